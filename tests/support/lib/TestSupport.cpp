@@ -1,0 +1,165 @@
+#include "TestSupport.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace testsupport {
+
+std::string binPath(const std::string& program) {
+    if (program.find('/') != std::string::npos) return program;
+    return std::string(SUITE_BIN_DIR) + "/" + program;
+}
+
+std::string sourcePath(const std::string& relative) {
+    return std::string(SUITE_SOURCE_DIR) + "/" + relative;
+}
+
+namespace {
+
+std::string makeTempDir() {
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/suite-test-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed: " + std::string(strerror(errno)));
+    return std::string(buf.data());
+}
+
+}  // namespace
+
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const RunOptions& options) {
+    // Standard streams go through files: no pipe can fill up and block.
+    TempDir io;
+    const std::string inPath = io.file("stdin"), outPath = io.file("stdout"), errPath = io.file("stderr");
+    writeFile(inPath, options.input);
+
+    std::string path = binPath(program);
+    std::vector<std::string> argStore;
+    argStore.push_back(path);
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argStore) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        int in = open(inPath.c_str(), O_RDONLY);
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0) _exit(126);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+        for (const auto& name : options.unsetEnv) unsetenv(name.c_str());
+        for (const auto& entry : options.env) putenv(const_cast<char*>(entry.c_str()));
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    RunResult r;
+    if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+    else if (WIFSIGNALED(wstatus)) r.status = 128 + WTERMSIG(wstatus);
+    r.out = readFile(outPath);
+    r.err = readFile(errPath);
+    return r;
+}
+
+TempDir::TempDir() : path_(makeTempDir()) {}
+TempDir::~TempDir() { removeTree(path_); }
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (!f) throw std::runtime_error("cannot write " + path);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    writeFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return std::string();
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool pathExists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+void removeTree(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return;
+    if (S_ISDIR(st.st_mode)) {
+        chmod(path.c_str(), 0700);
+        if (DIR* d = opendir(path.c_str())) {
+            while (dirent* e = readdir(d)) {
+                if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+                removeTree(path + "/" + e->d_name);
+            }
+            closedir(d);
+        }
+        rmdir(path.c_str());
+    } else {
+        unlink(path.c_str());
+    }
+}
+
+ByteWriter& ByteWriter::u8(uint8_t v) {
+    data_.push_back(v);
+    return *this;
+}
+ByteWriter& ByteWriter::be16(uint16_t v) { return u8(uint8_t(v >> 8)).u8(uint8_t(v)); }
+ByteWriter& ByteWriter::be32(uint32_t v) { return be16(uint16_t(v >> 16)).be16(uint16_t(v)); }
+ByteWriter& ByteWriter::be64(uint64_t v) { return be32(uint32_t(v >> 32)).be32(uint32_t(v)); }
+ByteWriter& ByteWriter::bytes(const std::string& s) {
+    data_.insert(data_.end(), s.begin(), s.end());
+    return *this;
+}
+ByteWriter& ByteWriter::bytes(const std::vector<uint8_t>& b) {
+    data_.insert(data_.end(), b.begin(), b.end());
+    return *this;
+}
+ByteWriter& ByteWriter::zeros(size_t n) {
+    data_.insert(data_.end(), n, 0);
+    return *this;
+}
+ByteWriter& ByteWriter::padTo(size_t multiple) {
+    while (data_.size() % multiple) data_.push_back(0);
+    return *this;
+}
+void ByteWriter::put16(size_t at, uint16_t v) {
+    data_.at(at) = uint8_t(v >> 8);
+    data_.at(at + 1) = uint8_t(v);
+}
+void ByteWriter::put32(size_t at, uint32_t v) {
+    put16(at, uint16_t(v >> 16));
+    put16(at + 2, uint16_t(v));
+}
+void ByteWriter::put64(size_t at, uint64_t v) {
+    put32(at, uint32_t(v >> 32));
+    put32(at + 4, uint32_t(v));
+}
+
+}  // namespace testsupport

@@ -1,0 +1,76 @@
+// Helpers shared by the tests: running a real program, temporary directories,
+// whole-file I/O and a big-endian byte builder for binary fixtures.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct RunResult {
+    int status = -1;  // exit status, or 128 + signal number when killed
+    std::string out;  // standard output, byte for byte
+    std::string err;  // standard error, byte for byte
+};
+
+struct RunOptions {
+    std::string input;                 // fed to standard input
+    std::string cwd;                   // working directory ("" = current)
+    std::vector<std::string> env;      // extra NAME=VALUE entries
+    std::vector<std::string> unsetEnv; // names removed from the environment
+};
+
+// Path of a built executable in build/bin.
+std::string binPath(const std::string& program);
+// Path below the source tree (for committed fixtures and config).
+std::string sourcePath(const std::string& relative);
+
+// Runs `program` (a path, or a name in build/bin) with `args`; no shell.
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const RunOptions& options = RunOptions());
+
+// A fresh directory removed with its contents when the object goes away.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void writeFile(const std::string& path, const std::string& bytes);
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+std::string readFile(const std::string& path);
+bool pathExists(const std::string& path);
+void removeTree(const std::string& path);
+
+// Builds binary fixtures straight from a byte layout, independent of any
+// writer under test.
+class ByteWriter {
+public:
+    ByteWriter& u8(uint8_t v);
+    ByteWriter& be16(uint16_t v);
+    ByteWriter& be32(uint32_t v);
+    ByteWriter& be64(uint64_t v);
+    ByteWriter& bytes(const std::string& s);
+    ByteWriter& bytes(const std::vector<uint8_t>& b);
+    ByteWriter& zeros(size_t n);
+    ByteWriter& padTo(size_t multiple);  // zero bytes up to a multiple of `multiple`
+    void put16(size_t at, uint16_t v);   // overwrite in place
+    void put32(size_t at, uint32_t v);
+    void put64(size_t at, uint64_t v);
+    size_t size() const { return data_.size(); }
+    const std::vector<uint8_t>& data() const { return data_; }
+    std::string str() const { return std::string(data_.begin(), data_.end()); }
+
+private:
+    std::vector<uint8_t> data_;
+};
+
+}  // namespace testsupport
