@@ -1,0 +1,13 @@
+#include "FtFail.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+void ftFail(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vfprintf(stderr, format, args);
+    va_end(args);
+    exit(255);
+}
