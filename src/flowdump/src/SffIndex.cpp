@@ -2,11 +2,12 @@
 
 #include <cstring>
 
+#include "BinaryIO.h"
+
 namespace {
 
 bool knownVersion(const uint8_t* v) { return memcmp(v, "1.00", 4) == 0 || memcmp(v, "1.01", 4) == 0; }
 
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
 }  // namespace
 
@@ -17,7 +18,7 @@ bool sffReadIndex(SffInput& in, const SffHeader& h, bool wantManifest, SffIndex&
     if (memcmp(b, ".mft", 4) == 0 && knownVersion(b + 4)) {
         uint8_t sizes[8];
         if (!in.readExact(sizes, 8)) return false;
-        const uint32_t manifestLength = be32(sizes), entriesLength = be32(sizes + 4);
+        const uint32_t manifestLength = getuint32(sizes), entriesLength = getuint32(sizes + 4);
         index.hasManifest = manifestLength > 0;
         if (wantManifest && index.hasManifest) {
             std::vector<uint8_t> text;
@@ -45,7 +46,7 @@ bool sffReadEntries(SffInput& in, const SffIndex& index, std::vector<uint8_t>& e
 bool sffManifestInSection(const std::vector<uint8_t>& section, std::string& manifest) {
     if (section.size() < 16 || memcmp(section.data(), ".mft", 4) != 0 || !knownVersion(section.data() + 4))
         return false;
-    const uint64_t length = be32(section.data() + 8);
+    const uint64_t length = getuint32(section.data() + 8);
     if (length == 0 || length > section.size() - 16) return false;
     manifest.assign(section.begin() + 16, section.begin() + 16 + long(length));
     return true;

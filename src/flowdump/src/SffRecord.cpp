@@ -2,29 +2,28 @@
 
 #include <algorithm>
 
+#include "BinaryIO.h"
+
 namespace {
 
 const uint32_t SFF_MAGIC = 0x2E736666;  // ".sff"
 const size_t FIXED_HEADER = 31;
 const size_t FIXED_RECORD = 16;
 
-uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-uint64_t be64(const uint8_t* p) { return uint64_t(be32(p)) << 32 | be32(p + 4); }
 
 }  // namespace
 
 SffStatus sffReadHeader(SffInput& in, SffHeader& h) {
     uint8_t b[FIXED_HEADER];
     if (!in.readExact(b, sizeof b)) return SffStatus::Truncated;
-    if (be32(b) != SFF_MAGIC) return SffStatus::NotSff;
+    if (getuint32(b) != SFF_MAGIC) return SffStatus::NotSff;
     std::copy(b + 4, b + 8, h.version);
-    h.indexOffset = be64(b + 8);
-    h.indexLength = be32(b + 16);
-    h.numReads = be32(b + 20);
-    h.headerLength = be16(b + 24);
-    h.keyLength = be16(b + 26);
-    h.numFlows = be16(b + 28);
+    h.indexOffset = getuint64(b + 8);
+    h.indexLength = getuint32(b + 16);
+    h.numReads = getuint32(b + 20);
+    h.headerLength = getuint16(b + 24);
+    h.keyLength = getuint16(b + 26);
+    h.numFlows = getuint16(b + 28);
     h.formatCode = b[30];
     if (h.version[0] != 0) return SffStatus::BadVersion;
     if (h.formatCode != 1) return SffStatus::BadFormatCode;
@@ -42,13 +41,13 @@ SffStatus sffReadRecord(SffInput& in, const SffHeader& h, SffRecord& r, bool dec
     uint8_t b[FIXED_RECORD];
     size_t got = in.read(b, sizeof b);
     if (got < sizeof b) return SffStatus::End;
-    r.headerLength = be16(b);
-    r.nameLength = be16(b + 2);
-    r.numBases = be32(b + 4);
-    r.clipQualLeft = be16(b + 8);
-    r.clipQualRight = be16(b + 10);
-    r.clipAdapterLeft = be16(b + 12);
-    r.clipAdapterRight = be16(b + 14);
+    r.headerLength = getuint16(b);
+    r.nameLength = getuint16(b + 2);
+    r.numBases = getuint32(b + 4);
+    r.clipQualLeft = getuint16(b + 8);
+    r.clipQualRight = getuint16(b + 10);
+    r.clipAdapterLeft = getuint16(b + 12);
+    r.clipAdapterRight = getuint16(b + 14);
     // The name must lie inside the read header.
     if (r.headerLength < FIXED_RECORD || r.nameLength > r.headerLength - FIXED_RECORD) return SffStatus::Truncated;
     r.name.resize(size_t(r.nameLength) + 1);
@@ -64,7 +63,7 @@ SffStatus sffReadRecord(SffInput& in, const SffHeader& h, SffRecord& r, bool dec
 
     const uint8_t* p = r.raw.data();
     r.flowgram.resize(flows);
-    for (size_t i = 0; i < flows; ++i, p += 2) r.flowgram[i] = be16(p);
+    for (size_t i = 0; i < flows; ++i, p += 2) r.flowgram[i] = getuint16(p);
     r.flowIndex.resize(bases);
     uint32_t flow = 0;
     for (size_t i = 0; i < bases; ++i) r.flowIndex[i] = flow += *p++;

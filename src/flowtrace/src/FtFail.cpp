@@ -1,13 +1,17 @@
 #include "FtFail.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "Failure.h"
+#include "Format.h"
 
 void ftFail(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    vfprintf(stderr, format, args);
+    std::string text = vformatText(format, args);
     va_end(args);
-    exit(255);
+    die("%s", text.c_str());
+    exit(255);  // die returns only while the process is already exiting
 }

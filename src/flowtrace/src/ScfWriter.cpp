@@ -2,21 +2,21 @@
 
 #include <cstring>
 
+#include "BinaryIO.h"
+
 namespace {
 
 const char COMMENT[] = "COMM=flowtrace";
 const uint32_t HEADER_SIZE = 128;
 
 void put32(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v >> 24));
-    out.push_back(uint8_t(v >> 16));
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
+    out.resize(out.size() + 4);
+    setuint32(&out[out.size() - 4], v);
 }
 
 void put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
+    out.resize(out.size() + 2);
+    setuint16(&out[out.size() - 2], v);
 }
 
 void putText(std::vector<uint8_t>& out, const char* text) {
