@@ -1,0 +1,167 @@
+#include "readFastaFile.h"
+
+#include <sys/types.h>
+
+#include <cctype>
+#include <cstring>
+
+#include "FastaNames.h"
+#include "RTUtil.h"
+#include "SffToolsProxy.h"
+#include "inthash.h"
+#include "sc.h"
+#include "seq.h"
+
+namespace {
+
+// Working state reused for every record of every file: no allocation per read.
+struct FastaRecord {
+    std::string accno;
+    std::string description;
+    std::string bases;
+    std::vector<unsigned char> scores;
+    bool skipped = false;
+};
+
+size_t accnoLen(const char* text) {
+    size_t n = 0;
+    while (text[n] && !isspace((unsigned char)text[n])) n++;
+    return n;
+}
+
+void completeRecord(FastaRecord& r, QualStream& q, int midHandle, void* sc) {
+    if (r.bases.empty()) return;  // no bases: no read, and its qualities stay unread
+    int length = (int)r.bases.size();
+    if (q.fp && !_readqual(q, r.accno.c_str(), length, r.scores)) {
+        fprintf(stderr, "Error:  Invalid format/synchronization of qual file:  %s\n", q.path.c_str());
+        doExit(-1);
+    }
+    if (r.skipped) return;
+
+    int left = 0, right = 0;
+    int handle = 0, idx = 0;
+    if (midHandle >= 0) {
+        if (filterSeq(&r.bases[0], length, midHandle, &left, &right)) {
+            handle = midHandle;
+            idx = getLastMatchedMIDIdx(midHandle);
+            if (left < 0) left = 0;
+            if (right < 0) right = 0;
+            if (left > length) left = length;
+            if (right > length - left) right = length - left;
+        } else {
+            handle = idx = -1;
+            left = right = 0;
+        }
+    }
+    int kept = length - left - right;
+
+    void* s = seqNew();
+    seqSetAccno(s, r.accno.c_str());
+    seqSetDescription(s, r.description.c_str());
+    seqSetSequence(s, r.bases.data() + left, kept);
+    seqSetMIDInfo(s, handle, idx);
+    if (q.fp) seqSetScores(s, r.scores.data() + left, kept);
+    scAddSeq(sc, s);
+}
+
+}  // namespace
+
+int _readqual(QualStream& q, const char* accno, int length, std::vector<unsigned char>& scores) {
+    ssize_t n;
+    if (!q.pending) {
+        while ((n = getline(&q.line, &q.cap, q.fp)) >= 0 && q.line[0] != '>') {
+        }
+        if (n < 0) {
+            fprintf(stderr, "Error:  Reached end of file on quality score file: %s\n", q.path.c_str());
+            return 0;
+        }
+    }
+    q.pending = false;
+    const char* name = q.line + 1;
+    size_t nameLen = accnoLen(name);
+    if (nameLen != strlen(accno) || memcmp(name, accno, nameLen) != 0) {
+        std::string qualAccno(name, nameLen);
+        fprintf(stderr, "Error:  %s appears next in fasta file, but %s appears next in qual file:  %s\n",
+                accno, qualAccno.c_str(), q.path.c_str());
+        doExit(-1);
+    }
+
+    scores.clear();
+    while ((n = getline(&q.line, &q.cap, q.fp)) >= 0) {
+        if (q.line[0] == '>') {
+            q.pending = true;
+            break;
+        }
+        const char* p = q.line;
+        const char* end = q.line + n;
+        // Each value must start with a digit: a line of blanks is refused, an
+        // empty line adds nothing.
+        while (p < end && *p != '\n') {
+            if (!isdigit((unsigned char)*p)) {
+                fprintf(stderr, "Error:  Non-digit character appears in quality score file:  %s\n",
+                        q.path.c_str());
+                doExit(-1);
+            }
+            int v = 0;
+            while (p < end && isdigit((unsigned char)*p)) {
+                if (v < 1000) v = v * 10 + (*p - '0');  // capped: no overflow on long digit runs
+                p++;
+            }
+            if (v > 99) {
+                fprintf(stderr, "Error:  Invalid quality score '%d' in quality score file:  %s\n", v,
+                        q.path.c_str());
+                doExit(-1);
+            }
+            scores.push_back((unsigned char)v);
+            while (p < end && isspace((unsigned char)*p)) p++;
+        }
+    }
+    if ((int)scores.size() != length) {
+        fprintf(stderr, "Error:  Quality score length (%d) for %s differs from seq length (%d):  %s\n",
+                (int)scores.size(), accno, length, q.path.c_str());
+        doExit(-1);
+    }
+    return 1;
+}
+
+int readFastaFile(FILE* fp, const char* path, int midHandle, void* sc, void* include,
+                  void* exclude) {
+    static FastaRecord rec;
+    static QualStream q;
+    static char* line = nullptr;
+    static size_t cap = 0;
+
+    makeQualFilename(path, q.path);
+    q.fp = fopen(q.path.c_str(), "r");
+    q.pending = false;
+
+    rec.accno.clear();
+    rec.description.clear();
+    rec.bases.clear();
+    bool first = true;
+    ssize_t n;
+    while ((n = getline(&line, &cap, fp)) >= 0) {
+        if (first && line[0] != '>') {
+            fprintf(stderr, "Error:  Invalid fasta format:  %s\n", path);
+            doExit(-1);
+        }
+        first = false;
+        if (line[0] == '>') {
+            completeRecord(rec, q, midHandle, sc);
+            size_t len = (size_t)n;
+            if (len > 0 && line[len - 1] == '\n') len--;
+            rec.description.assign(line + 1, len - 1);
+            rec.accno.assign(line + 1, accnoLen(line + 1));
+            rec.bases.clear();
+            rec.skipped = (include && !inthashExists(include, rec.accno.c_str())) ||
+                          (exclude && inthashExists(exclude, rec.accno.c_str()));
+            continue;
+        }
+        for (ssize_t i = 0; i < n; i++)
+            if (isalpha((unsigned char)line[i])) rec.bases.push_back(line[i]);
+    }
+    completeRecord(rec, q, midHandle, sc);
+    if (q.fp) fclose(q.fp);
+    q.fp = nullptr;
+    return 1;
+}
