@@ -12,35 +12,46 @@
 namespace {
 
 const int PER_LINE = 60;
-const size_t FLUSH_AT = 1u << 20;
 const unsigned char DEFAULT_QUALITY = 20;
 
 // An output file filled through one reused buffer, written in large blocks;
 // a failed write or close ends the program instead of leaving a short file.
 class OutFile {
 public:
-    OutFile(const char* path, const char* openError) : path_(path) {
+    OutFile(const char* path, const char* openError) : path_(path), buf_(new char[BUF_SIZE]) {
         fp_ = fopen(path, "w");
         if (!fp_) {
             fprintf(stderr, openError, path);
             doExit(-1);
         }
-        buf_.reserve(FLUSH_AT + 4096);
     }
+    // Room for at least `n` more bytes at cursor(); `n` <= BUF_SIZE.
+    char* room(size_t n) {
+        if (used_ + n > BUF_SIZE) flush();
+        return buf_.get() + used_;
+    }
+    void advance(size_t n) { used_ += n; }
     void put(const char* p, size_t n) {
-        buf_.append(p, n);
-        if (buf_.size() >= FLUSH_AT) flush();
+        while (n > 0) {
+            size_t k = n < BUF_SIZE ? n : BUF_SIZE;
+            memcpy(room(k), p, k);
+            used_ += k;
+            p += k;
+            n -= k;
+        }
     }
-    void put(char c) { buf_.push_back(c); }
+    void put(char c) { *room(1) = c, used_++; }
     void close() {
         flush();
         if (fclose(fp_) != 0) failed();
     }
 
+    static const size_t BUF_SIZE = 1u << 20;
+
 private:
     void flush() {
-        if (!buf_.empty() && fwrite(buf_.data(), 1, buf_.size(), fp_) != buf_.size()) failed();
-        buf_.clear();
+        if (used_ > 0 && fwrite(buf_.get(), 1, used_, fp_) != used_) failed();
+        used_ = 0;
     }
     void failed() {
         fprintf(stderr, "Error:  Unable to write file:  %s\n", path_);
@@ -48,7 +59,8 @@ private:
     }
     const char* path_;
     FILE* fp_;
-    std::string buf_;
+    std::unique_ptr<char[]> buf_;
+    size_t used_ = 0;
 };
 
 void writeHeader(OutFile& out, void* s) {
@@ -85,7 +97,10 @@ struct QualText {
     char text[256][4];
     unsigned char len[256];
     QualText() {
-        for (int v = 0; v < 256; v++) len[v] = (unsigned char)snprintf(text[v], 4, "%d", v);
+        for (int v = 0; v < 256; v++) {
+            memset(text[v], 0, 4);
+            len[v] = (unsigned char)snprintf(text[v], 4, "%d", v);
+        }
     }
 };
 
@@ -96,12 +111,17 @@ void writeQuals(OutFile& out, void* s, bool trimmed) {
     const unsigned char* scores = seqGetScores(s);
     for (int p = from; p < to; p += PER_LINE) {
         int end = to - p < PER_LINE ? to : p + PER_LINE;
+        // At most four bytes per value ("255" and its separator).
+        char* w = out.room((size_t)(end - p) * 4);
+        char* start = w;
         for (int i = p; i < end; i++) {
             unsigned char v = scores ? scores[i] : DEFAULT_QUALITY;
-            if (i > p) out.put(' ');
-            out.put(q.text[v], q.len[v]);
+            memcpy(w, q.text[v], 4);  // padded entries: copy four, keep len
+            w += q.len[v];
+            *w++ = ' ';
         }
-        out.put('\n');
+        w[-1] = '\n';
+        out.advance((size_t)(w - start));
     }
 }
 

@@ -1,10 +1,12 @@
 #include "readFastaFile.h"
 
+#include <stdio_ext.h>
 #include <sys/types.h>
 
 #include <cctype>
 #include <cstring>
 
+#include "CharClass.h"
 #include "FastaNames.h"
 #include "RTUtil.h"
 #include "SffToolsProxy.h"
@@ -25,7 +27,7 @@ struct FastaRecord {
 
 size_t accnoLen(const char* text) {
     size_t n = 0;
-    while (text[n] && !isspace((unsigned char)text[n])) n++;
+    while (text[n] && !isSpaceChar(text[n])) n++;
     return n;
 }
 
@@ -86,24 +88,28 @@ int _readqual(QualStream& q, const char* accno, int length, std::vector<unsigned
         doExit(-1);
     }
 
-    scores.clear();
+    // Values go straight into the reused vector; it is sized up front for the
+    // expected count and grows only for a record longer than announced.
+    size_t count = 0;
+    if (scores.size() < (size_t)length + 1) scores.resize((size_t)length + 1);
     while ((n = getline(&q.line, &q.cap, q.fp)) >= 0) {
         if (q.line[0] == '>') {
             q.pending = true;
             break;
         }
+        // getline ends the line with a zero byte, which stops every inner loop.
         const char* p = q.line;
         const char* end = q.line + n;
         // Each value must start with a digit: a line of blanks is refused, an
         // empty line adds nothing.
-        while (p < end && *p != '\n') {
-            if (!isdigit((unsigned char)*p)) {
+        while (*p != '\n' && p < end) {
+            if (!isDigitChar(*p)) {
                 fprintf(stderr, "Error:  Non-digit character appears in quality score file:  %s\n",
                         q.path.c_str());
                 doExit(-1);
             }
-            int v = 0;
-            while (p < end && isdigit((unsigned char)*p)) {
+            int v = *p++ - '0';
+            while (isDigitChar(*p)) {
                 if (v < 1000) v = v * 10 + (*p - '0');  // capped: no overflow on long digit runs
                 p++;
             }
@@ -112,10 +118,12 @@ int _readqual(QualStream& q, const char* accno, int length, std::vector<unsigned
                         q.path.c_str());
                 doExit(-1);
             }
-            scores.push_back((unsigned char)v);
-            while (p < end && isspace((unsigned char)*p)) p++;
+            if (count == scores.size()) scores.resize(scores.size() * 2);
+            scores[count++] = (unsigned char)v;
+            while (isSpaceChar(*p)) p++;
         }
     }
+    scores.resize(count);
     if ((int)scores.size() != length) {
         fprintf(stderr, "Error:  Quality score length (%d) for %s differs from seq length (%d):  %s\n",
                 (int)scores.size(), accno, length, q.path.c_str());
@@ -134,6 +142,9 @@ int readFastaFile(FILE* fp, const char* path, int midHandle, void* sc, void* inc
     makeQualFilename(path, q.path);
     q.fp = fopen(q.path.c_str(), "r");
     q.pending = false;
+    // Single-threaded: spare stdio its per-call locking on these hot streams.
+    __fsetlocking(fp, FSETLOCKING_BYCALLER);
+    if (q.fp) __fsetlocking(q.fp, FSETLOCKING_BYCALLER);
 
     rec.accno.clear();
     rec.description.clear();
@@ -157,8 +168,15 @@ int readFastaFile(FILE* fp, const char* path, int midHandle, void* sc, void* inc
                           (exclude && inthashExists(exclude, rec.accno.c_str()));
             continue;
         }
-        for (ssize_t i = 0; i < n; i++)
-            if (isalpha((unsigned char)line[i])) rec.bases.push_back(line[i]);
+        // Sequence lines are usually letters and a line feed: append them in
+        // one piece, and sift character by character only when needed.
+        ssize_t len = n;
+        if (len > 0 && line[len - 1] == '\n') len--;
+        ssize_t i = 0;
+        while (i < len && isAlphaChar(line[i])) i++;
+        rec.bases.append(line, (size_t)i);
+        for (; i < len; i++)
+            if (isAlphaChar(line[i])) rec.bases.push_back(line[i]);
     }
     completeRecord(rec, q, midHandle, sc);
     if (q.fp) fclose(q.fp);
