@@ -65,7 +65,7 @@ bool is(const char* arg, const char* name) { return strcmp(arg, name) == 0; }
 
 void addAccnos(void*& table, const char* path) {
     if (!table) table = inthashNew();
-    parseAccnos(path, table);
+    parseAccnos(path, table, ACCNO_MAX_FASTASET);
 }
 
 }  // namespace
