@@ -136,9 +136,8 @@ TEST(ConfigParserDeathTest, MalformedFilesDie) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         std::string path = writeConfig(dir, c.text);
-        char expected[512];
-        snprintf(expected, sizeof expected, c.message, path.c_str());
-        EXPECT_EXIT(ConfigParser(path, "[Root]", "", ""), ::testing::ExitedWithCode(255), exactly(expected));
+        EXPECT_EXIT(ConfigParser(path, "[Root]", "", ""), ::testing::ExitedWithCode(255),
+                    exactly(midtest::withPath(c.message, path)));
     }
 }
 

@@ -25,7 +25,8 @@ MIDInfo mid(const std::string& seq, int numErrors, const std::string& threep = "
     return m;
 }
 
-std::string revcomp(const std::string& s) {
+// Reverse complement, written out here so that fixtures do not rest on the code under test.
+std::string rc(const std::string& s) {
     std::string r(s.rbegin(), s.rend());
     for (char& c : r) c = c == 'A' ? 'T' : c == 'C' ? 'G' : c == 'G' ? 'C' : 'A';
     return r;
@@ -48,7 +49,7 @@ TEST(MIDMatcher, FindsTheMIDAndItsCounterpart) {
         {"exact, no 3' counterpart", {mid("GGATCCAGTC", 2), mid(P, 2)}, P + INSERT, {10, 0}, 1},
         {"first of two prefixes wins", {mid("ACGTTG", 2), mid(P, 2)}, P + INSERT, {6, 0}, 0},
         {"longer prefix first wins", {mid(P, 2), mid("ACGTTG", 2)}, P + INSERT, {10, 0}, 0},
-        {"exact 5' and reverse complement at 3'", {mid(P, 2)}, P + INSERT + revcomp(P), {10, 10}, 0},
+        {"exact 5' and reverse complement at 3'", {mid(P, 2)}, P + INSERT + rc(P), {10, 10}, 0},
         {"3' counterpart with one substitution", {mid(P, 2)}, P + INSERT + "GTTGCTACGT", {10, 10}, 0},
         {"one substitution", {mid(P, 1)}, "ACCTTGCAAC" + INSERT, {10, 0}, 0},
         {"extra read base", {mid(P, 1)}, "ACGTTTGCAAC" + INSERT, {11, 0}, 0},
@@ -61,7 +62,7 @@ TEST(MIDMatcher, FindsTheMIDAndItsCounterpart) {
         {"count not given: exact only", {mid(P, -2)}, "ACCTTGCAAC" + INSERT, {-2, -2}, -2},
         {"count 0: exact only", {mid(P, 0)}, "ACCTTGCAAC" + INSERT, {-2, -2}, -2},
         {"3' sequence found", {mid(P, 2, "GGATCC")}, P + INSERT + "GGATCC", {10, 6}, 0},
-        {"3' sequence replaces the reverse complement", {mid(P, 2, "GGATCC")}, P + INSERT + revcomp(P), {10, 0}, 0},
+        {"3' sequence replaces the reverse complement", {mid(P, 2, "GGATCC")}, P + INSERT + rc(P), {10, 0}, 0},
         // A palindromic MID matches itself at the 3' end: the cuts must not cross.
         {"3' match inside the 5' MID", {mid("ACGTTAACGT", 2)}, "ACGTTAACGT", {10, 0}, 0},
         {"short read, overlapping 3' match", {mid("ACGTTAACGT", 2)}, "ACGTTAACGTAC", {10, 2}, 0},
@@ -91,7 +92,7 @@ TEST(MIDMatcher, ProxyReportsMatchesThroughItsHandle) {
     int handle = createMIDHandle("reads.fna");
     ASSERT_EQ(handle, 0);
 
-    std::string read = P + INSERT + revcomp(P);
+    std::string read = P + INSERT + rc(P);
     int left = 77, right = 77;
     EXPECT_EQ(filterSeq(read.data(), (int)read.size(), handle, &left, &right), 1);
     EXPECT_EQ(left, 10);

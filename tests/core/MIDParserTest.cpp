@@ -118,9 +118,8 @@ TEST(MIDParserDeathTest, ConfigurationErrorsDie) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         std::string path = writeConfig(dir, c.text);
-        char expected[1024];
-        snprintf(expected, sizeof expected, c.message.c_str(), path.c_str());
-        EXPECT_EXIT(MIDParser(path, 0, false), ::testing::ExitedWithCode(255), exactly(expected));
+        EXPECT_EXIT(MIDParser(path, 0, false), ::testing::ExitedWithCode(255),
+                    exactly(midtest::withPath(c.message, path)));
     }
 }
 

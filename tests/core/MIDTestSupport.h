@@ -22,6 +22,14 @@ inline std::string writeConfig(const testsupport::TempDir& dir, const std::strin
     return path;
 }
 
+// `format` with its one "%s" replaced by `path`.
+inline std::string withPath(const std::string& format, const std::string& path) {
+    std::string text = format;
+    size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, path);
+    return text;
+}
+
 // VQMIDS holds M1 and M2 (count 2, M2 with a 3' sequence), PWMIDS holds R1.
 const char* const EXAMPLE_CONFIG =
     "/* MID sets */\n"
