@@ -57,7 +57,7 @@ static MIDParser* currentParser() {
 }
 
 int createMIDProxy(const char* configPath, int defaultNumErrors) {
-    std::string path = MIDParser::settleConfigPath(configPath);
+    std::string path = MIDParser::settleConfigPath(configPath != NULL ? configPath : "");
     if (proxyPtr == NULL) {
         SeqUtil::doStaticInit();
         proxyPtr = new SffToolsProxy();
