@@ -138,26 +138,6 @@ void PhredTableReader::_clamp(std::vector<float>& values) const
             values[i] = m_maxValues[i];
 }
 
-namespace {
-// Position of the first edge not below v, capped at the last edge. Few
-// edges are counted without branches: the comparisons of a binary search
-// over them mispredict on nearly every base.
-inline unsigned _bin(const PhredTableBase::FloatMap& map, float v)
-{
-    const size_t n = map.edges.size();
-    unsigned bin;
-    if (n <= 16) {
-        bin = 0;
-        const float* e = map.edges.data();
-        for (size_t i = 0; i < n; ++i)
-            bin += unsigned(e[i] < v);
-    } else {
-        bin = unsigned(std::lower_bound(map.edges.begin(), map.edges.end(), v) - map.edges.begin());
-    }
-    return bin < map.lastIndex ? bin : map.lastIndex;
-}
-}
-
 int PhredTableReader::CompactLookup(std::vector<float>& values) const
 {
     // One binary search per predictor and one cube byte: this runs once per
@@ -170,7 +150,7 @@ int PhredTableReader::CompactLookup(std::vector<float>& values) const
         float v = values[i];
         if (v > m_maxValues[i])
             values[i] = v = m_maxValues[i];
-        index += uint64_t(_bin(map, v)) * stride;
+        index += uint64_t(BinOf(map, v)) * stride;
         stride *= m_dimensions[i];
     }
     if (index >= m_compacted.size())
