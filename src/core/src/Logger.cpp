@@ -105,14 +105,9 @@ bool Logger::addAuditLog(const std::string& path) {
 
 bool Logger::_printAll(bool auditOnly, const char* format, va_list args) {
     if (sinks.empty()) return true;
-    if (auditOnly) {
-        bool anyAudit = false;
-        for (const FILE_INFO& sink : sinks) anyAudit |= sink.type == AUDIT_FILE;
-        if (!anyAudit) return true;
-    }
     std::string text = vformatText(format, args);
     atLineStart = !text.empty() && text.back() == '\n';
-    int result = 0;
+    int result = 0;  // log without an audit sink succeeds
     for (const FILE_INFO& sink : sinks) {
         if (auditOnly && sink.type != AUDIT_FILE) continue;
         result = _print(sink, text.c_str());
