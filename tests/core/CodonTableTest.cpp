@@ -171,7 +171,7 @@ TEST_F(CodonTableTest, OrfAlignmentPrint) {
               "read1           1 ATGAAA 6\n"
               "+1:1..9         1 M..K.. 2\n"
               "---------------\n"
-              "read1           7 ATG 9\n"
+              "read1           7 TAG 9\n"
               "+1:1..9         3 *.. 3\n"
               "===============\n");
 }
