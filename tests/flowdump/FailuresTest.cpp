@@ -72,11 +72,15 @@ TEST(Failures, BadFiles) {
         {"version 1", withByte(good, 4, 1), {}, "Error:  Unsupported SFF file version number.\n", 255},
         {"other version bytes pass", withByte(withByte(good, 5, 5), 7, 5), {"-a"}, "", 0},
         {"flowgram format 2", withByte(good, 30, 2), {}, "Error:  Invalid flowgram_format_code:  2\n", 255},
-        {"header length too short", withByte(withByte(good, 24, 0), 25, 40), {"-a"}, unreadable, 255},
+        {"header length too short", withByte(withByte(good, 24, 0), 25, 40), {"-a"},
+         "Error:  Header length 40 is too short for 100 flows and a key of 4 bases in SFF file:  " + path + "\n", 255},
         {"one read too many in scan", sffkit::smallFile(oneMore), {"-a"}, countWrong, 255},
         {"one read too many in lookup", sffkit::smallFile(oneMore), {"-a"}, "", 0},
         {"index past the end", withByte(good, 8, 1), {"-a"}, unreadable, 255},
-        {"name longer than the read header", withByte(good, 136 + 3, 200), {"-a"}, unreadable, 255},
+        {"name longer than the read header", withByte(good, 136 + 3, 200), {"-a"},
+         "Error:  Read header length 32 is too short for a name of 200 characters in read 1 at offset 136 of SFF "
+         "file:  " + path + "\n",
+         255},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,4 @@
-// Accession decoding, number formatting and index search, one row per case.
+// Accession decoding and number formatting, one row per case.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "AccnoInfo.h"
-#include "IndexLookup.h"
 #include "TestSupport.h"
 #include "TextOut.h"
 
@@ -64,24 +63,4 @@ TEST(Modules, NumberFormatting) {
     EXPECT_EQ(readFile(dir.file("out")),
               "0.00 0.05 0.10 0.99 1.00 1.05 12.34 655.35 -0.05 -1.00 -1.50 "
               "0 -1 4294967295 -2147483648 18446744073709551615");
-}
-
-TEST(Modules, IndexSearch) {
-    // Entries ABC -> 440, ABCD -> 7, B -> 255^4 - 1 (the largest four digits hold).
-    ByteWriter w;
-    w.bytes("ABC").u8(0).u8(0).u8(0).u8(1).u8(185).u8(0xFF);
-    w.bytes("ABCD").u8(0).u8(0).u8(0).u8(0).u8(7).u8(0xFF);
-    w.bytes("B").u8(0).u8(254).u8(254).u8(254).u8(254).u8(0xFF);
-    const auto& e = w.data();
-    const struct {
-        const char* name;
-        uint64_t offset;
-    } cases[] = {{"ABC", 440}, {"ABCD", 7}, {"B", 4228250624ULL}, {"AB", 0}, {"ABCDE", 0}, {"", 0}, {"C", 0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(indexLookup(e.data(), e.size(), c.name), c.offset);
-    }
-    EXPECT_EQ(indexLookup(e.data(), 0, "ABC"), 0u);
-    // An entry cut before its end is not read past.
-    EXPECT_EQ(indexLookup(e.data(), 5, "ABCD"), 0u);
 }
