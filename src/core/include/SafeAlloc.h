@@ -1,0 +1,9 @@
+// Allocation that never returns null: exhaustion ends the process.
+#pragma once
+
+// Sizes are unsigned int: callers check sizes taken from files (summed in
+// 64 bits) before asking for memory.
+void* safeMalloc(unsigned int size);
+void* safeRealloc(void* block, unsigned int size);
+char* safeStrdup(const char* text);
+void safeFree(void* block);

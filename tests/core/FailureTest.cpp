@@ -1,0 +1,127 @@
+// Exit paths run in a child process: status 255 and the exact standard error.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Logger.h"
+#include "Util.h"
+
+using ::testing::EndsWith;
+using ::testing::Eq;
+using ::testing::ExitedWithCode;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+const char REPORT[] = "        Please report this error to your customer support representative.\n";
+
+TEST(FailureTest, DieWritesTheMessageWholeAndExits255) {
+    EXPECT_EXIT(die("Error:  Bad input in %s at %d.\n", "reads.sff", 42), ExitedWithCode(255),
+                Eq("Error:  Bad input in reads.sff at 42.\n"));
+}
+
+TEST(FailureTest, MessagesOfAnyLengthArePrintedWhole) {
+    // A message far beyond any fixed buffer, built from "file" text.
+    const std::string name(100000, 'x');
+    EXPECT_EXIT(die("Error:  No such read:  %s\n", name.c_str()), ExitedWithCode(255),
+                Eq("Error:  No such read:  " + name + "\n"));
+    testing::internal::CaptureStderr();
+    warn("Warning:  %s|%d\n", name.c_str(), 7);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning:  " + name + "|7\n");
+}
+
+TEST(FailureTest, FatalPrintsStackMessageAndReportRequest) {
+    EXPECT_EXIT(fatal("Error:  Broken index.\n"), ExitedWithCode(255),
+                AllOf(StartsWith("\n\nCall Stack:\n"), HasSubstr("\nError:  Broken index.\n"),
+                      EndsWith(std::string("\nError:  Broken index.\n") + REPORT)));
+}
+
+int failingCheck(int x) {
+    SAFE_ASSERT(x > 10);
+    return x;
+}
+
+TEST(FailureTest, FailedCheckReportsExpressionAndLocation) {
+    const std::string block = std::string("\nError:  An internal error has occurred in the computation.\n") +
+                              "             Assertion:  x > 10\n" +
+                              "             Location: 'int {anonymous}::failingCheck(int)'   [FailureTest.cpp:";
+    EXPECT_EXIT(failingCheck(3), ExitedWithCode(255),
+                AllOf(StartsWith("\nCall Stack:\n"), HasSubstr("\nThread:  "), HasSubstr(block),
+                      EndsWith(std::string("]\n") + REPORT)));
+}
+
+TEST(FailureTest, PassingCheckDoesNothing) { EXPECT_EQ(failingCheck(11), 11); }
+
+TEST(FailureTest, AfterExitBegunDieAndFatalReturnSilentlyButWarnPrints) {
+    EXPECT_EXIT(
+        {
+            atexitFlag = true;
+            die("Error:  not shown\n");
+            fatal("Error:  not shown\n");
+            safeExit(0);
+            warn("Warning:  still printed\n");
+            failingCheck(1);  // reports, then returns
+            fprintf(stderr, "<end>");
+            std::_Exit(3);
+        },
+        ExitedWithCode(3),
+        AllOf(StartsWith("Warning:  still printed\n\nCall Stack:\n"), HasSubstr("Assertion:  x > 10\n"),
+              EndsWith(std::string(REPORT) + "<end>")));
+}
+
+TEST(FailureTest, DieThroughErrorLoggerStartsOnAFreshLine) {
+    EXPECT_EXIT(
+        {
+            Logger log(stderr);
+            setDieErrorLog(&log);
+            log.print("\r  -> 5 of 9");
+            die("Error:  Stopped.\n");
+        },
+        ExitedWithCode(255), Eq("\r  -> 5 of 9\nError:  Stopped.\n"));
+    EXPECT_EXIT(
+        {
+            Logger log(stderr);
+            setDieErrorLog(&log);
+            log.print("partial");
+            fatal("Error:  Stopped.\n");
+        },
+        ExitedWithCode(255),
+        AllOf(StartsWith("partial\n\n\nCall Stack:\n"), EndsWith(std::string("\nError:  Stopped.\n") + REPORT)));
+}
+
+TEST(FailureTest, OutOfMemoryIsReported) {
+    // realloc to 0 bytes gives null here, which counts as exhaustion.
+    EXPECT_EXIT(safeRealloc(safeMalloc(16), 0), ExitedWithCode(255),
+                Eq("Error:  The computation ran out of memory and is unable to continue.\n"));
+}
+
+TEST(FailureTest, AskAnswers) {
+    // "d" prints the stack to standard output and asks again, "y" returns,
+    // "n" exits.
+    EXPECT_EXIT(
+        {
+            FILE* in = tmpfile();
+            fputs("d\ny\n", in);
+            rewind(in);
+            dup2(fileno(in), 0);
+            if (!freopen("/dev/null", "w", stdout)) std::_Exit(9);  // the "d" stack
+            ask(stderr);
+            fputs("<back>", stderr);
+            std::_Exit(4);
+        },
+        ExitedWithCode(4), Eq("Continue? Continue? <back>"));
+    EXPECT_EXIT(
+        {
+            FILE* in = tmpfile();
+            fputs("n\n", in);
+            rewind(in);
+            dup2(fileno(in), 0);
+            ask(stderr);
+        },
+        ExitedWithCode(255), Eq("Continue? "));
+}
+
+}  // namespace
