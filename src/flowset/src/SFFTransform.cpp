@@ -5,7 +5,7 @@
 
 #include "RTUtil.h"
 #include "Util.h"
-#include "qualVal.h"
+#include "QualValProxy.h"
 
 namespace {
 
