@@ -94,8 +94,7 @@ TEST(FlowsetMerge, ManifestCarriesRunsOfKeptReadsOnly) {
     for (const auto& c : CASES) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> args = c.options;
-        for (std::string extra : {"-o", dir.file("out.sff").c_str(), dir.file("a.sff").c_str(), dir.file("b.sff").c_str()})
-            args.push_back(extra);
+        args.insert(args.end(), {"-o", dir.file("out.sff"), dir.file("a.sff"), dir.file("b.sff")});
         auto r = flowset(args);
         ASSERT_EQ(r.status, 0) << r.err;
         Output o = readBack(dir.file("out.sff"));
@@ -220,7 +219,7 @@ TEST(FlowsetMerge, InputsThatDoNotAgreeAreRefused) {
     bytes = encode(base);
     bytes[4] = 1;
     writeFile(dir.file("version.sff"), bytes);
-    bytes = encode(base);
+    bytes = encode(twoReads("V1", "V2"));
     bytes[5] = 5;
     bytes[6] = 5;
     bytes[7] = 5;

@@ -47,7 +47,7 @@ TEST(FlowsetOptions, ErrorsAndStatuses) {
         {{"-mcf", dir.file("nomcf"), in}, "Error:  Cannot find multiplex configuration file:  " + dir.file("nomcf") + "\n"},
         {{"-r", "-rcf", dir.file("norcf"), in},
          "Error:  Cannot find the rescore configuration file (quality score lookup table):  " + dir.file("norcf") + "\n"},
-        {{"-s", "MID1@" + in}, "Error:  Cannot combine MID split operation with MID filtering of the command-line files.\n"},
+        {{"-s", in, "MID1@" + in}, "Error:  Cannot combine MID split operation with MID filtering of the command-line files.\n"},
         {{"-i", dir.file("noinc"), in}, "Error:  Unable to open include/exclude file:  " + dir.file("noinc") + "\n"},
         {{"-t", dir.file("notrim"), in}, "Error:  Unable to open accno/trim file:  " + dir.file("notrim") + "\n"},
     };

@@ -13,7 +13,7 @@ namespace {
 // 20 reads R00..R19 of 10 + i bases, all kept whole.
 File twenty() {
     File f;
-    std::string bases = "TCAGGATTACAGGATTACATTTGGCAGG";
+    std::string bases = "TCAGGATTACAGGATTACATTTGGCAGGTTCAG";
     for (int i = 0; i < 20; i++) {
         char name[8];
         snprintf(name, sizeof name, "R%02d", i);
