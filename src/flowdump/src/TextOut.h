@@ -1,0 +1,46 @@
+// Buffered text output to a file descriptor. Numbers are formatted by hand:
+// the default view prints one per flow, and signals are hundredths, so
+// integer code prints them exactly and far faster than printf.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+class TextOut {
+public:
+    explicit TextOut(int fd);
+    ~TextOut();
+    TextOut(const TextOut&) = delete;
+    TextOut& operator=(const TextOut&) = delete;
+
+    void put(char c) {
+        if (len_ == CAPACITY) flush();
+        buf_[len_++] = c;
+    }
+    void put(const char* s, size_t n) {
+        if (n > CAPACITY - len_) return putLong(s, n);
+        memcpy(buf_ + len_, s, n);
+        len_ += n;
+    }
+    void put(const char* s) { put(s, strlen(s)); }
+    void putInt(int64_t v);
+    void putUInt(uint64_t v);
+    // `hundredths` / 100 with two decimals and its sign: 105 -> "1.05", -5 -> "-0.05".
+    void putHundredths(int64_t hundredths);
+
+    // Writes out what is buffered; false once any write has failed.
+    bool flush();
+
+private:
+    static const size_t CAPACITY = 1 << 16;
+    static const size_t NUMBER_ROOM = 24;
+    void room(size_t n) {
+        if (n > CAPACITY - len_) flush();
+    }
+    void putLong(const char* s, size_t n);
+    int fd_;
+    bool failed_ = false;
+    size_t len_ = 0;
+    char* buf_;
+};

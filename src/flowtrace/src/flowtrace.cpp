@@ -1,0 +1,71 @@
+// flowtrace: writes one SCF trace file for one read, named by a location
+// string: "sff:" a read of an SFF file (through flowdump), "file:" or a plain
+// path an SCF file to copy, "cmd:" a command whose output is copied.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "FlowdumpPipe.h"
+#include "FtFail.h"
+#include "Location.h"
+#include "OutputFile.h"
+#include "ScfCopy.h"
+#include "ScfWriter.h"
+#include "TraceSynth.h"
+
+static const char VERSION[] = "1.0.0 (2026-12-12)";
+
+[[noreturn]] static void usage() {
+    ftFail("Usage:  flowtrace [--help | --version] locationstring [flowset]\n");
+}
+
+[[noreturn]] static void version() {
+    printf("flowtrace %s\n", VERSION);
+    printf("Writes an SCF trace file for one read.\n\n");
+    fflush(stdout);
+    exit(255);
+}
+
+static void traceSffRead(const Location& location, const std::string& output,
+                         bool noFollow) {
+    TraceRead read;
+    std::string sffPath = fallbackPath(location.path, "../sff_dir/");
+    // Nothing is written unless flowdump delivered the read.
+    if (!ftRunFlowdump(sffPath, location.accession, read))
+        ftFail("Error:  Unable to read accno:  %s\n", location.accession.c_str());
+    if (location.reversed) ftReverseRead(read);
+    Trace trace;
+    ftSynthesize(read, trace);
+    std::vector<uint8_t> bytes = ftScfBytes(read, trace);
+    int fd = ftOpenOutput(output, noFollow);
+    ftWriteAll(fd, bytes.data(), bytes.size(), output);
+    ftCloseOutput(fd, output);
+}
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && strcmp(argv[1], "--help") == 0) usage();
+    if (argc >= 2 && strcmp(argv[1], "--version") == 0) version();
+    if (argc != 2 && argc != 3) usage();
+
+    const std::string text = argv[1];
+    const bool defaultOutput = argc == 2;
+    const std::string output = defaultOutput ? "/tmp/" + text : std::string(argv[2]);
+
+    Location location;
+    if (!parseLocation(text, location)) ftFail("Error:  Invalid encoding of SFF read:  %s\n", text.c_str());
+    switch (location.kind) {
+        case LocationKind::Sff:
+            traceSffRead(location, output, defaultOutput);
+            break;
+        case LocationKind::File:
+            writeScfFile(location.path, output, defaultOutput);
+            break;
+        case LocationKind::Command:
+            writeScfCommand(location.command, location.shownCommand, output, defaultOutput);
+            break;
+        case LocationKind::Plain:
+            writeScfFile(fallbackPath(location.path, "../chromat_dir/"), output, defaultOutput);
+            break;
+    }
+    return 0;
+}
