@@ -62,7 +62,9 @@ TEST(FlowsetPick, ReadsAndBasesAreCountedUpToTheAmount) {
         }
         EXPECT_EQ(basesTaken(r.out), sum) << r.out;
         EXPECT_GE(sum, c.minBases);
-        if (c.option[0] != "-pickr" && c.minBases < 390) EXPECT_LT(beforeLast, c.minBases);
+        if (c.option[0] != "-pickr" && c.minBases < 390) {
+            EXPECT_LT(beforeLast, c.minBases);
+        }
         EXPECT_EQ(r.out.find("Total of"), r.out.rfind("Total of"));
     }
 }
