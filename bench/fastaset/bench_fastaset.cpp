@@ -1,0 +1,106 @@
+// bench_fastaset: converts generated FASTA+quality files of one million reads
+// with fastaset and compares the rate with cat copying the same bytes.
+//   bench_fastaset [reads] [bases per read]
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Timing {
+    double seconds;
+    long maxRssKb;
+    int status;
+};
+
+Timing run(const std::vector<std::string>& args, const std::string& out) {
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!out.empty() && !freopen(out.c_str(), "w", stdout)) _exit(127);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage ru;
+    wait4(pid, &status, 0, &ru);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {s, ru.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+long long fileSize(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? (long long)st.st_size : 0;
+}
+
+void generate(const std::string& dir, int reads, int length) {
+    FILE* fa = fopen((dir + "/in.fna").c_str(), "w");
+    FILE* qu = fopen((dir + "/in.qual").c_str(), "w");
+    if (!fa || !qu) {
+        perror("bench_fastaset: cannot create input");
+        exit(1);
+    }
+    std::mt19937 rng(12345);
+    std::string seq, qual;
+    for (int r = 0; r < reads; r++) {
+        int n = length - 20 + (int)(rng() % 41);
+        seq.clear();
+        qual.clear();
+        for (int i = 0; i < n; i++) {
+            seq += "ACGT"[rng() & 3];
+            if (i % 60 == 59 || i == n - 1) seq += '\n';
+            qual += std::to_string(10 + rng() % 31);
+            qual += (i % 60 == 59 || i == n - 1) ? '\n' : ' ';
+        }
+        fprintf(fa, ">R%08d length=%d xy=%d\n%s", r, n, r % 977, seq.c_str());
+        fprintf(qu, ">R%08d length=%d xy=%d\n%s", r, n, r % 977, qual.c_str());
+    }
+    fclose(fa);
+    fclose(qu);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int reads = argc > 1 ? atoi(argv[1]) : 1000000;
+    int length = argc > 2 ? atoi(argv[2]) : 100;
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return 1;
+    self[n] = '\0';
+    std::string bin(self);
+    bin = bin.substr(0, bin.rfind('/'));
+
+    char tmpl[] = "/tmp/bench_fastaset-XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    std::string dir = tmpl;
+    generate(dir, reads, length);
+    long long bytes = fileSize(dir + "/in.fna") + fileSize(dir + "/in.qual");
+    double mb = bytes / 1e6;
+
+    Timing cat = run({"sh", "-c", "cat '" + dir + "/in.fna' > '" + dir + "/copy.fna' && cat '" + dir +
+                                      "/in.qual' > '" + dir + "/copy.qual'"},
+                     "");
+    Timing fs = run({bin + "/fastaset", "-o", dir + "/out.fna", dir + "/in.fna"}, "/dev/null");
+    long long outBytes = fileSize(dir + "/out.fna") + fileSize(dir + "/out.qual");
+
+    printf("fastaset FASTA+quality conversion, %d reads of ~%d bases, %.1f MB in, %.1f MB out\n", reads,
+           length, mb, outBytes / 1e6);
+    printf("  cat (copy)  %7.2f s  %8.1f MB/s\n", cat.seconds, mb / cat.seconds);
+    printf("  fastaset    %7.2f s  %8.1f MB/s  peak RSS %ld MB  status %d\n", fs.seconds, mb / fs.seconds,
+           fs.maxRssKb / 1024, fs.status);
+    if (system(("rm -rf '" + dir + "'").c_str()) != 0) return 1;
+    return fs.status == 0 ? 0 : 1;
+}

@@ -1,0 +1,96 @@
+// One value per thread, found by the calling thread's identity: per-thread
+// free lists, scratch buffers and job state.
+//
+// The values sit in a singly linked list that only ever grows at the tail.
+// Lookups walk it without a lock; appends take the mutex. Links are atomic
+// (release on publish, acquire on walk), so a walker sees either the old end
+// or a fully built node. Nodes never move or go away while the object lives.
+#pragma once
+
+#include <pthread.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "Failure.h"
+#include "ThreadMutex.h"
+
+template <class T>
+class threadstatic {
+public:
+    threadstatic() : head(nullptr), cursor(nullptr) {}
+    threadstatic(const threadstatic&) = delete;
+    threadstatic& operator=(const threadstatic&) = delete;
+
+    ~threadstatic() {
+        // Once the failure exit has begun other threads may still be using
+        // their values.
+        if (atexitFlag) return;
+        Node* n = head.load(std::memory_order_acquire);
+        while (n) {
+            Node* next = n->next.load(std::memory_order_relaxed);
+            delete n;
+            n = next;
+        }
+    }
+
+    // The calling thread's value, default-constructed on its first use.
+    T& operator*() {
+        pthread_t self = pthread_self();
+        if (Node* n = _find(self)) {
+            n->wasNew = false;
+            return n->value;
+        }
+        return _append(self)->value;
+    }
+    T* operator->() { return &**this; }
+
+    // True when the calling thread's latest dereference created its value.
+    bool wasNew() {
+        Node* n = _find(pthread_self());
+        if (!n) {
+            SAFE_ASSERT(false);
+            return false;
+        }
+        return n->wasNew;
+    }
+
+    // Visits every thread's value in order of creation. One iteration at a
+    // time, and not while other threads use the values it visits.
+    void iterBegin() { cursor = head.load(std::memory_order_acquire); }
+    bool iterHasMore() const { return cursor != nullptr; }
+    T& iterNext() {
+        SAFE_ASSERT(iterHasMore());
+        Node* n = cursor;
+        cursor = n->next.load(std::memory_order_acquire);
+        return n->value;
+    }
+
+private:
+    struct Node {
+        explicit Node(pthread_t id) : tid(id), wasNew(true), value(), next(nullptr) {}
+        const pthread_t tid;  // the full thread identity, compared with pthread_equal
+        bool wasNew;          // touched only by the owning thread
+        T value;
+        std::atomic<Node*> next;
+    };
+
+    Node* _find(pthread_t self) const {
+        for (Node* n = head.load(std::memory_order_acquire); n; n = n->next.load(std::memory_order_acquire))
+            if (pthread_equal(n->tid, self)) return n;
+        return nullptr;
+    }
+
+    Node* _append(pthread_t self) {
+        Node* node = new Node(self);
+        std::lock_guard<ThreadMutex> guard(mutex);
+        std::atomic<Node*>* link = &head;
+        while (Node* n = link->load(std::memory_order_acquire)) link = &n->next;
+        link->store(node, std::memory_order_release);
+        return node;
+    }
+
+    std::atomic<Node*> head;
+    Node* cursor;
+    ThreadMutex mutex;
+};

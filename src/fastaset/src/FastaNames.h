@@ -1,0 +1,12 @@
+// File names of the FASTA output: quality companions and per-MID split names.
+#pragma once
+
+#include <string>
+
+// Length of a recognised FASTA extension at the end of `name` (".fa" 3,
+// ".fna"/".fas" 4, ".fasta" 6, any case), else 0.
+int getExtLen(const char* name);
+// `name` with its FASTA extension replaced by ".qual" (appended when it has none).
+void makeQualFilename(const char* name, std::string& out);
+// "<name without extension>.<midName><extension>".
+void makeMIDFilename(const char* name, const char* midName, std::string& out);

@@ -1,0 +1,33 @@
+// The command line of fastaset.
+#pragma once
+
+#include <string>
+
+enum SplitMode { SPLIT_NONE, SPLIT_FILES, SPLIT_INFO };
+
+struct FastasetOptions {
+    std::string output;           // empty: "Reads.fna"
+    void* include = nullptr;      // accession tables, null when not given
+    void* exclude = nullptr;
+    std::string command;          // -ac
+    std::string annotationFile;   // -af
+    std::string trimFile;         // -t / -tr
+    bool resetTrim = false;       // -tr
+    bool trimmedOutput = false;   // -dotrim
+    std::string umid;
+    bool hasUmid = false;
+    SplitMode split = SPLIT_NONE;
+    std::string scheme;
+    bool defaultScheme = false;
+    std::string mcf;
+    bool hasMcf = false;
+    int firstInput = 0;           // index of the first input argument
+};
+
+const char* const DEFAULT_MID_SCHEME = "vqmids+pwmids";
+
+// Scans the options; --help, --version and option errors end the program.
+void parseFastasetOptions(int argc, char** argv, FastasetOptions& opt);
+
+// Prints the usage text to standard error and ends with status 255.
+[[noreturn]] void fastasetUsage();

@@ -1,0 +1,113 @@
+// fastaset: builds one FASTA file and its quality file from FASTA/quality,
+// PHD and SCF inputs.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "FastaNames.h"
+#include "FastasetInputs.h"
+#include "FastasetOptions.h"
+#include "MIDSplit.h"
+#include "RTUtil.h"
+#include "SffToolsProxy.h"
+#include "Util.h"
+#include "accnos.h"
+#include "generateSeqs.h"
+#include "inthash.h"
+#include "readFile.h"
+#include "sc.h"
+#include "seq.h"
+#include "updateTemplateInfo.h"
+
+namespace {
+
+void status(const char* line) {
+    printf("%s\n", line);
+    fflush(stdout);
+}
+
+// Plain mode: every read a MID list matched, every read of an input without
+// one, and the PHD and SCF reads.
+void* plainSelection(void* sc) {
+    void* out = scNew();
+    int total = scGetNumSeq(sc);
+    for (int i = 0; i < total; i++) {
+        void* s = scGetSeq(sc, i);
+        int handle = seqGetMIDHandle(s), idx = seqGetMIDIdx(s);
+        if (handle == SEQ_NO_MID || (handle >= 0 && idx >= 0)) scAddSeq(out, s);
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    FastasetOptions opt;
+    parseFastasetOptions(argc, argv, opt);
+
+    if (opt.hasMcf && !fileExist(opt.mcf.c_str())) {
+        fprintf(stderr, "Error:  Cannot find multiplex configuration file:  %s\n", opt.mcf.c_str());
+        exit(255);
+    }
+    if (opt.firstInput >= argc || argv[opt.firstInput][0] == '-') fastasetUsage();
+
+    std::string fastaPath = opt.output.empty() ? "Reads.fna" : opt.output;
+    std::string qualPath;
+    makeQualFilename(fastaPath.c_str(), qualPath);
+    if (opt.output.empty()) qualPath = "Reads.qual";
+
+    AccnoMap annotations;
+    if (!opt.annotationFile.empty()) parseAccnoMap(opt.annotationFile.c_str(), annotations);
+    TrimMap trims;
+    if (!opt.trimFile.empty()) {
+        trims.table = inthashNew();
+        trims.pairs = parseTrimMap(opt.trimFile.c_str(), trims.table, &trims.count);
+    }
+
+    createMIDProxy(opt.mcf.c_str(), 0);
+    bool splitting = opt.split != SPLIT_NONE;
+    if (splitting) {
+        for (int i = opt.firstInput; i < argc; i++) {
+            if (std::string(parseFileMIDs(argv[i])) != argv[i]) {
+                fprintf(stderr,
+                        "Error:  Cannot combine MID split operation with MID filtering of the "
+                        "command-line files.\n");
+                exit(255);
+            }
+        }
+    }
+    if (opt.hasUmid && !splitting) {
+        fprintf(stderr, "Error:  The -umid option is valid only with -s or -si options.\n");
+        exit(255);
+    }
+
+    status("Reading the input files/directories...");
+    void* sc = scNew();
+    std::vector<FastasetInput> inputs;
+    if (!collectInputs(argc, argv, opt.firstInput, splitting ? opt.scheme.c_str() : nullptr, inputs))
+        doExit(-1);
+
+    bool failed = false;
+    int handleCount = 0;
+    for (const FastasetInput& in : inputs) {
+        if (in.midHandle >= 0) handleCount = in.midHandle + 1;
+        if (!readFile(sc, in.path.c_str(), in.midHandle, in.report, opt.include, opt.exclude) && in.report)
+            failed = true;
+    }
+    if (failed) doExit(-1);
+
+    status("Getting template/library information...");
+    updateTemplateInfo(sc, opt.command, annotations, trims, opt.resetTrim, opt.trimmedOutput);
+
+    if (!splitting) {
+        status("Generating the fasta file(s)...");
+        generateSeqs(plainSelection(sc), fastaPath.c_str(), qualPath.c_str(), opt.trimmedOutput);
+    } else {
+        splitByMID(sc, opt, fastaPath.c_str(), handleCount);
+    }
+
+    deleteMIDProxy();
+    if (fflush(stdout) != 0 || ferror(stdout)) doExit(-1);
+    doExit(0);
+    return 0;
+}

@@ -1,0 +1,151 @@
+#include "generateSeqs.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "RTUtil.h"
+#include "sc.h"
+#include "seq.h"
+
+namespace {
+
+const int PER_LINE = 60;
+const unsigned char DEFAULT_QUALITY = 20;
+
+// An output file filled through one reused buffer, written in large blocks;
+// a failed write or close ends the program instead of leaving a short file.
+class OutFile {
+public:
+    OutFile(const char* path, const char* openError) : path_(path), buf_(new char[BUF_SIZE]) {
+        fp_ = fopen(path, "w");
+        if (!fp_) {
+            fprintf(stderr, openError, path);
+            doExit(-1);
+        }
+    }
+    // Room for at least `n` more bytes at cursor(); `n` <= BUF_SIZE.
+    char* room(size_t n) {
+        if (used_ + n > BUF_SIZE) flush();
+        return buf_.get() + used_;
+    }
+    void advance(size_t n) { used_ += n; }
+    void put(const char* p, size_t n) {
+        while (n > 0) {
+            size_t k = n < BUF_SIZE ? n : BUF_SIZE;
+            memcpy(room(k), p, k);
+            used_ += k;
+            p += k;
+            n -= k;
+        }
+    }
+    void put(char c) { *room(1) = c, used_++; }
+    void close() {
+        flush();
+        if (fclose(fp_) != 0) failed();
+    }
+
+    static const size_t BUF_SIZE = 1u << 20;
+
+private:
+    void flush() {
+        if (used_ > 0 && fwrite(buf_.get(), 1, used_, fp_) != used_) failed();
+        used_ = 0;
+    }
+    void failed() {
+        fprintf(stderr, "Error:  Unable to write file:  %s\n", path_);
+        doExit(-1);
+    }
+    const char* path_;
+    FILE* fp_;
+    std::unique_ptr<char[]> buf_;
+    size_t used_ = 0;
+};
+
+void writeHeader(OutFile& out, void* s) {
+    out.put('>');
+    const char* d = seqGetDescription(s);
+    out.put(d, strlen(d));
+    out.put('\n');
+}
+
+// Positions [from, to) (0-based) of the read that are written.
+void writtenRange(void* s, bool trimmed, int& from, int& to) {
+    from = 0;
+    to = seqGetLength(s);
+    if (!trimmed) return;
+    int left = seqGetLeftClip(s), right = seqGetRightClip(s);
+    if (left > 1) from = left - 1;
+    if (right < to) to = right;
+    if (to < from) to = from;
+}
+
+void writeBases(OutFile& out, void* s, bool trimmed) {
+    int from, to;
+    writtenRange(s, trimmed, from, to);
+    const char* seq = seqGetSequence(s);
+    for (int p = from; p < to; p += PER_LINE) {
+        int n = to - p < PER_LINE ? to - p : PER_LINE;
+        out.put(seq + p, (size_t)n);
+        out.put('\n');
+    }
+}
+
+// Decimal text of every byte value, built once.
+struct QualText {
+    char text[256][4];
+    unsigned char len[256];
+    QualText() {
+        for (int v = 0; v < 256; v++) {
+            memset(text[v], 0, 4);
+            len[v] = (unsigned char)snprintf(text[v], 4, "%d", v);
+        }
+    }
+};
+
+void writeQuals(OutFile& out, void* s, bool trimmed) {
+    static const QualText q;
+    int from, to;
+    writtenRange(s, trimmed, from, to);
+    const unsigned char* scores = seqGetScores(s);
+    for (int p = from; p < to; p += PER_LINE) {
+        int end = to - p < PER_LINE ? to : p + PER_LINE;
+        // At most four bytes per value ("255" and its separator).
+        char* w = out.room((size_t)(end - p) * 4);
+        char* start = w;
+        for (int i = p; i < end; i++) {
+            unsigned char v = scores ? scores[i] : DEFAULT_QUALITY;
+            memcpy(w, q.text[v], 4);  // padded entries: copy four, keep len
+            w += q.len[v];
+            *w++ = ' ';
+        }
+        w[-1] = '\n';
+        out.advance((size_t)(w - start));
+    }
+}
+
+}  // namespace
+
+void generateSeqs(void* sc, const char* fastaPath, const char* qualPath, bool trimmed) {
+    int count = scGetNumSeq(sc);
+    OutFile fasta(fastaPath, "Error:  Unable to open file for writing:  %s\n");
+    bool anyScores = false;
+    for (int i = 0; i < count && !anyScores; i++) anyScores = seqGetScores(scGetSeq(sc, i)) != nullptr;
+    std::unique_ptr<OutFile> qual;
+    if (anyScores) qual.reset(new OutFile(qualPath, "Error:  Unable to open qual file for writing:  %s\n"));
+
+    for (int i = 0; i < count; i++) {
+        void* s = scGetSeq(sc, i);
+        writeHeader(fasta, s);
+        writeBases(fasta, s, trimmed);
+        if (qual) {
+            writeHeader(*qual, s);
+            writeQuals(*qual, s, trimmed);
+        }
+    }
+    fasta.close();
+    if (qual) qual->close();
+    printf("   %d reads written into the fasta file.\n", count);
+    fflush(stdout);
+}

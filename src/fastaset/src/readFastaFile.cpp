@@ -1,0 +1,185 @@
+#include "readFastaFile.h"
+
+#include <stdio_ext.h>
+#include <sys/types.h>
+
+#include <cctype>
+#include <cstring>
+
+#include "CharClass.h"
+#include "FastaNames.h"
+#include "RTUtil.h"
+#include "SffToolsProxy.h"
+#include "inthash.h"
+#include "sc.h"
+#include "seq.h"
+
+namespace {
+
+// Working state reused for every record of every file: no allocation per read.
+struct FastaRecord {
+    std::string accno;
+    std::string description;
+    std::string bases;
+    std::vector<unsigned char> scores;
+    bool skipped = false;
+};
+
+size_t accnoLen(const char* text) {
+    size_t n = 0;
+    while (text[n] && !isSpaceChar(text[n])) n++;
+    return n;
+}
+
+void completeRecord(FastaRecord& r, QualStream& q, int midHandle, void* sc) {
+    if (r.bases.empty()) return;  // no bases: no read, and its qualities stay unread
+    int length = (int)r.bases.size();
+    if (q.fp && !_readqual(q, r.accno.c_str(), length, r.scores)) {
+        fprintf(stderr, "Error:  Invalid format/synchronization of qual file:  %s\n", q.path.c_str());
+        doExit(-1);
+    }
+    if (r.skipped) return;
+
+    int left = 0, right = 0;
+    int handle = 0, idx = 0;
+    if (midHandle >= 0) {
+        if (filterSeq(&r.bases[0], length, midHandle, &left, &right)) {
+            handle = midHandle;
+            idx = getLastMatchedMIDIdx(midHandle);
+            if (left < 0) left = 0;
+            if (right < 0) right = 0;
+            if (left > length) left = length;
+            if (right > length - left) right = length - left;
+        } else {
+            handle = idx = -1;
+            left = right = 0;
+        }
+    }
+    int kept = length - left - right;
+
+    void* s = seqNew();
+    seqSetAccno(s, r.accno.c_str());
+    seqSetDescription(s, r.description.c_str());
+    seqSetSequence(s, r.bases.data() + left, kept);
+    seqSetMIDInfo(s, handle, idx);
+    if (q.fp) seqSetScores(s, r.scores.data() + left, kept);
+    scAddSeq(sc, s);
+}
+
+}  // namespace
+
+int _readqual(QualStream& q, const char* accno, int length, std::vector<unsigned char>& scores) {
+    ssize_t n;
+    if (!q.pending) {
+        while ((n = getline(&q.line, &q.cap, q.fp)) >= 0 && q.line[0] != '>') {
+        }
+        if (n < 0) {
+            fprintf(stderr, "Error:  Reached end of file on quality score file: %s\n", q.path.c_str());
+            return 0;
+        }
+    }
+    q.pending = false;
+    const char* name = q.line + 1;
+    size_t nameLen = accnoLen(name);
+    if (nameLen != strlen(accno) || memcmp(name, accno, nameLen) != 0) {
+        std::string qualAccno(name, nameLen);
+        fprintf(stderr, "Error:  %s appears next in fasta file, but %s appears next in qual file:  %s\n",
+                accno, qualAccno.c_str(), q.path.c_str());
+        doExit(-1);
+    }
+
+    // Values go straight into the reused vector; it is sized up front for the
+    // expected count and grows only for a record longer than announced.
+    size_t count = 0;
+    if (scores.size() < (size_t)length + 1) scores.resize((size_t)length + 1);
+    while ((n = getline(&q.line, &q.cap, q.fp)) >= 0) {
+        if (q.line[0] == '>') {
+            q.pending = true;
+            break;
+        }
+        // getline ends the line with a zero byte, which stops every inner loop.
+        const char* p = q.line;
+        const char* end = q.line + n;
+        // Each value must start with a digit: a line of blanks is refused, an
+        // empty line adds nothing.
+        while (*p != '\n' && p < end) {
+            if (!isDigitChar(*p)) {
+                fprintf(stderr, "Error:  Non-digit character appears in quality score file:  %s\n",
+                        q.path.c_str());
+                doExit(-1);
+            }
+            int v = *p++ - '0';
+            while (isDigitChar(*p)) {
+                if (v < 1000) v = v * 10 + (*p - '0');  // capped: no overflow on long digit runs
+                p++;
+            }
+            if (v > 99) {
+                fprintf(stderr, "Error:  Invalid quality score '%d' in quality score file:  %s\n", v,
+                        q.path.c_str());
+                doExit(-1);
+            }
+            if (count == scores.size()) scores.resize(scores.size() * 2);
+            scores[count++] = (unsigned char)v;
+            while (isSpaceChar(*p)) p++;
+        }
+    }
+    scores.resize(count);
+    if ((int)scores.size() != length) {
+        fprintf(stderr, "Error:  Quality score length (%d) for %s differs from seq length (%d):  %s\n",
+                (int)scores.size(), accno, length, q.path.c_str());
+        doExit(-1);
+    }
+    return 1;
+}
+
+int readFastaFile(FILE* fp, const char* path, int midHandle, void* sc, void* include,
+                  void* exclude) {
+    static FastaRecord rec;
+    static QualStream q;
+    static char* line = nullptr;
+    static size_t cap = 0;
+
+    makeQualFilename(path, q.path);
+    q.fp = fopen(q.path.c_str(), "r");
+    q.pending = false;
+    // Single-threaded: spare stdio its per-call locking on these hot streams.
+    __fsetlocking(fp, FSETLOCKING_BYCALLER);
+    if (q.fp) __fsetlocking(q.fp, FSETLOCKING_BYCALLER);
+
+    rec.accno.clear();
+    rec.description.clear();
+    rec.bases.clear();
+    bool first = true;
+    ssize_t n;
+    while ((n = getline(&line, &cap, fp)) >= 0) {
+        if (first && line[0] != '>') {
+            fprintf(stderr, "Error:  Invalid fasta format:  %s\n", path);
+            doExit(-1);
+        }
+        first = false;
+        if (line[0] == '>') {
+            completeRecord(rec, q, midHandle, sc);
+            size_t len = (size_t)n;
+            if (len > 0 && line[len - 1] == '\n') len--;
+            rec.description.assign(line + 1, len - 1);
+            rec.accno.assign(line + 1, accnoLen(line + 1));
+            rec.bases.clear();
+            rec.skipped = (include && !inthashExists(include, rec.accno.c_str())) ||
+                          (exclude && inthashExists(exclude, rec.accno.c_str()));
+            continue;
+        }
+        // Sequence lines are usually letters and a line feed: append them in
+        // one piece, and sift character by character only when needed.
+        ssize_t len = n;
+        if (len > 0 && line[len - 1] == '\n') len--;
+        ssize_t i = 0;
+        while (i < len && isAlphaChar(line[i])) i++;
+        rec.bases.append(line, (size_t)i);
+        for (; i < len; i++)
+            if (isAlphaChar(line[i])) rec.bases.push_back(line[i]);
+    }
+    completeRecord(rec, q, midHandle, sc);
+    if (q.fp) fclose(q.fp);
+    q.fp = nullptr;
+    return 1;
+}

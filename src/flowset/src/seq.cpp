@@ -1,0 +1,89 @@
+#include "seq.h"
+
+#include <cstring>
+
+#include "Util.h"
+
+namespace {
+
+struct Seq {
+    int id;
+    int clipLeft;
+    int clipRight;
+    int manifestId;
+    int numBytes;
+    int numFlows;
+    int midHandle;
+    int midIdx;
+    int clipForce;
+    int rescore;
+    char* accno;
+    uint64_t fileOffset;
+    unsigned char* bytes;
+};
+
+Seq* S(void* seq) { return (Seq*)seq; }
+
+}  // namespace
+
+void* seqNew() {
+    Seq* s = (Seq*)safeMalloc(sizeof(Seq));
+    s->id = -1;
+    s->clipLeft = s->clipRight = 0;
+    s->manifestId = -1;
+    s->numBytes = 0;
+    s->numFlows = 0;
+    s->midHandle = s->midIdx = -1;
+    s->clipForce = 0;
+    s->rescore = 0;
+    s->accno = nullptr;
+    s->fileOffset = 0;
+    s->bytes = nullptr;
+    return s;
+}
+
+int seqGetId(void* seq) { return S(seq)->id; }
+void seqSetId(void* seq, int id) { S(seq)->id = id; }
+int seqGetClipLeft(void* seq) { return S(seq)->clipLeft; }
+void seqSetClipLeft(void* seq, int left) { S(seq)->clipLeft = left; }
+int seqGetClipRight(void* seq) { return S(seq)->clipRight; }
+void seqSetClipRight(void* seq, int right) { S(seq)->clipRight = right; }
+int seqGetManifestId(void* seq) { return S(seq)->manifestId; }
+void seqSetManifestId(void* seq, int id) { S(seq)->manifestId = id; }
+int seqGetNumFlows(void* seq) { return S(seq)->numFlows; }
+void seqSetNumFlows(void* seq, int numFlows) { S(seq)->numFlows = numFlows; }
+int setGetClipForceFlag(void* seq) { return S(seq)->clipForce; }
+void setSetClipForceFlag(void* seq, int flag) { S(seq)->clipForce = flag; }
+int seqGetRescoreFlag(void* seq) { return S(seq)->rescore; }
+void seqSetRescoreFlag(void* seq, int flag) { S(seq)->rescore = flag; }
+const char* seqGetAccno(void* seq) { return S(seq)->accno; }
+
+void seqSetAccno(void* seq, const char* accno) {
+    Seq* s = S(seq);
+    char* copy = safeStrdup(accno);
+    safeFree(s->accno);
+    s->accno = copy;
+}
+
+uint64_t seqGetFileOffset(void* seq) { return S(seq)->fileOffset; }
+void seqSetFileOffset(void* seq, uint64_t offset) { S(seq)->fileOffset = offset; }
+const unsigned char* seqGetBytes(void* seq) { return S(seq)->bytes; }
+int seqGetNumBytes(void* seq) { return S(seq)->numBytes; }
+
+void seqSetBytes(void* seq, int count, const unsigned char* bytes) {
+    Seq* s = S(seq);
+    SAFE_ASSERT(count >= 0);
+    unsigned char* copy = (unsigned char*)safeMalloc(count > 0 ? (unsigned int)count : 1);
+    if (count > 0) memcpy(copy, bytes, count);
+    safeFree(s->bytes);
+    s->bytes = copy;
+    s->numBytes = count;
+}
+
+int seqGetMIDHandle(void* seq) { return S(seq)->midHandle; }
+int seqGetMIDIdx(void* seq) { return S(seq)->midIdx; }
+
+void seqSetMIDInfo(void* seq, int handle, int index) {
+    S(seq)->midHandle = handle;
+    S(seq)->midIdx = index;
+}

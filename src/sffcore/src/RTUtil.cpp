@@ -1,0 +1,101 @@
+#include "RTUtil.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Util.h"
+
+namespace {
+
+int numFlows = 0;
+char* flowOrder = nullptr;
+char* keySequence = nullptr;
+char* workspace = nullptr;
+
+// A failed copy is reported with this module's own text, not the generic
+// out-of-memory report of the core allocator.
+char* copyText(const char* text) {
+    char* copy = strdup(text ? text : "");
+    if (!copy) {
+        fprintf(stderr, "Error:  Unable to allocate memory.\n");
+        doExit(-1);
+    }
+    return copy;
+}
+
+// Single-quotes `text` for the shell, closing and reopening the quotes
+// around every quote inside it, so no path can break out of the command.
+std::string shellQuote(const char* text) {
+    std::string q = "'";
+    for (const char* p = text; *p; p++) {
+        if (*p == '\'') q += "'\\''";
+        else q += *p;
+    }
+    return q + "'";
+}
+
+}  // namespace
+
+void RTSetNumFlows(int n) { numFlows = n; }
+int RTGetNumFlows() { return numFlows; }
+
+void RTSetFlowOrder(const char* text) {
+    free(flowOrder);
+    flowOrder = copyText(text);
+}
+
+const char* RTGetFlowOrder() {
+    if (!flowOrder) {
+        fprintf(stderr, "Error:  The flow order has not been set.\n");
+        doExit(-1);
+    }
+    return flowOrder;
+}
+
+void RTSetKeySequence(const char* text) {
+    free(keySequence);
+    keySequence = copyText(text);
+}
+
+const char* RTGetKeySequence() {
+    if (!keySequence) {
+        fprintf(stderr, "Error:  The key sequence has not been set.\n");
+        doExit(-1);
+    }
+    return keySequence;
+}
+
+void RTSetWorkspace(const char* path) {
+    free(workspace);
+    workspace = copyText(path);
+}
+
+const char* RTGetWorkspace() { return workspace; }
+
+void doExit(int code) {
+    if (workspace) {
+        std::string command = "rm -rf " + shellQuote(workspace);
+        int status = system(command.c_str());
+        // Only a shell that could not be started counts; a failed removal
+        // must not turn a finished run into a failure.
+        SAFE_ASSERT(status >= 0);
+    }
+    fflush(stdout);
+    exit(code == -1 ? 255 : code);
+}
+
+void swriteuint1(unsigned char* b, unsigned int v) { b[0] = (unsigned char)v; }
+
+void swriteuint2(unsigned char* b, unsigned int v) {
+    b[0] = (unsigned char)(v >> 8);
+    b[1] = (unsigned char)v;
+}
+
+void swriteuint4(unsigned char* b, unsigned int v) {
+    b[0] = (unsigned char)(v >> 24);
+    b[1] = (unsigned char)(v >> 16);
+    b[2] = (unsigned char)(v >> 8);
+    b[3] = (unsigned char)v;
+}

@@ -1,0 +1,134 @@
+// FASTA and quality input through the real program: output bytes, line
+// layout, accession lists and the quality file's errors.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "FastasetTestUtil.h"
+
+using namespace testsupport;
+using namespace fastasettest;
+
+namespace {
+
+std::string repeat(const std::string& unit, int times) {
+    std::string s;
+    for (int i = 0; i < times; i++) s += unit;
+    return s;
+}
+
+std::string quals(int n, int first) {
+    std::string s;
+    for (int i = 0; i < n; i++) s += (i ? " " : "") + std::to_string((first + i) % 100);
+    return s;
+}
+
+}  // namespace
+
+TEST(FastaQual, CopiesBasesAndQualitiesWithSixtyPerLine) {
+    TempDir dir;
+    // 121 bases over odd line lengths; digits, blanks, '-' and '*' are dropped.
+    std::string bases = repeat("ACGTACGTAC", 12) + "G";
+    writeFile(dir.file("in.fna"), ">r1 first read\n" + bases.substr(0, 50) + "\n" +
+                                      bases.substr(50) + "\n>r2\nACGT-N*12acg\n");
+    writeFile(dir.file("in.qual"), ">r1\n" + quals(70, 0) + "\n" + quals(51, 70) + "\n\n>r2 x\n1 2 3\n4 5 6 7 8\n");
+    RunResult r = runIn(dir, {"in.fna"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, plainRunOutput({"in.fna"}, 2));
+    EXPECT_EQ(readFile(dir.file("Reads.fna")),
+              ">r1 first read\n" + bases.substr(0, 60) + "\n" + bases.substr(60, 60) + "\nG\n"
+              ">r2\nACGTNacg\n");
+    EXPECT_EQ(readFile(dir.file("Reads.qual")),
+              ">r1 first read\n" + quals(60, 0) + "\n" + quals(60, 60) + "\n20\n"
+              ">r2\n1 2 3 4 5 6 7 8\n");
+}
+
+TEST(FastaQual, WithoutQualityFileWritesNone) {
+    TempDir dir;
+    writeFile(dir.file("in.fa"), ">r1\nACGT\n");
+    RunResult r = runIn(dir, {"-o", "out.fasta", "in.fa"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("out.fasta")), ">r1\nACGT\n");
+    EXPECT_FALSE(pathExists(dir.file("out.qual")));
+}
+
+TEST(FastaQual, MixedInputsGiveDefaultQualityTwenty) {
+    TempDir dir;
+    writeFile(dir.file("a.fna"), ">a1\nAC\n");
+    writeFile(dir.file("a.qual"), ">a1\n30 31\n");
+    writeFile(dir.file("b.txt"), ">b1\nGGG\n");  // looks for b.txt.qual
+    writeFile(dir.file("b.qual"), ">b1\n1 1 1\n");
+    RunResult r = runIn(dir, {"-o", "out", "a.fna", "b.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("out")), ">a1\nAC\n>b1\nGGG\n");
+    EXPECT_EQ(readFile(dir.file("out.qual")), ">a1\n30 31\n>b1\n20 20 20\n");
+}
+
+TEST(FastaQual, IncludeAndExcludeListsKeepQualitiesInStep) {
+    TempDir dir;
+    writeFile(dir.file("in.fna"), ">r1\nAA\n>r2\nCC\n>r3\nGG\n>r4\nTT\n");
+    writeFile(dir.file("in.qual"), ">r1\n1 1\n>r2\n2 2\n>r3\n3 3\n>r4\n4 4\n");
+    writeFile(dir.file("inc"), ">r2 some words\nr3\nr4\n");
+    writeFile(dir.file("exc"), "r3\n");
+    RunResult r = runIn(dir, {"-i", "inc", "-e", "exc", "in.fna"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("Reads.fna")), ">r2\nCC\n>r4\nTT\n");
+    EXPECT_EQ(readFile(dir.file("Reads.qual")), ">r2\n2 2\n>r4\n4 4\n");
+}
+
+TEST(FastaQual, ErrorsEndWithStatus255AndTheirMessage) {
+    const struct {
+        const char* fault;
+        std::string fasta;
+        std::string qual;  // "" = no quality file
+        std::string err;
+    } CASES[] = {
+        {"empty first line", "\n>r1\nAC\n", "", "Error:  Invalid fasta format:  in.fna\n"},
+        {"record without bases leaves its qualities unread", ">r1\n>r2\nAC\n", ">r1\n1 1\n>r2\n1 1\n",
+         "Error:  r2 appears next in fasta file, but r1 appears next in qual file:  in.qual\n"},
+        {"blank-only quality line", ">r1\nAC\n", ">r1\n   \n1 2\n",
+         "Error:  Non-digit character appears in quality score file:  in.qual\n"},
+        {"quality above 99", ">r1\nAC\n", ">r1\n99 100\n",
+         "Error:  Invalid quality score '100' in quality score file:  in.qual\n"},
+        {"too few qualities", ">r1\nACG\n", ">r1\n1 2\n",
+         "Error:  Quality score length (2) for r1 differs from seq length (3):  in.qual\n"},
+        {"quality file ends early", ">r1\nAC\n>r2\nAC\n", ">r1\n1 2\n",
+         "Error:  Reached end of file on quality score file: in.qual\n"
+         "Error:  Invalid format/synchronization of qual file:  in.qual\n"},
+        {"quality file without records", ">r1\nAC\n", "junk\n",
+         "Error:  Reached end of file on quality score file: in.qual\n"
+         "Error:  Invalid format/synchronization of qual file:  in.qual\n"},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.fault);
+        TempDir dir;
+        writeFile(dir.file("in.fna"), c.fasta);
+        if (!c.qual.empty()) writeFile(dir.file("in.qual"), c.qual);
+        RunResult r = runIn(dir, {"in.fna"});
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(FastaQual, AcceptsEmptyQualityLinesAndBoundaryValues) {
+    TempDir dir;
+    writeFile(dir.file("in.fna"), ">r1\nACG\n");
+    writeFile(dir.file("in.qual"), ">r1\n\n0\n\n99 5\n");
+    RunResult r = runIn(dir, {"in.fna"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("Reads.qual")), ">r1\n0 99 5\n");
+}
+
+TEST(FastaQual, LongLinesAndLargeRecordsAreNotCut) {
+    // Longer than the reader's historical fixed line and description buffers.
+    TempDir dir;
+    std::string desc = "r1 " + repeat("x", 150000);
+    std::string bases = repeat("ACGT", 60000);
+    writeFile(dir.file("in.fna"), ">" + desc + "\n" + bases + "\n");
+    RunResult r = runIn(dir, {"in.fna"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string out = readFile(dir.file("Reads.fna"));
+    EXPECT_EQ(out.substr(0, desc.size() + 2), ">" + desc + "\n");
+    EXPECT_EQ(out.size(), desc.size() + 2 + bases.size() + bases.size() / 60);
+}

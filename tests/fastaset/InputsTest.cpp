@@ -1,0 +1,165 @@
+// Input recognition, directories, output names and the command line.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "FastasetTestUtil.h"
+
+using namespace testsupport;
+using namespace fastasettest;
+
+TEST(Inputs, UnreadableFilesNamedOnTheCommandLineStopTheRun) {
+    const struct {
+        const char* fault;
+        std::string bytes;
+        std::string err;
+    } CASES[] = {
+        {"three bytes", ">r1", "Error: Cannot read file:  x\n"},
+        {"empty", "", "Error: Cannot read file:  x\n"},
+        {"only blanks", "  \n\n\t \n", "Error:  Invalid file format:  x\n"},
+        {"plain text", "hello world\n", "Error:  Unknown file format (not FASTA, PHD or SCF):  x\n"},
+        {"almost PHD", "BEGIN_SEQUENCX A\n", "Error:  Unknown file format (not FASTA, PHD or SCF):  x\n"},
+        {"FASTA after blank lines", "\n\n>r1\nACGT\n", "Error:  Invalid fasta format:  x\n"},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.fault);
+        TempDir dir;
+        writeFile(dir.file("x"), c.bytes);
+        RunResult r = runIn(dir, {"x"});
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(pathExists(dir.file("Reads.fna")));
+    }
+}
+
+TEST(Inputs, DirectoryEntriesAreReadQuietly) {
+    TempDir dir;
+    writeFileIn(dir.file("d/a.fna"), ">a1\nAC\n");
+    writeFile(dir.file("d/a.qual"), ">a1\n7 8\n");  // no FASTA start: skipped without a word
+    writeFile(dir.file("d/notes.txt"), "not a read file\n");
+    writeFile(dir.file("d/p.phd"), "BEGIN_SEQUENCE p1\nBEGIN_DNA\nG 30 1\nEND_DNA\nEND_SEQUENCE\n");
+    writeFileIn(dir.file("d/sub/z.fna"), ">z\nTT\n");  // subdirectories are not descended
+    RunResult r = runIn(dir, {"d"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.substr(0, r.out.find("Getting")),
+              "Reading the input files/directories...\n   -> Reading directory d...\n");
+    std::string fasta = readFile(dir.file("Reads.fna"));
+    EXPECT_NE(fasta.find(">a1\nAC\n"), std::string::npos);
+    EXPECT_NE(fasta.find(">p1 phd="), std::string::npos);
+    EXPECT_EQ(std::count(fasta.begin(), fasta.end(), '>'), 2);
+    std::string qual = readFile(dir.file("Reads.qual"));
+    EXPECT_NE(qual.find(">a1\n7 8\n"), std::string::npos);
+
+    // The same text file named on the command line stops the run.
+    RunResult named = runIn(dir, {"d/a.fna", "d/notes.txt"});
+    EXPECT_EQ(named.status, 255);
+    EXPECT_EQ(named.err, "Error:  Unknown file format (not FASTA, PHD or SCF):  d/notes.txt\n");
+}
+
+TEST(Inputs, EveryArgumentIsExaminedBeforeAMissingOneEndsTheRun) {
+    TempDir dir;
+    writeFile(dir.file("in.fna"), ">r\nA\n");
+    RunResult r = runIn(dir, {"nothere", "in.fna"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "Error:  File/Directory does not exist:  nothere\n");
+    EXPECT_EQ(r.out, "Reading the input files/directories...\n   -> Reading file in.fna...\n");
+    EXPECT_FALSE(pathExists(dir.file("Reads.fna")));
+}
+
+TEST(Inputs, UnopenableDirectoryIsReported) {
+    if (geteuid() == 0) GTEST_SKIP() << "root opens every directory";
+    TempDir dir;
+    writeFileIn(dir.file("d/a.fna"), ">a\nA\n");
+    chmod(dir.file("d").c_str(), 0);
+    RunResult r = runIn(dir, {"d"});
+    chmod(dir.file("d").c_str(), 0755);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "Error: Cannot open directory:  d\n");
+}
+
+TEST(Inputs, QualityNameFollowsTheOutputName) {
+    const struct {
+        const char* output;
+        const char* qual;
+    } CASES[] = {{"out.fasta", "out.qual"}, {"x.FASTA", "x.qual"}, {"x.fa", "x.qual"},
+                 {"x.fas", "x.qual"},       {"x", "x.qual"},         {"x.fastq", "x.fastq.qual"}};
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.output);
+        TempDir dir;
+        writeFile(dir.file("in.fna"), ">r\nAC\n");
+        writeFile(dir.file("in.qual"), ">r\n1 2\n");
+        RunResult r = runIn(dir, {"-o", c.output, "in.fna"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readFile(dir.file(c.output)), ">r\nAC\n");
+        EXPECT_EQ(readFile(dir.file(c.qual)), ">r\n1 2\n");
+    }
+}
+
+TEST(Inputs, OutputFilesThatCannotBeOpenedStopTheRun) {
+    TempDir dir;
+    writeFile(dir.file("in.fna"), ">r\nAC\n");
+    writeFile(dir.file("in.qual"), ">r\n1 2\n");
+    RunResult r = runIn(dir, {"-o", "nodir/out.fna", "in.fna"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "Error:  Unable to open file for writing:  nodir/out.fna\n");
+
+    mkdir(dir.file("out.qual").c_str(), 0755);  // the quality file cannot be created
+    r = runIn(dir, {"-o", "out.fna", "in.fna"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "Error:  Unable to open qual file for writing:  out.qual\n");
+}
+
+TEST(Inputs, CommandLineErrors) {
+    const struct {
+        const char* fault;
+        std::vector<std::string> args;
+        std::string err;  // "" = the usage text
+    } CASES[] = {
+        {"no input", {}, ""},
+        {"options only", {"-o", "x.fna"}, ""},
+        {"input starting with '-'", {"-x", "in.fna"}, ""},
+        {"--help", {"-o", "x", "--help", "in.fna"}, ""},
+        {"-s and -si", {"-s", "-si", "in.fna"}, "Error:  Cannot use together -s and -si options.\n"},
+        {"-si and -s", {"-si", "s1", "-s", "in.fna"}, "Error:  Cannot use together -s and -si options.\n"},
+        {"-umid alone", {"-umid", "none", "in.fna"},
+         "Error:  The -umid option is valid only with -s or -si options.\n"},
+        {"missing -mcf", {"-mcf", "nothere.parse", "in.fna"},
+         "Error:  Cannot find multiplex configuration file:  nothere.parse\n"},
+        {"split with a MID list", {"-s", "MID1@in.fna"},
+         "Error:  Cannot combine MID split operation with MID filtering of the command-line files.\n"},
+        {"missing -i file", {"-i", "nothere", "in.fna"}, "Error:  Unable to open include/exclude file:  nothere\n"},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.fault);
+        TempDir dir;
+        writeFile(dir.file("in.fna"), ">r\nAC\n");
+        RunResult r = runIn(dir, c.args);
+        EXPECT_EQ(r.status, 255);
+        if (c.err.empty()) {
+            EXPECT_EQ(r.err.rfind("Usage:  fastaset [options...][MIDList@fasta] | [fasta/phd/scf-file | directory] ...\n"
+                                  "Options:\n       -o output        The output fasta file (and qual file)\n",
+                                  0),
+                      0u)
+                << r.err;
+            EXPECT_NE(r.err.find("       -tr filename     Same as '-t', but resets trim using this file\n"),
+                      std::string::npos);
+        } else {
+            EXPECT_EQ(r.err, c.err);
+        }
+        EXPECT_FALSE(pathExists(dir.file("Reads.fna")));
+    }
+}
+
+TEST(Inputs, VersionGoesToStandardOutput) {
+    TempDir dir;
+    RunResult r = runIn(dir, {"--version"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out.rfind("fastaset ", 0), 0u);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3);
+    EXPECT_EQ(r.out.substr(r.out.size() - 2), "\n\n");
+}

@@ -1,0 +1,174 @@
+// SCF input, versions 2 and 3, from files built byte by byte: accession,
+// bases, the quality of each called base, trim= and scf= annotations.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "FastasetTestUtil.h"
+
+using namespace testsupport;
+using namespace fastasettest;
+
+namespace {
+
+struct ScfBase {
+    char letter;
+    uint8_t prob[4];  // A, C, G, T
+};
+
+// Header (128 bytes), 2 samples of 4 channels, the base section in the
+// version's layout, then a comment.
+std::string scf(char version, const std::vector<ScfBase>& bases, uint32_t left, uint32_t right) {
+    const uint32_t samples = 2, n = (uint32_t)bases.size();
+    const uint32_t baseOffset = 128 + 8 * samples;
+    const std::string comment = "COMM=test";
+    ByteWriter w;
+    w.bytes(".scf").be32(samples).be32(128).be32(n).be32(left).be32(right).be32(baseOffset);
+    w.be32((uint32_t)comment.size()).be32(baseOffset + 12 * n);
+    w.bytes(std::string(1, version) + ".00").be32(2).be32(4).be32(0).be32(0).zeros(72);
+    for (uint32_t i = 0; i < samples * 4; i++) w.be16((uint16_t)(i * 7));
+    if (version == '3') {
+        for (uint32_t i = 0; i < n; i++) w.be32(i * 10);
+        for (int ch = 0; ch < 4; ch++)
+            for (const auto& b : bases) w.u8(b.prob[ch]);
+        for (const auto& b : bases) w.u8((uint8_t)b.letter);
+        w.zeros(3 * n);
+    } else {
+        for (uint32_t i = 0; i < n; i++) {
+            w.be32(i * 10);
+            for (int ch = 0; ch < 4; ch++) w.u8(bases[i].prob[ch]);
+            w.u8((uint8_t)bases[i].letter).zeros(3);
+        }
+    }
+    w.bytes(comment);
+    return w.str();
+}
+
+std::vector<ScfBase> calls(const std::string& letters) {
+    std::vector<ScfBase> v;
+    for (size_t i = 0; i < letters.size(); i++) {
+        uint8_t q = (uint8_t)(10 + i);
+        v.push_back({letters[i], {q, (uint8_t)(q + 20), (uint8_t)(q + 40), (uint8_t)(q + 60)}});
+    }
+    return v;
+}
+
+std::string real(const std::string& path) {
+    char buf[PATH_MAX];
+    return realpath(path.c_str(), buf) ? std::string(buf) : std::string("?");
+}
+
+}  // namespace
+
+TEST(Scf, VersionsTwoAndThreeGiveBasesAndTheirOwnChannelQuality) {
+    const struct {
+        const char* name;
+        char version;
+        std::string letters;
+        std::string quals;
+    } CASES[] = {
+        // quality of base i on channel A,C,G,T: 10+i, 30+i, 50+i, 70+i
+        {"version 2", '2', "ACGTN", "10 31 52 73 0"},
+        {"version 2 lower case", '2', "acgt", "0 0 0 0"},
+        {"version 3", '3', "ACGTN", "10 31 52 73 0"},
+        {"version 3 lower case", '3', "acgt", "10 31 52 73"},
+        {"version 1", '1', "TGCA", "70 51 32 13"},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeFile(dir.file("ACC1.scf"), scf(c.version, calls(c.letters), 0, 0));
+        RunResult r = runIn(dir, {"ACC1.scf"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string header = ">ACC1 scf=" + real(dir.file("ACC1.scf")) + "\n";
+        EXPECT_EQ(readFile(dir.file("Reads.fna")), header + c.letters + "\n");
+        EXPECT_EQ(readFile(dir.file("Reads.qual")), header + c.quals + "\n");
+    }
+}
+
+TEST(Scf, ClipCountsBecomeTrimAnnotation) {
+    const struct {
+        uint32_t left, right;
+        std::string annotation;
+    } CASES[] = {
+        {4, 10, " trim=5-10"}, {0, 10, " trim=0-10"}, {4, 0, ""}, {25, 3, " trim=0-17"}, {0, 0, ""},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.right));
+        TempDir dir;
+        writeFile(dir.file("R.scf"), scf('2', calls(std::string(20, 'A')), c.left, c.right));
+        RunResult r = runIn(dir, {"R.scf"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string fasta = readFile(dir.file("Reads.fna"));
+        EXPECT_EQ(fasta.substr(0, fasta.find('\n')), ">R" + c.annotation + " scf=" + real(dir.file("R.scf")));
+    }
+}
+
+TEST(Scf, AccessionIsTheFileNameWithoutScf) {
+    const struct {
+        const char* file;
+        const char* accno;
+    } CASES[] = {{"ACC1.scf", "ACC1"}, {"ACC1.SCF", "ACC1.SCF"}, {"ACC1", "ACC1"}};
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.file);
+        TempDir dir;
+        writeFileIn(dir.file(std::string("reads/") + c.file), scf('3', calls("AC"), 0, 0));
+        RunResult r = runIn(dir, {"-o", "o.fna", std::string("reads/") + c.file});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readFile(dir.file("o.fna")).rfind(std::string(">") + c.accno + " scf=", 0), 0u);
+    }
+}
+
+TEST(Scf, IncludeListAndEmptyReadAddNothing) {
+    TempDir dir;
+    writeFile(dir.file("A.scf"), scf('2', calls("AC"), 0, 0));
+    writeFile(dir.file("B.scf"), scf('2', calls("GG"), 0, 0));
+    writeFile(dir.file("E.scf"), scf('2', {}, 0, 0));
+    writeFile(dir.file("inc"), "B\nE\n");
+    RunResult r = runIn(dir, {"-i", "inc", "A.scf", "B.scf", "E.scf"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("Reads.fna")), ">B scf=" + real(dir.file("B.scf")) + "\nGG\n");
+}
+
+TEST(Scf, BadFilesStopTheRun) {
+    std::string v4 = scf('4', calls("AC"), 0, 0);
+    std::string cut2 = scf('2', calls("ACGT"), 0, 0);
+    cut2.resize(128 + 16 + 12 * 3);  // last base record missing
+    std::string cut3 = scf('3', calls("ACGT"), 0, 0);
+    ByteWriter huge;  // a base count far beyond the file
+    huge.bytes(scf('3', calls("AC"), 0, 0));
+    huge.put32(12, 0x40000000u);
+    const struct {
+        const char* fault;
+        std::string bytes;
+        std::string err;
+    } CASES[] = {
+        {"version 4", v4, "Error:  Unsupported SCF version '4.00':  x.scf\n"},
+        {"version 2 base section cut", cut2,
+         "Error:  SCF base section lies beyond the end of the file:  x.scf\n"},
+        {"version 3 base count too large", huge.str(),
+         "Error:  SCF base section lies beyond the end of the file:  x.scf\n"},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.fault);
+        TempDir dir;
+        writeFile(dir.file("x.scf"), c.bytes);
+        RunResult r = runIn(dir, {"x.scf"});
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(Scf, EveryCutOfTheHeaderEndsCleanly) {
+    std::string whole = scf('2', calls("ACGT"), 0, 0);
+    for (size_t cut = 4; cut < 128; cut += 17) {
+        SCOPED_TRACE(cut);
+        TempDir dir;
+        writeFile(dir.file("x.scf"), whole.substr(0, cut));
+        RunResult r = runIn(dir, {"x.scf"});
+        EXPECT_EQ(r.status, 255);
+        EXPECT_NE(r.err.find("Error:  getBytes() unable to read SFF file:  x.scf\n"), std::string::npos) << r.err;
+    }
+}
