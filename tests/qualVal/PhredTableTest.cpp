@@ -147,6 +147,27 @@ TEST(PhredTable, CompactAgreesWithFastLookupEverywhere)
     delete t;
 }
 
+// Short edge lists are counted, long ones searched: both give one answer.
+TEST(PhredTable, BinsOfShortAndLongEdgeLists)
+{
+    for (int edges : {3, 16, 17, 40}) {
+        SCOPED_TRACE(edges);
+        PhredTableBase::FloatMap map;
+        for (int i = 0; i < edges; ++i)
+            map.edges.push_back(float(i * 2));
+        map.lastIndex = uint32_t(edges - 1);
+        const struct {
+            float v;
+            unsigned bin;
+        } cases[] = {
+            {-5, 0}, {0, 0}, {0.5f, 1}, {2, 1}, {3, 2}, {float(2 * edges - 2), unsigned(edges - 1)},
+            {float(2 * edges + 9), unsigned(edges - 1)},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(PhredTableBase::BinOf(map, c.v), c.bin) << "value " << c.v;
+    }
+}
+
 TEST(PhredTable, VerboseInitListsFirstRowsAndRowLists)
 {
     TempDir dir;

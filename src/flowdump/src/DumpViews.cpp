@@ -26,33 +26,35 @@ void DumpPrinter::headerLine(const char* label, int64_t value) {
 }
 
 void DumpPrinter::printCommonHeader() {
+    const SffCommonHeader& h = reader_.header();
     out_.put("Common Header:\n  Magic Number:  0x2E736666\n  Version:       ");
-    for (uint8_t v : h_.version) out_.put(static_cast<char>(v + '0'));
+    for (uint8_t v : h.version) out_.put(static_cast<char>(v + '0'));
     out_.put("\n  Index Offset:  ");
-    out_.putUInt(h_.indexOffset);
+    out_.putUInt(h.indexOffset);
     out_.put('\n');
     // Printed as the signed ints they always were.
-    headerLine("  Index Length:  ", int32_t(h_.indexLength));
-    headerLine("  # of Reads:    ", int32_t(h_.numReads));
-    headerLine("  Header Length: ", h_.headerLength);
-    headerLine("  Key Length:    ", h_.keyLength);
-    headerLine("  # of Flows:    ", h_.numFlows);
-    headerLine("  Flowgram Code: ", h_.formatCode);
+    headerLine("  Index Length:  ", int32_t(h.indexLength));
+    headerLine("  # of Reads:    ", int32_t(h.numReads));
+    headerLine("  Header Length: ", h.headerLength);
+    headerLine("  Key Length:    ", h.keyLength);
+    headerLine("  # of Flows:    ", h.numFlows);
+    headerLine("  Flowgram Code: ", h.formatCode);
     out_.put("  Flow Chars:    ");
-    out_.put(h_.flowChars.data(), h_.flowChars.size());
+    out_.put(reader_.flowChars().data(), reader_.flowChars().size());
     out_.put("\n  Key Sequence:  ");
-    out_.put(h_.key.data(), h_.key.size());
+    out_.put(reader_.key().data(), reader_.key().size());
     out_.put('\n');
 }
 
 void DumpPrinter::printRead(const SffRecord& r) {
     if (opt_.view == DumpView::Accessions) {
-        out_.put(r.name.data(), r.nameLength);
+        name(r);
         out_.put('\n');
         return;
     }
-    uint32_t left, right;
-    sffKeptRange(r, left, right);
+    r.cumulativeFlowIndexes(flowIndex_);
+    int left, right;
+    sffClipRange(r.header, left, right);
     switch (opt_.view) {
         case DumpView::Summary: summary(r, left, right); break;
         case DumpView::Sequences: sequence(r, left, right); break;
@@ -62,11 +64,11 @@ void DumpPrinter::printRead(const SffRecord& r) {
     }
 }
 
-void DumpPrinter::summary(const SffRecord& r, uint32_t left, uint32_t right) {
+void DumpPrinter::summary(const SffRecord& r, int left, int right) {
     out_.put("\n>");
-    out_.put(r.name.data(), r.nameLength);
+    name(r);
     out_.put('\n');
-    AccnoInfo info = accnoDecode(r.name.data(), r.nameLength);
+    AccnoInfo info = accnoDecode(r.nameData(), r.header.nameLength);
     if (info.decoded) {
         out_.put("  Run Prefix:   ");
         out_.put(info.runPrefix);
@@ -75,7 +77,8 @@ void DumpPrinter::summary(const SffRecord& r, uint32_t left, uint32_t right) {
         out_.put(info.location);
         out_.put("\n\n");
     }
-    if (const RunInfo* run = runs_.find(r.name.data(), r.nameLength)) {
+    nameText_.assign(r.nameData(), r.header.nameLength);
+    if (const SffRunInfo* run = sffFindRun(runs_, nameText_.c_str())) {
         const struct {
             const char* label;
             const std::string& value;
@@ -90,45 +93,48 @@ void DumpPrinter::summary(const SffRecord& r, uint32_t left, uint32_t right) {
         }
         out_.put('\n');
     }
-    headerLine("  Read Header Len:  ", r.headerLength);
-    headerLine("  Name Length:      ", r.nameLength);
-    headerLine("  # of Bases:       ", int32_t(r.numBases));
-    headerLine("  Clip Qual Left:   ", r.clipQualLeft);
-    headerLine("  Clip Qual Right:  ", r.clipQualRight);
-    headerLine("  Clip Adap Left:   ", r.clipAdapterLeft);
-    headerLine("  Clip Adap Right:  ", r.clipAdapterRight);
+    const SffReadHeader& h = r.header;
+    headerLine("  Read Header Len:  ", h.headerLength);
+    headerLine("  Name Length:      ", h.nameLength);
+    headerLine("  # of Bases:       ", int32_t(h.numBases));
+    headerLine("  Clip Qual Left:   ", h.clipQualLeft);
+    headerLine("  Clip Qual Right:  ", h.clipQualRight);
+    headerLine("  Clip Adap Left:   ", h.clipAdapterLeft);
+    headerLine("  Clip Adap Right:  ", h.clipAdapterRight);
     out_.put("\nFlowgram:");
-    for (uint16_t v : r.flowgram) {
+    for (uint32_t f = 0; f < r.numFlows; ++f) {
         out_.put('\t');
-        out_.putHundredths(v);
+        out_.putHundredths(r.flowgramValue(f));
     }
     out_.put("\nFlow Indexes:");
-    for (uint32_t f : r.flowIndex) {
+    for (uint32_t f : flowIndex_) {
         out_.put('\t');
         out_.putInt(int32_t(f));
     }
     out_.put("\nBases:\t");
-    for (uint32_t i = 0; i < r.numBases; ++i) out_.put(cased(r.bases[i], i + 1 >= left && i + 1 <= right));
+    const unsigned char* bases = r.bases();
+    for (int64_t i = 1; i <= int64_t(h.numBases); ++i) out_.put(cased(char(bases[i - 1]), i >= left && i <= right));
     out_.put("\nQuality Scores:");
-    for (uint8_t q : r.quals) {
+    const unsigned char* quals = r.qualities();
+    for (uint32_t i = 0; i < h.numBases; ++i) {
         out_.put('\t');
-        out_.putInt(q);
+        out_.putInt(quals[i]);
     }
     out_.put('\n');
 }
 
-void DumpPrinter::fastaHeader(const SffRecord& r, bool withLength, uint32_t length) {
+void DumpPrinter::fastaHeader(const SffRecord& r, bool withLength, int length) {
     if (opt_.tab) {
-        out_.put(r.name.data(), r.nameLength);
+        name(r);
         return;
     }
     out_.put('>');
-    out_.put(r.name.data(), r.nameLength);
+    name(r);
     if (withLength) {
         out_.put(" length=");
         out_.putInt(length);
     }
-    AccnoInfo info = accnoDecode(r.name.data(), r.nameLength);
+    AccnoInfo info = accnoDecode(r.nameData(), r.header.nameLength);
     if (info.decoded) {
         out_.put(" xy=");
         out_.put(info.location);
@@ -140,29 +146,29 @@ void DumpPrinter::fastaHeader(const SffRecord& r, bool withLength, uint32_t leng
     out_.put('\n');
 }
 
-void DumpPrinter::sequence(const SffRecord& r, uint32_t left, uint32_t right) {
-    const uint32_t from = opt_.trimmed ? left : 1, to = opt_.trimmed ? right : r.numBases;
+void DumpPrinter::sequence(const SffRecord& r, int left, int right) {
+    const int64_t from = opt_.trimmed ? left : 1, to = opt_.trimmed ? right : int64_t(r.header.numBases);
     if (from > to) return;
-    const uint32_t keptLength = left <= right ? right - left + 1 : 0;
-    fastaHeader(r, true, keptLength);
+    fastaHeader(r, true, left <= right ? right - left + 1 : 0);
     if (opt_.tab) out_.put('\t');
-    for (uint32_t i = from; i <= to; ++i) {
-        out_.put(cased(r.bases[i - 1], i >= left && i <= right));
+    const unsigned char* bases = r.bases();
+    for (int64_t i = from; i <= to; ++i) {
+        out_.put(cased(char(bases[i - 1]), i >= left && i <= right));
         if (!opt_.tab && (i - from + 1) % LETTERS_PER_LINE == 0 && i != to) out_.put('\n');
     }
     out_.put('\n');
 }
 
-void DumpPrinter::qualities(const SffRecord& r, uint32_t left, uint32_t right) {
-    const uint32_t from = opt_.trimmed ? left : 1, to = opt_.trimmed ? right : r.numBases;
+void DumpPrinter::qualities(const SffRecord& r, int left, int right) {
+    const int64_t from = opt_.trimmed ? left : 1, to = opt_.trimmed ? right : int64_t(r.header.numBases);
     if (from > to) return;
-    const uint32_t keptLength = left <= right ? right - left + 1 : 0;
-    fastaHeader(r, true, keptLength);
-    for (uint32_t i = from; i <= to; ++i) {
-        const uint32_t n = i - from + 1;
+    fastaHeader(r, true, left <= right ? right - left + 1 : 0);
+    const unsigned char* quals = r.qualities();
+    for (int64_t i = from; i <= to; ++i) {
+        const int64_t n = i - from + 1;
         if (opt_.tab) out_.put('\t');
         else if (n > 1 && (n - 1) % QUALS_PER_LINE != 0) out_.put(' ');
-        out_.putInt(r.quals[i - 1]);
+        out_.putInt(quals[i - 1]);
         if (!opt_.tab && n % QUALS_PER_LINE == 0 && i != to) out_.put('\n');
     }
     out_.put('\n');
@@ -175,34 +181,35 @@ void DumpPrinter::flowValue(char flowChar, int64_t hundredths) {
     out_.putHundredths(hundredths);
 }
 
-void DumpPrinter::flowgram(const SffRecord& r, uint32_t left, uint32_t right) {
-    const uint32_t flows = h_.numFlows;
+void DumpPrinter::flowgram(const SffRecord& r, int left, int right) {
+    const uint32_t flows = r.numFlows;
+    const std::string& flowChars = reader_.flowChars();
     // Displayed flows, 1-based inclusive.
     uint32_t first = 1, last = flows;
     if (opt_.trimmed) {
         if (left > right) return;
-        first = r.flowIndex[left - 1];
-        last = r.flowIndex[right - 1];
+        first = flowIndex_[left - 1];
+        last = flowIndex_[right - 1];
         if (last > flows) last = flows;
         if (first < 1 || first > last) return;
     }
     fastaHeader(r, false, 0);
     const uint32_t perLine = opt_.flowNumbers ? NUMBERED_FLOWS_PER_LINE : FLOWS_PER_LINE;
     for (uint32_t f = first; f <= last; ++f) {
-        int64_t value = r.flowgram[f - 1];
+        int64_t value = r.flowgramValue(f - 1);
         if (opt_.trimmed) {
             // Bases of the first and last displayed flow that lie outside the
             // kept range do not count toward the shown signal.
             if (f == first)
-                for (uint32_t i = 1; i < left; ++i)
-                    if (r.flowIndex[i - 1] == f) value -= 100;
+                for (int i = 1; i < left; ++i)
+                    if (flowIndex_[i - 1] == f) value -= 100;
             if (f == last)
-                for (uint32_t i = right + 1; i <= r.numBases; ++i)
-                    if (r.flowIndex[i - 1] == f) value -= 100;
+                for (int64_t i = int64_t(right) + 1; i <= int64_t(r.header.numBases); ++i)
+                    if (flowIndex_[i - 1] == f) value -= 100;
         }
         const uint32_t n = f - first;  // 0-based position among displayed flows
         if (opt_.tab) {
-            flowValue(h_.flowChars[f - 1], value);
+            flowValue(flowChars[f - 1], value);
             continue;
         }
         if (opt_.flowNumbers && n % perLine == 0) {
@@ -210,7 +217,7 @@ void DumpPrinter::flowgram(const SffRecord& r, uint32_t left, uint32_t right) {
             int len = snprintf(num, sizeof num, "%4u ", f - 1);
             out_.put(num, size_t(len));
         }
-        flowValue(h_.flowChars[f - 1], value);
+        flowValue(flowChars[f - 1], value);
         out_.put((n + 1) % perLine == 0 ? '\n' : ' ');
     }
     out_.put('\n');

@@ -2,31 +2,38 @@
 // flowtrace, which picks lines by their exact beginnings.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "DumpOptions.h"
-#include "RunTable.h"
-#include "SffRecord.h"
+#include "SffManifest.h"
+#include "SffReader.h"
 #include "TextOut.h"
 
 class DumpPrinter {
 public:
-    DumpPrinter(TextOut& out, const DumpOptions& options, const SffHeader& header, const RunTable& runs)
-        : out_(out), opt_(options), h_(header), runs_(runs) {}
+    DumpPrinter(TextOut& out, const DumpOptions& options, const SffReader& reader,
+                const std::vector<SffRunInfo>& runs)
+        : out_(out), opt_(options), reader_(reader), runs_(runs) {}
 
     void printCommonHeader();
-    // One read in the chosen view (the accessions view needs no data).
+    // One read in the chosen view.
     void printRead(const SffRecord& r);
 
 private:
-    void summary(const SffRecord& r, uint32_t left, uint32_t right);
-    void sequence(const SffRecord& r, uint32_t left, uint32_t right);
-    void qualities(const SffRecord& r, uint32_t left, uint32_t right);
-    void flowgram(const SffRecord& r, uint32_t left, uint32_t right);
-    void fastaHeader(const SffRecord& r, bool withLength, uint32_t length);
+    void summary(const SffRecord& r, int left, int right);
+    void sequence(const SffRecord& r, int left, int right);
+    void qualities(const SffRecord& r, int left, int right);
+    void flowgram(const SffRecord& r, int left, int right);
+    void fastaHeader(const SffRecord& r, bool withLength, int length);
     void flowValue(char flowChar, int64_t hundredths);
     void headerLine(const char* label, int64_t value);
+    void name(const SffRecord& r) { out_.put(r.nameData(), r.header.nameLength); }
 
     TextOut& out_;
     const DumpOptions& opt_;
-    const SffHeader& h_;
-    const RunTable& runs_;
+    const SffReader& reader_;
+    const std::vector<SffRunInfo>& runs_;
+    std::vector<uint32_t> flowIndex_;  // cumulative, reused from read to read
+    std::string nameText_;             // zero-terminated copy for run lookup
 };

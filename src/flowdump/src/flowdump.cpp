@@ -8,24 +8,25 @@
 #include "DumpFail.h"
 #include "DumpOptions.h"
 #include "DumpViews.h"
-#include "IndexLookup.h"
-#include "RunTable.h"
 #include "SffIndex.h"
-#include "SffInput.h"
-#include "SffRecord.h"
+#include "SffManifest.h"
+#include "SffReader.h"
 #include "TextOut.h"
 
 namespace {
 
 struct Dump {
     DumpOptions opt;
-    SffInput in;
-    SffHeader header;
-    RunTable runs;
+    SffReader in;
+    std::vector<SffRunInfo> runs;
     TextOut out{STDOUT_FILENO};
 };
 
-[[noreturn]] void unreadable(const Dump& d) { dumpFail("Error:  Unable to read SFF file:  %s\n", d.in.name().c_str()); }
+// What was printed before a failure still goes out, as it always did.
+[[noreturn]] void failed(Dump& d) {
+    d.out.flush();
+    dumpFail("%s", d.in.error().c_str());
+}
 
 // Standard output is checked at the end so that a full disk is not success.
 [[noreturn]] void finish(Dump& d) {
@@ -35,31 +36,31 @@ struct Dump {
 
 void openInput(Dump& d) {
     if (d.opt.path == "-") {
-        d.in.openStdin();
-    } else if (!d.in.openFile(d.opt.path)) {
+        d.in.attach(stdin, "(stdin)", false);
+    } else if (!d.in.open(d.opt.path)) {
         fprintf(stderr, "Error:  Unable to open SFF file:  %s\n", d.opt.path.c_str());
         dumpUsage();
     }
-    switch (sffReadHeader(d.in, d.header)) {
-        case SffStatus::Ok: return;
-        case SffStatus::NotSff: dumpFail("Error:  File is not an SFF file:  %s\n", d.in.name().c_str());
-        case SffStatus::BadVersion: dumpFail("Error:  Unsupported SFF file version number.\n");
-        case SffStatus::BadFormatCode:
-            dumpFail("Error:  Invalid flowgram_format_code:  %d\n", d.header.formatCode);
-        default: unreadable(d);
-    }
+    SffStatus s = d.in.readHeader(true);
+    if (s == SFF_BAD_FORMAT) dumpFail("Error:  Invalid flowgram_format_code:  %d\n", d.in.header().formatCode);
+    if (s != SFF_OK) failed(d);
 }
 
-void lookupReads(Dump& d, const std::vector<uint8_t>& entries, DumpPrinter& printer) {
+void printManifest(Dump& d, bool found, const std::string& text) {
+    if (found) d.out.put(text.data(), text.size());
+    else d.out.put("No manifest found.\n");
+    finish(d);
+}
+
+void lookupReads(Dump& d, const std::vector<unsigned char>& entries, DumpPrinter& printer) {
     SffRecord r;
-    const bool decode = d.opt.view != DumpView::Accessions;
     for (const auto& accession : d.opt.accessions) {
-        uint64_t offset = indexLookup(entries.data(), entries.size(), accession.c_str());
+        uint64_t offset = sffIndexLookup(entries.data(), entries.size(), accession.c_str());
         if (offset == 0) {
             fprintf(stderr, "Error:  Sequence %s does not exist in SFF file.\n", accession.c_str());
             continue;
         }
-        if (!d.in.seek(offset) || sffReadRecord(d.in, d.header, r, decode) != SffStatus::Ok) unreadable(d);
+        if (d.in.readAt(offset, r) != SFF_OK) failed(d);
         printer.printRead(r);
     }
     finish(d);
@@ -67,48 +68,39 @@ void lookupReads(Dump& d, const std::vector<uint8_t>& entries, DumpPrinter& prin
 
 // Standard input meets the index in passing: the manifest view takes its
 // manifest from there.
-void indexInStream(Dump& d) {
-    if (d.opt.view != DumpView::Manifest) {
-        if (!d.in.skip(d.header.indexLength)) unreadable(d);
-        return;
-    }
-    std::vector<uint8_t> section;
-    if (!d.in.readInto(section, d.header.indexLength)) unreadable(d);
-    section.resize(d.header.indexLength);
-    std::string manifest;
-    if (sffManifestInSection(section, manifest)) d.out.put(manifest.data(), manifest.size());
-    else d.out.put("No manifest found.\n");
-    finish(d);
+void manifestInStream(Dump& d) {
+    const std::vector<unsigned char>& section = d.in.indexBytes();
+    SffIndexInfo info;
+    std::string text;
+    bool found = sffParseIndexHead(section.data(), section.size(), d.in.header(), info) &&
+                 info.kind == SFF_INDEX_MFT && info.knownVersion && info.manifestLength > 0 &&
+                 info.manifestLength <= section.size() - 16;
+    if (found) text.assign(section.begin() + 16, section.begin() + 16 + info.manifestLength);
+    printManifest(d, found, text);
 }
 
 void scanReads(Dump& d, DumpPrinter& printer) {
+    const bool manifestView = d.opt.view == DumpView::Manifest;
     std::unordered_set<std::string> wanted(d.opt.accessions.begin(), d.opt.accessions.end());
     std::string name;
     SffRecord r;
-    const bool decode = d.opt.view != DumpView::Accessions && d.opt.view != DumpView::Manifest;
-    const bool prints = d.opt.view != DumpView::Manifest;
-    if (d.in.seekable() && !d.in.seek(d.header.headerLength)) unreadable(d);
-    uint64_t count = 0;
+    d.in.setKeepIndex(manifestView);
     for (;;) {
-        if (d.in.position() == d.header.indexOffset) {
-            if (d.in.seekable()) {
-                if (!d.in.skip(d.header.indexLength)) unreadable(d);
-            } else {
-                indexInStream(d);
-            }
-        }
-        SffStatus status = sffReadRecord(d.in, d.header, r, decode);
-        if (status == SffStatus::End) break;
-        if (status != SffStatus::Ok) unreadable(d);
-        ++count;
+        SffStatus s = d.in.next(r);
+        if (manifestView && d.in.indexSeen() && !d.in.seekable()) manifestInStream(d);
+        if (s == SFF_END) break;
+        if (s != SFF_OK) failed(d);
+        if (manifestView) continue;
         if (!wanted.empty()) {
-            name.assign(r.name.data(), r.nameLength);
+            name.assign(r.nameData(), r.header.nameLength);
             if (!wanted.count(name)) continue;
         }
-        if (prints) printer.printRead(r);
+        printer.printRead(r);
     }
-    if (count != d.header.numReads)
+    if (d.in.recordsRead() != d.in.header().numReads) {
+        d.out.flush();
         dumpFail("Error:  Number of reads found in SFF file does not equal number_of_reads field.\n");
+    }
 }
 
 }  // namespace
@@ -117,23 +109,22 @@ int main(int argc, char** argv) {
     Dump d;
     d.opt = dumpParseOptions(argc, argv);
     openInput(d);
-    DumpPrinter printer(d.out, d.opt, d.header, d.runs);
+    DumpPrinter printer(d.out, d.opt, d.in, d.runs);
     if (d.opt.view == DumpView::Summary) printer.printCommonHeader();
 
     const bool named = !d.opt.accessions.empty();
     const bool wantManifest = d.opt.view == DumpView::Summary || d.opt.view == DumpView::Manifest;
-    if ((named || wantManifest) && d.in.seekable() && d.header.indexLength != 0) {
-        SffIndex index;
-        if (!sffReadIndex(d.in, d.header, wantManifest, index)) unreadable(d);
-        if (d.opt.view == DumpView::Manifest) {
-            if (index.hasManifest) d.out.put(index.manifest.data(), index.manifest.size());
-            else d.out.put("No manifest found.\n");
-            finish(d);
-        }
-        if (index.hasManifest) d.runs.parse(index.manifest);
-        if (named && index.usable) {
-            std::vector<uint8_t> entries;
-            if (!sffReadEntries(d.in, index, entries)) unreadable(d);
+    if ((named || wantManifest) && d.in.seekable() && d.in.header().indexLength != 0) {
+        SffIndexInfo index;
+        if (sffReadIndexInfo(d.in, index) != SFF_OK) failed(d);
+        const bool known = (index.kind == SFF_INDEX_MFT || index.kind == SFF_INDEX_SRT) && index.knownVersion;
+        std::string manifest;
+        if (known && wantManifest && sffReadManifest(d.in, index, manifest) != SFF_OK) failed(d);
+        if (d.opt.view == DumpView::Manifest) printManifest(d, !manifest.empty(), manifest);
+        sffParseManifestRuns(manifest, d.runs);
+        if (named && known) {
+            std::vector<unsigned char> entries;
+            if (sffReadIndexEntries(d.in, index, entries) != SFF_OK) failed(d);
             lookupReads(d, entries, printer);
         }
         if (named) fprintf(stderr, "Warning:  Unsupported index format.  Scanning file...\n");

@@ -73,6 +73,27 @@ void EvaluateFlow::CalcDistributions(It first, It last, std::vector<normal_distr
         count[i] = 0;
         sum[i] = sumSq[i] = 0.0;
     }
+    if (n == 2) {
+        // The separation score's case: empty against one-base flows. Whether
+        // a signal falls below a cutoff is data, not pattern, so pick the
+        // slot without branching; slot 2 collects the ignored signals.
+        uint64_t c[3] = {0, 0, 0};
+        double s[3] = {0.0, 0.0, 0.0}, q[3] = {0.0, 0.0, 0.0};
+        const double c0 = cutoffs[0], c1 = cutoffs[1];
+        for (It it = first; it != last; ++it) {
+            double v = double(uint16_t(*it));
+            size_t i = v < c0 ? 0 : (v < c1 ? 1 : 2);
+            ++c[i];
+            s[i] += v;
+            q[i] += v * v;
+        }
+        for (size_t i = 0; i < 2; ++i) {
+            count[i] = c[i];
+            sum[i] = s[i];
+            sumSq[i] = q[i];
+        }
+        first = last;
+    }
     for (It it = first; it != last; ++it) {
         double v = double(uint16_t(*it));
         for (size_t i = 0; i < n; ++i) {

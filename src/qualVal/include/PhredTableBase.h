@@ -2,6 +2,7 @@
 // and the mapping of predictor values to bins (the distinct bounds).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <istream>
 #include <string>
@@ -31,7 +32,9 @@ public:
     // counts cannot describe a table marks the stream failed.
     void ReadPhredTable(std::istream& in, PredictorParameterHandler* handler);
 
-    // Bin of each value: the first edge not below it, capped at the last.
+    // Bin of a value: the first edge not below it, capped at the last edge.
+    static unsigned BinOf(const FloatMap& map, float v);
+    // Bin of each value.
     void ToBins(const std::vector<float>& values, std::vector<unsigned>& bins) const;
     // Cube index of a bin combination, predictor 0 varying fastest.
     uint64_t FindTuple(const std::vector<unsigned>& indices, const std::vector<unsigned>& dimensions) const;
@@ -48,3 +51,20 @@ protected:
     std::vector<uint32_t> m_dimensions;
     std::vector<FloatMap> m_binMaps;
 };
+
+inline unsigned PhredTableBase::BinOf(const FloatMap& map, float v)
+{
+    // Few edges are counted without branches: the comparisons of a binary
+    // search over them mispredict on nearly every base.
+    const size_t n = map.edges.size();
+    unsigned bin;
+    if (n <= 16) {
+        bin = 0;
+        const float* e = map.edges.data();
+        for (size_t i = 0; i < n; ++i)
+            bin += unsigned(e[i] < v);
+    } else {
+        bin = unsigned(std::lower_bound(map.edges.begin(), map.edges.end(), v) - map.edges.begin());
+    }
+    return bin < map.lastIndex ? bin : map.lastIndex;
+}

@@ -39,11 +39,8 @@ void PhredTableBase::ReadPhredTable(std::istream& in, PredictorParameterHandler*
 void PhredTableBase::ToBins(const std::vector<float>& values, std::vector<unsigned>& bins) const
 {
     assert(int(values.size()) == npredictors());
-    for (size_t i = 0; i < values.size() && i < m_binMaps.size(); ++i) {
-        const FloatMap& map = m_binMaps[i];
-        unsigned bin = unsigned(std::lower_bound(map.edges.begin(), map.edges.end(), values[i]) - map.edges.begin());
-        bins[i] = std::min(bin, map.lastIndex);
-    }
+    for (size_t i = 0; i < values.size() && i < m_binMaps.size(); ++i)
+        bins[i] = BinOf(m_binMaps[i], values[i]);
 }
 
 uint64_t PhredTableBase::FindTuple(const std::vector<unsigned>& indices,

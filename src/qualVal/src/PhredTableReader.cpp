@@ -150,10 +150,7 @@ int PhredTableReader::CompactLookup(std::vector<float>& values) const
         float v = values[i];
         if (v > m_maxValues[i])
             values[i] = v = m_maxValues[i];
-        unsigned bin = unsigned(std::lower_bound(map.edges.begin(), map.edges.end(), v) - map.edges.begin());
-        if (bin > map.lastIndex)
-            bin = map.lastIndex;
-        index += uint64_t(bin) * stride;
+        index += uint64_t(BinOf(map, v)) * stride;
         stride *= m_dimensions[i];
     }
     if (index >= m_compacted.size())

@@ -15,13 +15,31 @@ int SffPredictorParameters::flowalignMaxRadius_ = 1;
 int SffPredictorParameters::posType_ = 0;
 int SffPredictorParameters::posStart_ = 35;
 
+namespace {
+// The key each setting is read under, and the one it is listed under: two of
+// the listed keys are spelled in mixed case and cannot be read back.
+struct Setting {
+    const char* key;
+    const char* listedKey;
+    int* value;
+};
+const Setting SETTINGS[] = {
+    {"cafie", "cafie", &SffPredictorParameters::cafieValue_},
+    {"otherwidth", "otherwidth", &SffPredictorParameters::otherWidth_},
+    {"othertype", "othertype", &SffPredictorParameters::otherType_},
+    {"flowalign", "flowalign", &SffPredictorParameters::flowalign_},
+    {"flowalignradius", "flowalignRadius", &SffPredictorParameters::flowalignRadius_},
+    {"flowalignmaxradius", "flowalignMaxRadius", &SffPredictorParameters::flowalignMaxRadius_},
+    {"postype", "postype", &SffPredictorParameters::posType_},
+    {"posstart", "posstart", &SffPredictorParameters::posStart_},
+};
+}
+
 std::string SffPredictorParameters::GetPredictorParameters() const
 {
     std::ostringstream out;
-    out << "cafie\t" << cafieValue_ << "\totherwidth\t" << otherWidth_ << "\tothertype\t" << otherType_
-        << "\tflowalign\t" << flowalign_ << "\tflowalignRadius\t" << flowalignRadius_
-        << "\tflowalignMaxRadius\t" << flowalignMaxRadius_ << "\tpostype\t" << posType_
-        << "\tposstart\t" << posStart_ << "\t";
+    for (const Setting& s : SETTINGS)
+        out << s.listedKey << '\t' << *s.value << '\t';
     return out.str();
 }
 
@@ -30,27 +48,15 @@ void SffPredictorParameters::SetPredictorParameters(const std::string& text)
     std::istringstream in(text);
     std::string key, value;
     while (in >> key >> value) {
-        int v = atoi(value.c_str());
-        if (key == "cafie")
-            cafieValue_ = v;
-        else if (key == "otherwidth")
-            otherWidth_ = v;
-        else if (key == "othertype")
-            otherType_ = v;
-        else if (key == "flowalign")
-            flowalign_ = v;
-        else if (key == "flowalignradius")
-            flowalignRadius_ = v;
-        else if (key == "flowalignmaxradius")
-            flowalignMaxRadius_ = v;
-        else if (key == "postype")
-            posType_ = v;
-        else if (key == "posstart")
-            posStart_ = v;
-        else {
+        const Setting* found = nullptr;
+        for (const Setting& s : SETTINGS)
+            if (key == s.key)
+                found = &s;
+        if (!found) {
             fprintf(stderr, "Unknown parameter type %s", key.c_str());
             safeExitQV(-1);
         }
+        *found->value = atoi(value.c_str());
     }
 }
 

@@ -1,0 +1,100 @@
+#include "InputFile.h"
+
+#include <cstring>
+
+#include "Util.h"
+
+namespace {
+
+std::string baseName(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+InputFile::InputFile(bool refSeq, const std::string& path, FileType type, FastqScoreType scoreType,
+                     FastqAccnoType accnoType, bool removeFlag)
+    : fileType(type),
+      path(path),
+      displayName(baseName(path)),
+      refSeq(refSeq),
+      fastqScoreType(scoreType),
+      fastqAccnoType(accnoType),
+      removeFlag(removeFlag) {
+    if (fileType == FASTQ_FILE)
+        qualFlag = !refSeq;  // qualities come from the file itself
+    else if (fileType == FASTA_FILE && !refSeq)
+        _findQualFile();
+}
+
+InputFile::InputFile(const std::string& projectFilePath, const std::string& path, std::string runName,
+                     std::string region, bool removeFlag)
+    : fileType(SFF_INPUT),
+      path(path),
+      projectFilePath(projectFilePath),
+      displayName(baseName(path)),
+      projectFileName(baseName(projectFilePath)),
+      runName(runName),
+      region(region),
+      removeFlag(removeFlag) {
+    if (!runName.empty()) displayName += ", region " + region;
+}
+
+InputFile::InputFile(const std::string& path, FileType type, bool refSeq)
+    : fileType(type), path(path), displayName(baseName(path)), refSeq(refSeq) {}
+
+// Tries path + ".qual", then the path with its extension replaced by
+// ".qual".  Only the file name's own extension counts: a dot in a directory
+// name must not make a candidate next to that directory.
+void InputFile::_findQualFile() {
+    std::string candidate = path + ".qual";
+    if (fileExist(candidate)) {
+        qualPath = candidate;
+        qualFlag = true;
+        return;
+    }
+    size_t dot = path.rfind('.');
+    size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return;
+    candidate = path.substr(0, dot) + ".qual";
+    if (fileExist(candidate)) {
+        qualPath = candidate;
+        qualFlag = true;
+    }
+}
+
+const std::string& InputFile::getQualPath() const {
+    SAFE_ASSERT(hasQual() && fileType == FASTA_FILE);
+    return qualPath;
+}
+
+MIDInfo InputFile::getMID(int midIdx) const {
+    SAFE_ASSERT(midIdx < (int)midList.size());
+    return midList.at(midIdx);
+}
+
+void InputFile::setMIDList(const std::string& scheme, const std::vector<MIDInfo>& list) {
+    midScheme = scheme;
+    midList = list;
+    hasMIDs = !midList.empty();
+}
+
+// Archive FASTQ files are named SRRnnnnnn.fastq or SRRnnnnnn_1.fastq /
+// SRRnnnnnn_2.fastq; the digit after "_" is the pair number.
+char InputFile::getSRAPairNumberFromFile() {
+    if (sraPairChecked) return sraPairNumber;
+    sraPairNumber = ' ';
+    if (fileType == FASTQ_FILE && (fastqAccnoType == SRA_QEL_ACCNO || fastqAccnoType == SRA_ACCNO)) {
+        SAFE_ASSERT(displayName.length() == 15 || displayName.length() == 17);
+        SAFE_ASSERT(displayName[0] == 'S' && displayName[1] == 'R' && displayName[2] == 'R');
+        SAFE_ASSERT(strcmp(displayName.c_str() + displayName.length() - 6, ".fastq") == 0);
+        if (displayName.length() == 17) {
+            SAFE_ASSERT(displayName[9] == '_');
+            SAFE_ASSERT(displayName[10] == '1' || displayName[10] == '2');
+            sraPairNumber = displayName[10];
+        }
+    }
+    sraPairChecked = true;
+    return sraPairNumber;
+}

@@ -1,0 +1,157 @@
+#include "InputFile.h"
+
+#include <gtest/gtest.h>
+
+#include <ios>
+#include <string>
+#include <sys/stat.h>
+
+#include "InputFileStream.h"
+#include "TestSupport.h"
+
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace {
+
+InputFile fasta(const std::string& path, bool refSeq = false) {
+    return InputFile(refSeq, path, InputFile::FASTA_FILE, InputFile::STANDARD_SCORES, InputFile::GENERAL_ACCNO,
+                     false);
+}
+
+}  // namespace
+
+TEST(InputFile, QualityCompanionSearch) {
+    const struct {
+        const char* what;
+        std::vector<const char*> files;  // created before the search
+        const char* input;
+        const char* qual;                // "" = no qualities
+    } cases[] = {
+        {"name.qual first", {"reads.fna", "reads.fna.qual", "reads.qual"}, "reads.fna", "reads.fna.qual"},
+        {"extension replaced", {"reads.fna", "reads.qual"}, "reads.fna", "reads.qual"},
+        {"no companion", {"reads.fna"}, "reads.fna", ""},
+        {"no extension", {"plain", "plain.qual"}, "plain", "plain.qual"},
+        // Only the file name's own extension counts, not a dot in a directory.
+        {"dot in the directory only", {"run.a/reads", "run.qual"}, "run.a/reads", ""},
+        {"dot in both", {"run.a/r.fna", "run.a/r.qual"}, "run.a/r.fna", "run.a/r.qual"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir files;
+        mkdir(files.file("run.a").c_str(), 0755);
+        for (const char* f : c.files) writeFile(files.file(f), ">r\nACGT\n");
+        InputFile in = fasta(files.file(c.input));
+        EXPECT_EQ(in.hasQual(), *c.qual != '\0');
+        EXPECT_EQ(in.qualPath, *c.qual ? files.file(c.qual) : std::string());
+        EXPECT_EQ(in.displayName, std::string(c.input).substr(std::string(c.input).rfind('/') + 1));
+    }
+}
+
+TEST(InputFile, ReferenceAndFastqInputs) {
+    TempDir dir;
+    writeFile(dir.file("ref.fna"), ">r\nACGT\n");
+    writeFile(dir.file("ref.fna.qual"), ">r\n20 20 20 20\n");
+    EXPECT_FALSE(fasta(dir.file("ref.fna"), true).hasQual());
+    EXPECT_TRUE(fasta(dir.file("ref.fna")).hasQual());
+    InputFile fq(false, "x.fastq", InputFile::FASTQ_FILE, InputFile::ILLUMINA_SCORES, InputFile::SRA_ACCNO, true);
+    EXPECT_TRUE(fq.hasQual());
+    EXPECT_TRUE(fq.qualPath.empty());
+    EXPECT_EQ(fq.fastqScoreType, InputFile::ILLUMINA_SCORES);
+    EXPECT_TRUE(fq.removeFlag);
+    InputFile refFq(true, "x.fastq", InputFile::FASTQ_FILE, InputFile::STANDARD_SCORES, InputFile::GENERAL_ACCNO,
+                    false);
+    EXPECT_FALSE(refFq.hasQual());
+    InputFile plain("/d/db.fna", InputFile::FASTA_FILE, true);
+    EXPECT_FALSE(plain.hasQual());
+    EXPECT_TRUE(plain.isRefSeq());
+    EXPECT_EQ(plain.displayName, "db.fna");
+}
+
+TEST(InputFile, SffInputs) {
+    InputFile region("/p/sff/2.sff", "/run/2.sff", "R1", "2", false);
+    EXPECT_TRUE(region.isFlowset());
+    EXPECT_EQ(region.displayName, "2.sff, region 2");
+    EXPECT_EQ(region.projectFileName, "2.sff");
+    EXPECT_FALSE(region.hasQual());
+    InputFile plain("", "/run/2.sff", "", "2", false);
+    EXPECT_EQ(plain.displayName, "2.sff");
+    EXPECT_EQ(plain.lastMatchedMIDIdx, -2);
+    EXPECT_EQ(plain.sraPairNumber, ' ');
+}
+
+TEST(InputFile, SraPairNumberFromFileName) {
+    const struct {
+        const char* name;
+        InputFile::FastqAccnoType type;
+        char pair;
+    } cases[] = {
+        {"SRR000001_1.fastq", InputFile::SRA_ACCNO, '1'},
+        {"SRR000123_2.fastq", InputFile::SRA_QEL_ACCNO, '2'},
+        {"SRR000123.fastq", InputFile::SRA_ACCNO, ' '},
+        {"anything.fastq", InputFile::GENERAL_ACCNO, ' '},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputFile in(false, std::string("/d/") + c.name, InputFile::FASTQ_FILE, InputFile::STANDARD_SCORES, c.type,
+                     false);
+        EXPECT_EQ(in.getSRAPairNumberFromFile(), c.pair);
+        EXPECT_TRUE(in.sraPairChecked);
+        in.displayName = "changed";  // cached: not looked at again
+        EXPECT_EQ(in.getSRAPairNumberFromFile(), c.pair);
+    }
+}
+
+TEST(InputFile, MIDList) {
+    InputFile in("", "a.sff", "", "", false);
+    in.setMIDList("S", {});
+    EXPECT_FALSE(in.hasMIDs);
+    MIDInfo mid;
+    mid.name = "M1";
+    mid.seq = "ACGT";
+    in.setMIDList("VQMIDS", {mid});
+    EXPECT_TRUE(in.hasMIDs);
+    EXPECT_EQ(in.midScheme, "VQMIDS");
+    EXPECT_EQ(in.getMID(0).seq, "ACGT");
+}
+
+TEST(InputFileDeathTest, InternalChecks) {
+    InputFile in("", "a.sff", "", "", false);
+    EXPECT_EXIT(in.getMID(0), ::testing::ExitedWithCode(255), "midIdx < \\(int\\)midList.size\\(\\)");
+    EXPECT_EXIT(in.getQualPath(), ::testing::ExitedWithCode(255), "hasQual\\(\\) && fileType == FASTA_FILE");
+    InputFile bad(false, "/d/SRR1_1.fastq", InputFile::FASTQ_FILE, InputFile::STANDARD_SCORES,
+                  InputFile::SRA_ACCNO, false);
+    EXPECT_EXIT(bad.getSRAPairNumberFromFile(), ::testing::ExitedWithCode(255),
+                "displayName.length\\(\\) == 15 \\|\\| displayName.length\\(\\) == 17");
+    InputFile noPair(false, "/d/SRR000001_3.fastq", InputFile::FASTQ_FILE, InputFile::STANDARD_SCORES,
+                     InputFile::SRA_ACCNO, false);
+    EXPECT_EXIT(noPair.getSRAPairNumberFromFile(), ::testing::ExitedWithCode(255),
+                "displayName\\[10\\] == '1' \\|\\| displayName\\[10\\] == '2'");
+}
+
+TEST(InputFileStream, OpensMeasuresAndSeeks) {
+    TempDir dir;
+    writeFile(dir.file("t.txt"), "line1\nline2\n");
+    InputFileStream in;
+    EXPECT_EQ(in.size, 0);
+    in.open(dir.file("t.txt"));
+    EXPECT_EQ(in.size, 12);
+    EXPECT_EQ(in.getPos(), 0);
+    EXPECT_TRUE(in.setPos(6, std::ios_base::beg));
+    std::string line;
+    std::getline(in.stream, line);
+    EXPECT_EQ(line, "line2");
+    EXPECT_TRUE(static_cast<bool>(in));
+    std::getline(in.stream, line);
+    EXPECT_FALSE(static_cast<bool>(in));
+    EXPECT_NE(in.getState() & std::ios_base::eofbit, 0);
+
+    InputFileStream missing;
+    try {
+        missing.open(dir.file("none"));
+        ADD_FAILURE() << "no exception";
+    } catch (const std::ios_base::failure& e) {
+        EXPECT_NE(std::string(e.what()).find("Could not open " + dir.file("none") + ": No such file or directory"),
+                  std::string::npos);
+    }
+}
