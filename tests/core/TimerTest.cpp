@@ -46,7 +46,9 @@ TEST(Timer, DumpFormatMergeAndZeroCalls) {
     const std::string text = dump(total);
     EXPECT_EQ(text.rfind("Timer Results:\n   a:  0.0 secs, 0 calls, ", 0), 0u) << text;
     EXPECT_NE(text.find("nan msecs/call"), std::string::npos) << text;  // 0 / 0
-    EXPECT_NE(text.find("\n   b:  0.0 secs, 2 calls, 0.00 msecs/call, 0.0 wallclock secs\n\n"), std::string::npos)
+    // Timings vary with the machine's load; the layout does not.
+    EXPECT_TRUE(testing::internal::RE::PartialMatch(
+        text, testing::internal::RE("\n   b:  [0-9.]+ secs, 2 calls, [0-9.]+ msecs/call, [0-9.]+ wallclock secs\n\n$")))
         << text;
     worker.dumpTimes(nullptr);  // nothing happens
 }

@@ -99,4 +99,6 @@ public:
 
 private:
     void _resetFields();
+    // Moves the record to old storage (when it is not there) and returns row.
+    const std::string& _oldStorageRow(const std::string& row);
 };

@@ -218,29 +218,16 @@ void DiffAlign::initNewStorage() {
     newStorageFlag = true;
 }
 
-const std::string& DiffAlign::getQalign() {
+const std::string& DiffAlign::_oldStorageRow(const std::string& row) {
     if (!oldStorageFlag) doConversionToOldStorage();
     SAFE_ASSERT(oldStorageFlag);
-    return qalign;
+    return row;
 }
 
-const std::string& DiffAlign::getSalign() {
-    if (!oldStorageFlag) doConversionToOldStorage();
-    SAFE_ASSERT(oldStorageFlag);
-    return salign;
-}
-
-const std::string& DiffAlign::getOrigQalign() {
-    if (!oldStorageFlag) doConversionToOldStorage();
-    SAFE_ASSERT(oldStorageFlag);
-    return origQalign;
-}
-
-const std::string& DiffAlign::getOrigSalign() {
-    if (!oldStorageFlag) doConversionToOldStorage();
-    SAFE_ASSERT(oldStorageFlag);
-    return origSalign;
-}
+const std::string& DiffAlign::getQalign() { return _oldStorageRow(qalign); }
+const std::string& DiffAlign::getSalign() { return _oldStorageRow(salign); }
+const std::string& DiffAlign::getOrigQalign() { return _oldStorageRow(origQalign); }
+const std::string& DiffAlign::getOrigSalign() { return _oldStorageRow(origSalign); }
 
 void DiffAlign::getAlign(stringbuffer& qrow, stringbuffer& srow) const {
     SAFE_ASSERT(newStorageFlag || oldStorageFlag);

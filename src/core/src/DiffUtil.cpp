@@ -40,13 +40,17 @@ DiffScratch& scratch() {
 }
 
 // A sequence read from a 1-based start in one direction; character k (from 0)
-// is the k-th one read, complemented when reading backward.
+// is the k-th one read, complemented when reading backward. A start outside
+// the sequence reads nothing rather than memory beyond the text.
 struct Reader {
     const char* text;
     int len;
     int start;  // 1-based
     bool backward;
-    bool has(int k) const { return backward ? start - 1 - k >= 0 : start - 1 + k < len; }
+    bool has(int k) const {
+        int i = backward ? start - 1 - k : start - 1 + k;
+        return i >= 0 && i < len;
+    }
     char at(int k) const { return backward ? revcompChar(text[start - 1 - k]) : text[start - 1 + k]; }
     int pos(int k) const { return backward ? start - k : start + k; }
 };

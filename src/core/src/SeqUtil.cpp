@@ -1,5 +1,7 @@
 #include "SeqUtil.h"
 
+#include "CodonTable.h"
+
 #include <cctype>
 #include <cstdio>
 #include <utility>
@@ -103,6 +105,7 @@ void SeqUtil::doStaticInit() {
     static bool done = false;
     if (done) return;
     done = true;
+    initCodonTable();
 }
 
 int SeqUtil::charToThreeBits(char c) { return charToIntTable[(unsigned char)c]; }

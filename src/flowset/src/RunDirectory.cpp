@@ -1,0 +1,138 @@
+#include "RunDirectory.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "SFFInput.h"
+#include "Util.h"
+
+namespace {
+
+const int MAX_REGION_FILE = 99;
+
+bool isDirectory(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A region file is "PPPPPPPNN.sff": a 7-character run prefix and a
+// two-digit region number. Returns the region, or -1 for other names.
+int regionOfFileName(const char* name) {
+    std::string n(name);
+    if (n.size() != 13 || n.compare(9, 4, ".sff") != 0) return -1;
+    if (!isdigit((unsigned char)n[7]) || !isdigit((unsigned char)n[8])) return -1;
+    return (n[7] - '0') * 10 + (n[8] - '0');
+}
+
+bool regionRequested(int region, int numRegions, const int* regions) {
+    if (numRegions == 0) return true;
+    return std::binary_search(regions, regions + numRegions, region);
+}
+
+}  // namespace
+
+int checkAnalysisDirectory(const char* path, std::string& realPath, int numRegions, const int* regions,
+                           int flowCountFree) {
+    char resolved[PATH_MAX];
+    if (realpath(path, resolved) == nullptr) {
+        fprintf(stderr, "Error:  File/Directory not found:  %s\n", path);
+        return 0;
+    }
+    realPath = resolved;
+    std::string sffDir = realPath + "/sff";
+    bool hasMarker = fileExist(realPath + "/analysisParms.parse") || fileExist(realPath + "/QelDataProcessingDir.xml");
+    if (!hasMarker || !isDirectory(sffDir)) {
+        fprintf(stderr, "Error:  Directory does not contain standard Qel analysis files:  %s\n", path);
+        return 0;
+    }
+    DIR* dir = opendir(sffDir.c_str());
+    if (dir == nullptr) {
+        fprintf(stderr, "Error: Cannot open the sff sub-directory of the analysis directory:  %s\n", sffDir.c_str());
+        return 0;
+    }
+    std::string prefix;
+    std::map<int, std::string> regionFiles;
+    bool standard = true;
+    while (struct dirent* entry = readdir(dir)) {
+        int region = regionOfFileName(entry->d_name);
+        if (region < 0) continue;
+        std::string name(entry->d_name);
+        if (prefix.empty()) prefix = name.substr(0, 7);
+        else if (name.compare(0, 7, prefix) != 0) standard = false;
+        regionFiles[region] = name;
+    }
+    closedir(dir);
+    if (!standard) {
+        fprintf(stderr, "Error:  sff sub-directory of analysis directory contains non-standard sff files:  %s\n",
+                sffDir.c_str());
+        return 0;
+    }
+
+    const int regionOne = 1;
+    const int* wanted = numRegions > 0 ? regions : &regionOne;
+    int numWanted = numRegions > 0 ? numRegions : 1;
+    for (int i = 0; i < numWanted; i++) {
+        auto found = wanted[i] <= MAX_REGION_FILE ? regionFiles.find(wanted[i]) : regionFiles.end();
+        if (found == regionFiles.end()) {
+            fprintf(stderr, "Error:  No data found for region %d of %s.\n", wanted[i], path);
+            return 0;
+        }
+        if (i == 0 && !checkFlowset((sffDir + "/" + found->second).c_str(), flowCountFree)) return 0;
+    }
+    return 1;
+}
+
+int linkRegionFiles(const char* realPath, int numRegions, const int* regions, const char* targetDir, int listFlag,
+                    std::vector<std::string>* linked) {
+    std::string sffDir = std::string(realPath) + "/sff";
+    if (!isDirectory(sffDir)) return 0;
+    DIR* dir = opendir(sffDir.c_str());
+    if (dir == nullptr) {
+        fprintf(stderr, "Error: Cannot open the sff directory:  %s\n", sffDir.c_str());
+        exit(255);
+    }
+    // Name order (region order within one run), so inputs are read in the
+    // same order on every file system.
+    std::vector<std::pair<std::string, int>> files;
+    while (struct dirent* entry = readdir(dir)) {
+        int region = regionOfFileName(entry->d_name);
+        if (region >= 0 && regionRequested(region, numRegions, regions)) files.emplace_back(entry->d_name, region);
+    }
+    closedir(dir);
+    std::sort(files.begin(), files.end());
+
+    int numLinks = 0;
+    for (const auto& file : files) {
+        std::string link = std::string(targetDir) + "/" + file.first;
+        unlink(link.c_str());
+        if (symlink((sffDir + "/" + file.first).c_str(), link.c_str()) != 0) {
+            fprintf(stderr, "Error:  Unable to link existing SFF files.\n");
+            exit(255);
+        }
+        if (listFlag) printf("RegionFile:\t%d\t%s\n", file.second, file.first.c_str());
+        if (linked) linked->push_back(file.first);
+        numLinks++;
+    }
+    return numLinks;
+}
+
+void setupOutputDirectory(const char* path) {
+    struct stat st;
+    if (stat(path, &st) != 0) {
+        if (mkdir(path, 0777) != 0) {
+            fprintf(stderr, "Unable to create output directory:  %s\n", path);
+            exit(255);
+        }
+    } else if (!S_ISDIR(st.st_mode)) {
+        fprintf(stderr, "Error:  Not a directory:  %s\n", path);
+        exit(255);
+    }
+}

@@ -1,0 +1,24 @@
+// Run analysis directories: a directory with a marker file and an "sff"
+// subdirectory holding one SFF file per plate region.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Checks the directory and the requested regions (region 1 when none are
+// requested; the first region's file must pass the SFF input check).
+// Returns 1 when it is usable and sets `realPath`; 0 after an error message.
+int checkAnalysisDirectory(const char* path, std::string& realPath, int numRegions, const int* regions,
+                           int flowCountFree);
+
+// Links the requested region files (all when none are requested) into
+// `targetDir`, in ascending name order, and returns the number of links.
+// Each link's file name is appended to `linked` when it is given, so the
+// caller knows exactly which entries this call made. With `listFlag` each
+// link is reported on standard output.
+int linkRegionFiles(const char* realPath, int numRegions, const int* regions, const char* targetDir,
+                    int listFlag, std::vector<std::string>* linked = nullptr);
+
+// Creates `path` (mode 0777 before the umask) unless it exists; an
+// existing non-directory ends the program.
+void setupOutputDirectory(const char* path);

@@ -1,0 +1,217 @@
+#include "SFFInput.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "RTUtil.h"
+#include "RunList.h"
+#include "SFFTransform.h"
+#include "SffIndex.h"
+#include "SffManifest.h"
+#include "SffReader.h"
+#include "SffToolsProxy.h"
+#include "Util.h"
+#include "inthash.h"
+#include "sc.h"
+#include "seq.h"
+
+namespace {
+
+// Reading state reused from file to file and read to read.
+struct ReaderState {
+    SffReader reader;
+    SffRecord record;
+    std::string manifest;
+    std::vector<std::string> runs;
+    std::vector<int> fileRuns;  // run-list indexes of the current file
+    std::string name;
+};
+
+ReaderState& state() {
+    static ReaderState s;
+    return s;
+}
+
+[[noreturn]] void failWith(const SffReader& reader) {
+    fprintf(stderr, "%s", reader.error().c_str());
+    doExit(-1);
+}
+
+// Adds the run elements of the file's manifest to the run list, remembering
+// their indexes for the file; true when the file says its qualities were
+// rescored.
+bool readManifest(ReaderState& st, void* runList) {
+    st.fileRuns.clear();
+    SffIndexInfo info;
+    if (sffReadIndexInfo(st.reader, info) != SFF_OK || sffReadManifest(st.reader, info, st.manifest) != SFF_OK)
+        failWith(st.reader);
+    sffManifestRunElements(st.manifest, st.runs);
+    for (const std::string& run : st.runs) st.fileRuns.push_back(manifestAdd(runList, run.c_str()));
+    return sffManifestRescored(st.manifest);
+}
+
+// New clip range from the trim map; points outside the read end the program.
+void applyTrim(int* trims, int index, int numBases, int trimReset, const char* name, int& left, int& right) {
+    int& t1 = trims[2 * index];
+    int& t2 = trims[2 * index + 1];
+    bool bad = (t1 != 0 && (t1 < 1 || t1 > numBases)) || (t2 != 0 && (t2 < 1 || t2 > numBases)) ||
+               (t1 != 0 && t2 != 0 && t1 > t2 + 1);
+    if (bad) {
+        fprintf(stderr, "Error:  Invalid new trim points for sequence %s (%d bp):  %d-%d\n", name, numBases, t1, t2);
+        doExit(-1);
+    }
+    // Resolved points are written back, as a later read of the same name
+    // would see them.
+    if (t1 == 0) t1 = 1;
+    if (t2 == 0) t2 = numBases;
+    if (trimReset) {
+        left = t1;
+        right = t2;
+    } else {
+        left = std::max(left, t1);
+        right = std::min(right, t2);
+        if (left - 1 > right) right = left - 1;
+    }
+}
+
+}  // namespace
+
+int checkFlowset(const char* path, int flowCountFree) {
+    SffReader& r = state().reader;
+    if (!r.open(path)) {
+        fprintf(stderr, "Error:  Unable to read SFF file:  %s\n", path);
+        return 0;
+    }
+    SffStatus status = r.readHeader(true);
+    r.close();
+    if (status != SFF_OK) {
+        fprintf(stderr, "%s", r.error().c_str());
+        return 0;
+    }
+    const SffCommonHeader& h = r.header();
+    if (RTGetNumFlows() == 0) {
+        RTSetNumFlows(h.numFlows);
+        RTSetFlowOrder(r.flowChars().c_str());
+        RTSetKeySequence(r.key().c_str());
+        return 1;
+    }
+    if (!flowCountFree && h.numFlows != RTGetNumFlows()) {
+        fprintf(stderr, "Error:  SFF files for %d and %d cycle runs given.  Unable to create SFF file.\n",
+                RTGetNumFlows() / 4, h.numFlows / 4);
+        return 0;
+    }
+    if (strncmp(r.flowChars().c_str(), RTGetFlowOrder(), 4) != 0) {
+        fprintf(stderr, "Error:  SFF files with different flow orders given.  Unable to create SFF file.\n");
+        return 0;
+    }
+    if (strncmp(r.key().c_str(), RTGetKeySequence(), 4) != 0) {
+        fprintf(stderr, "Error:  SFF files with different key sequence given.  Unable to create SFF file.\n");
+        return 0;
+    }
+    return 1;
+}
+
+void readFlowset(const char* path, int midHandle, void* collection, void* runList, void* includeTable,
+                 void* excludeTable, int* trims, int numTrims, void* trimTable, int trimReset, int rescore,
+                 int targetFlows) {
+    ReaderState& st = state();
+    SffReader& r = st.reader;
+    if (!r.open(path)) {
+        fprintf(stderr, "Error:  Unable to read SFF file:  %s\n", path);
+        doExit(-1);
+    }
+    if (rescore) {
+        const char* slash = strrchr(path, '/');
+        printf("  %s\n", slash ? slash + 1 : path);
+    }
+    if (r.readHeader(false) != SFF_OK) failWith(r);
+    const int F = r.header().numFlows;
+    const uint32_t numReads = r.header().numReads;
+    const bool fileRescored = readManifest(st, runList);
+    if (r.readHeader(false) != SFF_OK) failWith(r);  // back to the first record
+    const bool convert = targetFlows > 0 && targetFlows != F;
+
+    SffRecord& rec = st.record;
+    uint32_t count = 0;
+    for (;;) {
+        SffStatus status = r.next(rec);
+        if (status == SFF_END) break;
+        if (status != SFF_OK) failWith(r);
+        count++;
+        const SffReadHeader& rh = rec.header;
+        const int H = rh.headerLength;
+        const uint64_t length = rec.length();
+        // Kept records are counted in 32-bit signed lengths.
+        if (length + (convert ? 2 * (uint64_t)targetFlows : 0) > INT_MAX / 2) {
+            fprintf(stderr, "Error:  Read %u of SFF file is too long:  %s\n", count, path);
+            doExit(-1);
+        }
+        const int numBases = (int)rh.numBases;
+        const int D = 2 * F + 3 * numBases;
+        st.name.assign(rec.nameData(), rh.nameLength);
+        const char* name = st.name.c_str();
+
+        int left0, right0;
+        sffClipRange(rh, left0, right0);
+        int left = left0, right = right0;
+        bool matched = false;
+        if (midHandle >= 0) {
+            int span = right0 - left0 + 1, leftTrim = 0, rightTrim = 0;
+            const char* bases = (const char*)rec.bases();
+            if (span > 0 && filterSeq(bases + left0 - 1, span, midHandle, &leftTrim, &rightTrim)) {
+                matched = true;
+                left = left0 + leftTrim;
+                right = right0 - rightTrim;
+            }
+        }
+        bool keep = (includeTable == nullptr || inthashExists(includeTable, name)) &&
+                    (excludeTable == nullptr || !inthashExists(excludeTable, name));
+        if (keep) {
+            void* seq = seqNew();
+            seqSetAccno(seq, name);
+            if (midHandle < 0) seqSetMIDInfo(seq, 0, 0);
+            else if (matched) seqSetMIDInfo(seq, midHandle, getLastMatchedMIDIdx(midHandle));
+            else seqSetMIDInfo(seq, -1, -1);
+            seqSetNumFlows(seq, F);
+            if (numTrims > 0 && inthashExists(trimTable, name))
+                applyTrim(trims, inthashGet(trimTable, name), numBases, trimReset, name, left, right);
+
+            unsigned char* bytes = rec.bytes.data();
+            if (left != left0 || right != right0) {
+                setuint16(bytes + 8, (unsigned)left);
+                setuint16(bytes + 10, (unsigned)right);
+                setuint16(bytes + 12, 0);
+                setuint16(bytes + 14, 0);
+            }
+            int recordLength = (int)length;
+            if (rescore) _rescoreBases(bytes, H, D, numBases, F, 2);
+            if (convert) {
+                // The buffer is the reader's; next() sizes it afresh.
+                rec.bytes.resize(std::max<size_t>(length, convertedRecordCapacity(H, numBases, targetFlows)));
+                bytes = rec.bytes.data();
+                recordLength = _convertToFlows(bytes, H, D, numBases, F, 2, targetFlows);
+            }
+            seqSetBytes(seq, recordLength, bytes);
+            seqSetClipLeft(seq, left);
+            seqSetClipRight(seq, right);
+            seqSetRescoreFlag(seq, rescore || fileRescored ? 1 : 0);
+            scAddSeq(collection, seq);
+            for (int run : st.fileRuns) manifestMark(runList, run);
+        }
+        if (rescore && count % 1000 == 0) {
+            printf("\r    -> %u", count);
+            fflush(stdout);
+        }
+    }
+    r.close();
+    if (rescore) printf("\r    -> %u\n", count);
+    if (count != numReads) {
+        fprintf(stderr, "Error:  Number of reads found in SFF file does not equal number_of_reads field:  %s\n",
+                path);
+        doExit(-1);
+    }
+}

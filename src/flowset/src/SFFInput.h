@@ -1,0 +1,18 @@
+// Taking reads in: the check of every SFF input's common header before
+// anything is read, and the record reader that clips, MID-trims, filters,
+// retrims, rescores and converts each read and keeps it in a collection.
+#pragma once
+
+// Returns 1 when the file is an SFF file that agrees with the first input
+// on flows (unless `flowCountFree`), flow order and key; the first accepted
+// file sets the run's flows, flow order and key. 0 after an error message.
+int checkFlowset(const char* path, int flowCountFree);
+
+// Reads every record of `path` into `collection` and the runs of its
+// manifest into `runList`. `midHandle` is the MID-layer handle or -1;
+// include/exclude tables may be null; `trims` holds `numTrims` pairs
+// (left, right) indexed through `trimTable`; `targetFlows` 0 converts
+// nothing. Errors end the program through doExit.
+void readFlowset(const char* path, int midHandle, void* collection, void* runList, void* includeTable,
+                 void* excludeTable, int* trims, int numTrims, void* trimTable, int trimReset, int rescore,
+                 int targetFlows);

@@ -1,0 +1,22 @@
+// The private workspace under which the region files of run directories are
+// linked as ordinary SFF inputs. No shell is involved: paths come from the
+// command line and may hold any character.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "FlowsetInput.h"
+
+// Removes `path` and everything below it without following symbolic links
+// (links to run data are removed, never their targets). A missing path is
+// not an error. Returns false when something could not be removed.
+bool removeTree(const char* path);
+
+// Brings one accepted run directory into the workspace `workspace`. The
+// first call of a program run empties the workspace, creates it private to
+// the user and registers it for removal at exit. While `allAccepted` holds,
+// links the requested region files and appends each link this call made to
+// `inputs`, registered with the MID layer under the current MID list.
+void workspaceAddRunDirectory(const std::string& workspace, const std::string& realPath, int numRegions,
+                              const int* regions, bool allAccepted, std::vector<FlowsetInput>& inputs);

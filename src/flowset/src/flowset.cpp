@@ -1,0 +1,130 @@
+// flowset: builds SFF files from SFF files and run analysis directories.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "FlowsetInput.h"
+#include "FlowsetOptions.h"
+#include "FlowsetOutput.h"
+#include "RTUtil.h"
+#include "RunDirectory.h"
+#include "SFFInput.h"
+#include "SffToolsProxy.h"
+#include "Util.h"
+#include "Workspace.h"
+#include "RunList.h"
+#include "QualValProxy.h"
+#include "regions.h"
+#include "sc.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* message) {
+    fprintf(stderr, "%s", message);
+    exit(255);
+}
+
+void checkSettings(const FlowsetOptions& o) {
+    if (o.midConfigGiven && !fileExist(o.midConfigPath)) {
+        fprintf(stderr, "Error:  Cannot find multiplex configuration file:  %s\n", o.midConfigPath.c_str());
+        exit(255);
+    }
+    if (o.qualTableGiven && !fileExist(o.qualTablePath)) {
+        fprintf(stderr, "Error:  Cannot find the rescore configuration file (quality score lookup table):  %s\n",
+                o.qualTablePath.c_str());
+        exit(255);
+    }
+    if (o.pickBases > 0 || o.pickReads > 0) {
+        if (o.pickBases > 0 && o.pickReads > 0) fail("Error:  Options -rndbases and -rndreads are mutually exclusuve.\n");
+        if (o.splitMode != SPLIT_NONE)
+            fail("Error:  Cannot combine MID split operation together with -rndbases or -rndreads options.\n");
+    }
+}
+
+// An input that cannot be examined is taken for a run directory, so a
+// missing file is reported by the directory check.
+bool isRunDirectory(const char* path) {
+    struct stat st;
+    return stat(path, &st) != 0 || S_ISDIR(st.st_mode);
+}
+
+// Checks every argument before any read is taken, registering each SFF
+// input with the MID layer; ends the program when any was rejected.
+std::vector<FlowsetInput> collectInputs(const FlowsetOptions& o) {
+    std::vector<FlowsetInput> inputs;
+    std::string workspace = o.output + ".workspace";
+    int flowCountFree = o.targetFlows > 0 ? 1 : 0;
+    bool allAccepted = true;
+    for (const std::string& arg : o.inputs) {
+        std::string midArg = o.splitMode != SPLIT_NONE ? o.scheme + "@" + arg : arg;
+        std::string path = parseFileMIDs(midArg.c_str());
+        if (isRunDirectory(path.c_str())) {
+            std::string dir, realPath;
+            std::vector<int> regions;
+            int numRegions = parseFileWithRegions(path.c_str(), dir, regions);
+            if (checkAnalysisDirectory(dir.c_str(), realPath, numRegions, regions.data(), flowCountFree))
+                workspaceAddRunDirectory(workspace, realPath, numRegions, regions.data(), allAccepted, inputs);
+            else
+                allAccepted = false;
+        } else if (checkFlowset(path.c_str(), flowCountFree)) {
+            inputs.push_back(FlowsetInput{path, createMIDHandle(path)});
+        } else {
+            allAccepted = false;
+        }
+    }
+    if (!allAccepted) doExit(-1);
+    return inputs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    FlowsetOptions o;
+    parseFlowsetOptions(argc, argv, o);
+    checkSettings(o);
+    if (o.inputs.empty()) flowsetUsage();
+
+    createMIDProxy(o.midConfigPath.c_str(), 0);
+    if (o.splitMode != SPLIT_NONE)
+        for (const std::string& arg : o.inputs)
+            if (arg != parseFileMIDs(arg.c_str()))
+                fail("Error:  Cannot combine MID split operation with MID filtering of the command-line files.\n");
+    if (o.unassignedGiven && o.splitMode == SPLIT_NONE)
+        fail("Error:  The -umid option is valid only with -s or -si options.\n");
+    if (o.rescore && qualCreateProxy(o.qualTablePath.c_str()) == -1)
+        fail("Error:  The rescore option was specified, but cannot find rescore config. file (quality score "
+             "lookup table).\n");
+
+    std::vector<FlowsetInput> inputs = collectInputs(o);
+    if (o.volumeCheck) {
+        removeTree((o.output + ".workspace").c_str());
+        exit(0);
+    }
+
+    printf("Reading the input SFF file(s)...\n");
+    fflush(stdout);
+    void* collection = scNew();
+    void* runList = manifestNew();
+    int numHandles = 0;
+    for (const FlowsetInput& input : inputs) {
+        if (input.midHandle >= 0) numHandles = input.midHandle + 1;
+        readFlowset(input.path.c_str(), input.midHandle, collection, runList, o.includeTable, o.excludeTable, o.trims,
+                    o.numTrims, o.trimTable, o.trimReset ? 1 : 0, o.rescore ? 1 : 0, o.targetFlows);
+    }
+    if (o.rescore) qualDeleteProxy();
+
+    if (o.splitMode != SPLIT_NONE) writeSplitOutputs(o, collection, runList, numHandles);
+    else writeSingleOutput(o, collection, runList);
+
+    deleteMIDProxy();
+    // A full disk must not end with status 0.
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "Error:  Unable to write to standard output.\n");
+        doExit(-1);
+    }
+    doExit(0);
+}

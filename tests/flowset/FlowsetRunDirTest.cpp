@@ -1,0 +1,202 @@
+// Run analysis directories, region lists and the workspace: the binary on
+// directory fixtures, and the workspace module in process.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FlowsetFixtures.h"
+#include "RTUtil.h"
+#include "SffToolsProxy.h"
+#include "Workspace.h"
+
+using namespace flowsettest;
+using testsupport::TempDir;
+using testsupport::pathExists;
+using testsupport::writeFile;
+
+namespace {
+
+// An analysis directory with one SFF file per listed region; region r holds
+// reads named <prefix><r>_1 and <prefix><r>_2.
+std::string runDirectory(const TempDir& dir, const std::string& name, const std::vector<int>& regions,
+                         const std::string& prefix = "GXYZ123") {
+    std::string d = dir.file(name);
+    mkdir(d.c_str(), 0755);
+    mkdir((d + "/sff").c_str(), 0755);
+    writeFile(d + "/analysisParms.parse", "");
+    for (int region : regions) {
+        File f;
+        std::string r = (region < 10 ? "0" : "") + std::to_string(region);
+        f.reads = {makeRead(prefix + r + "_1", "TCAGTTGACA", 400), makeRead(prefix + r + "_2", "TCAGGGCA", 400)};
+        write(dir, name + "/sff/" + prefix + r + ".sff", f);
+    }
+    return d;
+}
+
+std::vector<std::string> readsOf(const std::vector<std::string>& regions, const std::string& prefix = "GXYZ123") {
+    std::vector<std::string> n;
+    for (const std::string& r : regions) {
+        n.push_back(prefix + r + "_1");
+        n.push_back(prefix + r + "_2");
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(FlowsetRunDirectory, RegionsAreReadThroughTheWorkspace) {
+    TempDir dir;
+    std::string d = runDirectory(dir, "D_x", {1, 2, 3});
+    writeFile(d + "/sff/notes.sff", "x");
+    writeFile(d + "/sff/GXYZ123001.sff", "x");
+    const struct {
+        std::string arg;
+        std::vector<std::string> regions;
+    } CASES[] = {
+        {d, {"01", "02", "03"}},
+        {"2:" + d, {"02"}},
+        {"3,1:" + d, {"01", "03"}},
+        {"2-3:" + d, {"02", "03"}},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.arg);
+        auto r = flowset({"-o", dir.file("out.sff"), c.arg});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(names(readBack(dir.file("out.sff"))), readsOf(c.regions));
+        EXPECT_FALSE(pathExists(dir.file("out.sff.workspace")));
+    }
+    // Two directories share one workspace; a plain file between them too.
+    std::string e = runDirectory(dir, "D_y", {5}, "HABC456");
+    File f;
+    f.reads = {makeRead("PLAIN", "TCAGT", 400)};
+    std::string plain = write(dir, "plain.sff", f);
+    auto r = flowset({"-o", dir.file("out.sff"), "1:" + d, plain, "5:" + e});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> expected = readsOf({"01"});
+    expected.push_back("PLAIN");
+    for (const std::string& n : readsOf({"05"}, "HABC456")) expected.push_back(n);
+    EXPECT_EQ(names(readBack(dir.file("out.sff"))), expected);
+    EXPECT_FALSE(pathExists(dir.file("out.sff.workspace")));
+}
+
+TEST(FlowsetRunDirectory, BadDirectoriesAreRefused) {
+    TempDir dir;
+    std::string d = runDirectory(dir, "D_x", {1, 2});
+    std::string mixed = runDirectory(dir, "D_mixed", {1});
+    writeFile(mixed + "/sff/HABC12302.sff", "x");
+    std::string noMarker = runDirectory(dir, "D_nomarker", {1});
+    unlink((noMarker + "/analysisParms.parse").c_str());
+    std::string other = runDirectory(dir, "D_other", {1});
+    unlink((other + "/analysisParms.parse").c_str());
+    writeFile(other + "/QelDataProcessingDir.xml", "");
+    std::string noOne = runDirectory(dir, "D_no1", {2});
+    const struct {
+        std::string arg;
+        int status;
+        std::string err;
+    } CASES[] = {
+        {"3:" + d, 255, "Error:  No data found for region 3 of " + d + ".\n"},
+        {"150:" + d, 255, "Error:  No data found for region 150 of " + d + ".\n"},
+        {"1000:" + d, 255, "Error: Invalid region:  1000\n"},
+        {mixed, 255, "Error:  sff sub-directory of analysis directory contains non-standard sff files:  " +
+                         std::string(realpath(mixed.c_str(), nullptr)) + "/sff\n"},
+        {noMarker, 255, "Error:  Directory does not contain standard Qel analysis files:  " + noMarker + "\n"},
+        {other, 0, ""},
+        {noOne, 255, "Error:  No data found for region 1 of " + noOne + ".\n"},
+        {"2:" + noOne, 0, ""},
+        {"5-3:" + d, 255, "Error:  File/Directory not found:  5-3:" + d + "\n"},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.arg);
+        auto r = flowset({"-o", dir.file("out.sff"), c.arg});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(pathExists(dir.file("out.sff.workspace")));
+    }
+}
+
+TEST(FlowsetRunDirectory, WorkspaceIsRemovedAfterFailures) {
+    TempDir dir;
+    std::string d = runDirectory(dir, "D_x", {1});
+    File bad;
+    bad.reads = {makeRead("B1", "TCAGT", 400)};
+    bad.numReadsField = 2;
+    std::string badCount = write(dir, "badcount.sff", bad);
+    bad.numReadsField = -1;
+    bad.key = "GGGG";
+    std::string badKey = write(dir, "badkey.sff", bad);
+    // Refused after the workspace exists; and a reading error through doExit.
+    for (const std::string& second : {badKey, badCount}) {
+        auto r = flowset({"-o", dir.file("out.sff"), d, second});
+        EXPECT_EQ(r.status, 255) << second;
+        EXPECT_EQ(r.err.rfind("Error:  ", 0), 0u) << r.err;
+        EXPECT_FALSE(pathExists(dir.file("out.sff.workspace"))) << second;
+        EXPECT_FALSE(pathExists(dir.file("out.sff")));
+    }
+    // -volumecheck prepares the workspace and removes it.
+    auto r = flowset({"-volumecheck", "-o", dir.file("out.sff"), d});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(pathExists(dir.file("out.sff.workspace")));
+    EXPECT_FALSE(pathExists(dir.file("out.sff")));
+}
+
+TEST(FlowsetRunDirectory, OutputPathWithShellCharactersRunsNothing) {
+    TempDir dir;
+    std::string d = runDirectory(dir, "D_x", {1});
+    std::string out = dir.file("o'u\"t; touch pwned1 $(touch pwned2) `touch pwned3`'.sff");
+    auto r = flowset({"-o", out, d}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(names(readBack(out)), readsOf({"01"}));
+    EXPECT_FALSE(pathExists(out + ".workspace"));
+    for (const char* f : {"pwned1", "pwned2", "pwned3"}) EXPECT_FALSE(pathExists(dir.file(f))) << f;
+    // Through the MID split names as well.
+    r = flowset({"-s", "-o", out, d}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* f : {"pwned1", "pwned2", "pwned3"}) EXPECT_FALSE(pathExists(dir.file(f))) << f;
+    EXPECT_FALSE(pathExists(out + ".workspace"));
+}
+
+// In process: the workspace is private and only this run's links become
+// inputs, even when somebody drops files into it.
+TEST(FlowsetWorkspace, PrivateAndRegistersOnlyItsOwnLinks) {
+    TempDir dir;
+    std::string d = runDirectory(dir, "D_x", {1, 2});
+    std::string e = runDirectory(dir, "D_y", {7});
+    std::string workspace = dir.file("a'b;$(x).workspace");
+    createMIDProxy("", 0);
+    parseFileMIDs("plain");
+    std::vector<FlowsetInput> inputs;
+    workspaceAddRunDirectory(workspace, realpath(d.c_str(), nullptr), 0, nullptr, true, inputs);
+    struct stat st;
+    ASSERT_EQ(lstat(workspace.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(lstat((workspace + "/tmp").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_NE(RTGetWorkspace(), nullptr);
+    EXPECT_EQ(std::string(RTGetWorkspace()), workspace);
+    ASSERT_EQ(inputs.size(), 2u);
+    EXPECT_EQ(inputs[0].path, workspace + "/GXYZ12301.sff");
+    EXPECT_EQ(inputs[1].path, workspace + "/GXYZ12302.sff");
+    EXPECT_EQ(inputs[0].midHandle, -1);
+
+    writeFile(workspace + "/tmp/planted.sff", "x");
+    writeFile(workspace + "/planted2.sff", "x");
+    std::vector<int> regions = {7};
+    workspaceAddRunDirectory(workspace, realpath(e.c_str(), nullptr), 1, regions.data(), true, inputs);
+    ASSERT_EQ(inputs.size(), 3u);
+    EXPECT_EQ(inputs[2].path, workspace + "/GXYZ12307.sff");
+    char target[4096];
+    ssize_t n = readlink(inputs[2].path.c_str(), target, sizeof target - 1);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(target, n), std::string(realpath(e.c_str(), nullptr)) + "/sff/GXYZ12307.sff");
+
+    // Removal takes the links, never their targets.
+    EXPECT_TRUE(removeTree(workspace.c_str()));
+    EXPECT_FALSE(pathExists(workspace));
+    EXPECT_TRUE(pathExists(e + "/sff/GXYZ12307.sff"));
+    EXPECT_TRUE(removeTree(workspace.c_str()));  // already gone
+    deleteMIDProxy();
+}
