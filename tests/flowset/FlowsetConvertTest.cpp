@@ -113,7 +113,8 @@ TEST(FlowsetConvert, ReadWithNoBaseInTheNewFlowsKeepsNone) {
     write(dir, "a.sff", f);
     auto r = flowset({"-c", "1", "-o", dir.file("out.sff"), dir.file("a.sff")});
     ASSERT_EQ(r.status, 0) << r.err;
-    const Back& b = readBack(dir.file("out.sff")).records[0];
+    Output o = readBack(dir.file("out.sff"));
+    const Back& b = o.records[0];
     EXPECT_EQ(b.header.numBases, 0u);
     EXPECT_EQ(b.header.clipQualLeft, 0);
     EXPECT_EQ(b.header.clipQualRight, 0);
