@@ -56,11 +56,14 @@ TEST(Modules, NumberFormatting) {
             out.putInt(v);
             out.put(' ');
         }
+        out.putUInt(7, 4);
+        out.putUInt(12345, 4);
+        out.put(' ');
         out.putUInt(18446744073709551615ULL);
         EXPECT_TRUE(out.flush());
     }
     close(fd);
     EXPECT_EQ(readFile(dir.file("out")),
               "0.00 0.05 0.10 0.99 1.00 1.05 12.34 655.35 -0.05 -1.00 -1.50 "
-              "0 -1 4294967295 -2147483648 18446744073709551615");
+              "0 -1 4294967295 -2147483648    712345 18446744073709551615");
 }

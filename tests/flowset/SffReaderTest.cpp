@@ -177,14 +177,17 @@ TEST(SffReader, StreamSkipsAMidFileIndexAndKeepsIt) {
     fclose(fp);
 }
 
+// Bytes put over the tiny file, and what the reader must say about them.
+struct Fault {
+    const char* fault;
+    size_t at;
+    std::vector<uint8_t> put;
+    SffStatus status;
+    const char* message;
+};
+
 TEST(SffReader, HeaderChecksInOrder) {
-    const struct {
-        const char* fault;
-        size_t at;
-        std::vector<uint8_t> put;
-        SffStatus status;
-        const char* message;
-    } cases[] = {
+    const Fault cases[] = {
         {"magic", 0, {'.', 's', 'f', 'g'}, SFF_NOT_SFF, "Error:  File is not an SFF file:  "},
         {"first version byte", 4, {1}, SFF_BAD_VERSION, "Error:  Unsupported SFF file version number.\n"},
         {"format code", 30, {2}, SFF_BAD_FORMAT, "Error:  Unsupported flowgram_format_code:  2\n"},
@@ -206,13 +209,7 @@ TEST(SffReader, HeaderChecksInOrder) {
 }
 
 TEST(SffReader, CorruptRecords) {
-    const struct {
-        const char* fault;
-        size_t at;
-        std::vector<uint8_t> put;
-        SffStatus status;
-        const char* message;
-    } cases[] = {
+    const Fault cases[] = {
         {"read header shorter than its name", TINY_READ1, {0, 16}, SFF_CORRUPT,
          "Error:  Read header length 16 is too short for a name of 2 characters in read 1"},
         {"read header below 16", TINY_READ2, {0, 4, 0, 0}, SFF_CORRUPT, "Error:  Read header length 4"},

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cctype>
+#include <climits>
 #include <cstring>
 
 #include "CharClass.h"
@@ -31,8 +32,12 @@ size_t accnoLen(const char* text) {
     return n;
 }
 
-void completeRecord(FastaRecord& r, QualStream& q, int midHandle, void* sc) {
+void completeRecord(FastaRecord& r, QualStream& q, int midHandle, void* sc, const char* path) {
     if (r.bases.empty()) return;  // no bases: no read, and its qualities stay unread
+    if (r.bases.size() > (size_t)INT_MAX) {
+        fprintf(stderr, "Error:  Read %s has too many bases:  %s\n", r.accno.c_str(), path);
+        doExit(-1);
+    }
     int length = (int)r.bases.size();
     if (q.fp && !_readqual(q, r.accno.c_str(), length, r.scores)) {
         fprintf(stderr, "Error:  Invalid format/synchronization of qual file:  %s\n", q.path.c_str());
@@ -158,7 +163,7 @@ int readFastaFile(FILE* fp, const char* path, int midHandle, void* sc, void* inc
         }
         first = false;
         if (line[0] == '>') {
-            completeRecord(rec, q, midHandle, sc);
+            completeRecord(rec, q, midHandle, sc, path);
             size_t len = (size_t)n;
             if (len > 0 && line[len - 1] == '\n') len--;
             rec.description.assign(line + 1, len - 1);
@@ -178,7 +183,7 @@ int readFastaFile(FILE* fp, const char* path, int midHandle, void* sc, void* inc
         for (; i < len; i++)
             if (isAlphaChar(line[i])) rec.bases.push_back(line[i]);
     }
-    completeRecord(rec, q, midHandle, sc);
+    completeRecord(rec, q, midHandle, sc, path);
     if (q.fp) fclose(q.fp);
     q.fp = nullptr;
     return 1;

@@ -1,8 +1,5 @@
 #include "DumpViews.h"
 
-#include <cctype>
-#include <cstdio>
-
 #include "AccnoInfo.h"
 
 namespace {
@@ -12,9 +9,11 @@ const uint32_t QUALS_PER_LINE = 60;
 const uint32_t FLOWS_PER_LINE = 10;
 const uint32_t NUMBERED_FLOWS_PER_LINE = 4;
 
+// ASCII case by hand: the C library's per-call locale lookup shows up in
+// the profile of the default view.
 char cased(char c, bool kept) {
-    unsigned char u = static_cast<unsigned char>(c);
-    return static_cast<char>(kept ? toupper(u) : tolower(u));
+    if (kept) return c >= 'a' && c <= 'z' ? char(c - 32) : c;
+    return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
 }
 
 }  // namespace
@@ -213,9 +212,8 @@ void DumpPrinter::flowgram(const SffRecord& r, int left, int right) {
             continue;
         }
         if (opt_.flowNumbers && n % perLine == 0) {
-            char num[16];
-            int len = snprintf(num, sizeof num, "%4u ", f - 1);
-            out_.put(num, size_t(len));
+            out_.putUInt(f - 1, 4);
+            out_.put(' ');
         }
         flowValue(flowChars[f - 1], value);
         out_.put((n + 1) % perLine == 0 ? '\n' : ' ');

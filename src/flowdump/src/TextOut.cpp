@@ -40,16 +40,66 @@ void TextOut::putLong(const char* s, size_t n) {
     }
 }
 
+namespace {
+
+// "00" .. "99": two digits per division halves the work.
+struct DigitPairs {
+    char text[200];
+    DigitPairs() {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = char('0' + i / 10);
+            text[2 * i + 1] = char('0' + i % 10);
+        }
+    }
+};
+const DigitPairs PAIRS;
+
+// Writes v's digits ending just before `end`; returns where they begin.
+char* digitsBefore(char* end, uint64_t v) {
+    while (v >= 100) {
+        end -= 2;
+        memcpy(end, PAIRS.text + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10) {
+        end -= 2;
+        memcpy(end, PAIRS.text + 2 * v, 2);
+    } else {
+        *--end = char('0' + v);
+    }
+    return end;
+}
+
+}  // namespace
+
 void TextOut::putUInt(uint64_t v) {
     room(NUMBER_ROOM);
-    char tmp[NUMBER_ROOM];
-    size_t i = NUMBER_ROOM;
-    do {
-        tmp[--i] = char('0' + v % 10);
-        v /= 10;
-    } while (v);
-    memcpy(buf_ + len_, tmp + i, NUMBER_ROOM - i);
-    len_ += NUMBER_ROOM - i;
+    char* p = buf_ + len_;
+    // Qualities and flow numbers are mostly below 1000: no loop for them.
+    if (v < 10) {
+        p[0] = char('0' + v);
+        len_ += 1;
+    } else if (v < 100) {
+        memcpy(p, PAIRS.text + 2 * v, 2);
+        len_ += 2;
+    } else if (v < 1000) {
+        p[0] = char('0' + v / 100);
+        memcpy(p + 1, PAIRS.text + 2 * (v % 100), 2);
+        len_ += 3;
+    } else {
+        char tmp[NUMBER_ROOM];
+        char* start = digitsBefore(tmp + NUMBER_ROOM, v);
+        size_t n = size_t(tmp + NUMBER_ROOM - start);
+        memcpy(p, start, n);
+        len_ += n;
+    }
+}
+
+void TextOut::putUInt(uint64_t v, size_t width) {
+    size_t digits = 1;
+    for (uint64_t rest = v / 10; rest; rest /= 10) ++digits;
+    for (; digits < width; ++digits) put(' ');
+    putUInt(v);
 }
 
 void TextOut::putInt(int64_t v) {
@@ -62,12 +112,11 @@ void TextOut::putInt(int64_t v) {
 }
 
 void TextOut::putHundredths(int64_t hundredths) {
-    uint64_t magnitude = hundredths < 0 ? uint64_t(0) - uint64_t(hundredths) : uint64_t(hundredths);
     if (hundredths < 0) put('-');
-    putUInt(magnitude / 100);
+    const uint64_t v = hundredths < 0 ? uint64_t(0) - uint64_t(hundredths) : uint64_t(hundredths);
+    putUInt(v / 100);
     room(3);
-    unsigned cents = unsigned(magnitude % 100);
-    buf_[len_++] = '.';
-    buf_[len_++] = char('0' + cents / 10);
-    buf_[len_++] = char('0' + cents % 10);
+    buf_[len_] = '.';
+    memcpy(buf_ + len_ + 1, PAIRS.text + 2 * (v % 100), 2);
+    len_ += 3;
 }

@@ -26,6 +26,8 @@ public:
     void put(const char* s) { put(s, strlen(s)); }
     void putInt(int64_t v);
     void putUInt(uint64_t v);
+    // Right-aligned in `width` characters, like printf "%4u".
+    void putUInt(uint64_t v, size_t width);
     // `hundredths` / 100 with two decimals and its sign: 105 -> "1.05", -5 -> "-0.05".
     void putHundredths(int64_t hundredths);
 

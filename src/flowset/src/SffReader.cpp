@@ -148,8 +148,9 @@ SffStatus SffReader::_readRecord(uint64_t offset, SffRecord& rec, uint32_t readN
     const SffReadHeader& h = rec.header;
     if (h.headerLength < SFF_READ_FIXED + uint32_t(h.nameLength))
         return fail(SFF_CORRUPT, formatText("Error:  Read header length %u is too short for a name of %u "
-                                             "characters in read %u at offset %llu of SFF file:  %s\n",
-                                             unsigned(h.headerLength), unsigned(h.nameLength), readNo,
+                                             "characters in %s at offset %llu of SFF file:  %s\n",
+                                             unsigned(h.headerLength), unsigned(h.nameLength),
+                                             readNo ? ("read " + std::to_string(readNo)).c_str() : "the read",
                                              (unsigned long long)offset, p));
     uint64_t length = uint64_t(h.headerLength) + sffReadDataLength(header_.numFlows, h.numBases);
     if (seekable_ && offset + length > fileSize_) return _truncated();

@@ -1,0 +1,127 @@
+// bench_flowdump: dumps a generated SFF file of one million reads in every
+// view (output to /dev/null) and prints the input rate and peak memory; then
+// looks up reads by name through the index.
+//   bench_flowdump [reads] [flows]
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Timing {
+    double seconds;
+    long maxRssKb;
+    int status;
+};
+
+Timing run(const std::vector<std::string>& args, const std::string& in, const std::string& out) {
+    fflush(stdout);  // the child must not inherit unwritten lines
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!in.empty() && !freopen(in.c_str(), "r", stdin)) _exit(127);
+        if (!freopen(out.c_str(), "w", stdout)) _exit(127);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage ru;
+    wait4(pid, &status, 0, &ru);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {s, ru.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+long long fileSize(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? (long long)st.st_size : 0;
+}
+
+std::string binDir() {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return ".";
+    std::string path(self, size_t(n));
+    return path.substr(0, path.rfind('/'));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long reads = argc > 1 ? atol(argv[1]) : 1000000;
+    const int flows = argc > 2 ? atoi(argv[2]) : 400;
+    const std::string bin = binDir();
+    char dirTemplate[] = "/tmp/bench_flowdump.XXXXXX";
+    if (!mkdtemp(dirTemplate)) {
+        perror("bench_flowdump: mkdtemp");
+        return 1;
+    }
+    const std::string dir = dirTemplate, sff = dir + "/reads.sff";
+
+    Timing gen = run({bin + "/sffgen", "-reads", std::to_string(reads), "-flows", std::to_string(flows), sff}, "",
+                     "/dev/null");
+    if (gen.status != 0) {
+        fprintf(stderr, "bench_flowdump: sffgen failed\n");
+        return 1;
+    }
+    const double mb = double(fileSize(sff)) / 1e6;
+    printf("input: %ld reads, %d flows, %.1f MB (generated in %.1f s)\n", reads, flows, mb, gen.seconds);
+    printf("%-24s %9s %10s %12s\n", "view", "seconds", "MB/s", "peak RSS kB");
+
+    const std::string flowdump = bin + "/flowdump";
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        bool fromStdin;
+    } views[] = {
+        {"summary (default)", {}, false}, {"accessions -a", {"-a"}, false}, {"sequences -s", {"-s"}, false},
+        {"qualities -q", {"-q"}, false},  {"flowgrams -f", {"-f"}, false},  {"flowgrams -fn", {"-fn"}, false},
+        {"sequences -s -t", {"-s", "-t"}, false}, {"summary from stdin", {}, true},
+    };
+    int status = 0;
+    for (const auto& v : views) {
+        std::vector<std::string> args = {flowdump};
+        args.insert(args.end(), v.options.begin(), v.options.end());
+        args.push_back(v.fromStdin ? "-" : sff);
+        Timing t = run(args, v.fromStdin ? sff : "", "/dev/null");
+        if (t.status != 0) status = 1;
+        printf("%-24s %9.2f %10.1f %12ld%s\n", v.name, t.seconds, mb / t.seconds, t.maxRssKb,
+               t.status ? "  FAILED" : "");
+        fflush(stdout);
+    }
+
+    // Named reads through the index: the accessions of every 1000th read.
+    std::vector<std::string> names;
+    {
+        std::string list = dir + "/names.txt";
+        run({flowdump, "-a", sff}, "", list);
+        FILE* fp = fopen(list.c_str(), "r");
+        char line[256];
+        for (long i = 0; fp && fgets(line, sizeof line, fp); ++i) {
+            if (i % 1000 != 0) continue;
+            std::string s(line);
+            if (!s.empty() && s.back() == '\n') s.pop_back();
+            names.push_back(s);
+        }
+        if (fp) fclose(fp);
+    }
+    std::vector<std::string> args = {flowdump, sff};
+    args.insert(args.end(), names.begin(), names.end());
+    Timing t = run(args, "", "/dev/null");
+    printf("%-24s %9.2f %10s %12ld  (%zu named reads, %.0f lookups/s)\n", "named reads via index", t.seconds, "-",
+           t.maxRssKb, names.size(), double(names.size()) / t.seconds);
+
+    unlink((dir + "/names.txt").c_str());
+    unlink(sff.c_str());
+    rmdir(dir.c_str());
+    return status;
+}

@@ -1,0 +1,55 @@
+#!/bin/sh
+# Runs the suite's programs on the example data beside this script and shows
+# what they print. Usage: sh examples/demo.sh <build dir>   (make demo)
+set -e
+build=${1:-build}
+bin=$(cd "$build/bin" && pwd)
+examples=$(cd "$(dirname "$0")" && pwd)
+# flowtrace finds flowdump on the search path.
+PATH="$bin:$PATH"
+export PATH
+work=$(mktemp -d "${TMPDIR:-/tmp}/flowsuite-demo.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+cp "$examples/reads.sff" "$examples/plain.sff" .
+
+step() {
+    printf '\n== %s\n$ %s\n' "$1" "$2"
+}
+
+step "flowdump: accessions of every read" "flowdump -a reads.sff"
+flowdump -a reads.sff
+
+first=$(flowdump -a reads.sff | head -n 1)
+step "flowdump: one read in full, found through the file's index" "flowdump reads.sff $first"
+flowdump reads.sff "$first"
+
+step "flowdump: trimmed sequences as FASTA (an SFF file without index)" "flowdump -s plain.sff"
+flowdump -s plain.sff
+
+step "flowdump: quality scores, tab-delimited, untrimmed" "flowdump -q -t -n plain.sff"
+flowdump -q -t -n plain.sff
+
+step "flowdump: the trimmed flowgram of one read" "flowdump -f reads.sff $first"
+flowdump -f reads.sff "$first"
+
+step "flowdump: the run manifest" "flowdump -m reads.sff"
+flowdump -m reads.sff
+
+step "flowdump: reading standard input" "flowdump -a - < plain.sff"
+flowdump -a - < plain.sff
+
+step "flowtrace: one read as an SCF trace" "flowtrace sff:reads.sff:$first trace.scf"
+flowtrace "sff:reads.sff:$first" trace.scf
+echo "trace.scf: $(wc -c < trace.scf | tr -d ' ') bytes; its 128-byte header begins:"
+od -A d -t x1 -N 48 trace.scf
+
+step "flowtrace: the same read reverse-complemented" "flowtrace sff:-f:reads.sff:$first reverse.scf"
+flowtrace "sff:-f:reads.sff:$first" reverse.scf
+echo "reverse.scf: $(wc -c < reverse.scf | tr -d ' ') bytes"
+
+step "flowtrace: copying an SCF file" "flowtrace file:trace.scf copy.scf"
+flowtrace file:trace.scf copy.scf
+cmp trace.scf copy.scf && echo "copy.scf is identical to trace.scf"
+
+printf '\nDemo finished.\n'
