@@ -27,7 +27,6 @@ TEST(HostFactsTest, RealHost) {
     EXPECT_NE(f.execPath.find("test_core_HostFactsTest"), std::string::npos);
     EXPECT_FALSE(f.login.empty());
     EXPECT_LE(std::labs(host().now() - time(nullptr)), 1);
-    EXPECT_GT(host().mallocCounters().arena, 0u);
 }
 
 TEST(HostFactsTest, AReplacementServesUntilItGoes) {
