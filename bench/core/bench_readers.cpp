@@ -91,6 +91,22 @@ void report(const char* what, int reads, double seconds, long allocs) {
            reads / seconds, (double)allocs / reads);
 }
 
+// Reads the whole file with `step`, which also records the offsets as the
+// read store would; the counted allocations include those offset lists.
+template <typename Reader, typename Step>
+void sequentialPass(const char* what, Reader& reader, Step step) {
+    Sequence seq;
+    long before = 0;
+    int n = 0;
+    double t = now();
+    while (!reader.isEof()) {
+        if (n == 1000) before = allocations;
+        step(seq);
+        n++;
+    }
+    report(what, n, now() - t, allocations - before);
+}
+
 void reReads(const char* what, SeqFile& file, int numReads) {
     unsigned seed = 11;
     Sequence seq;
@@ -126,37 +142,21 @@ int main() {
                          false);
     SeqFile fastaFile(&fastaInput, nullptr, 0, false);
     SeqFile fastqFile(&fastqInput, nullptr, 0, false);
-    // Offset lists are the read store's memory, not the readers': fill them
-    // once up front so that the passes below measure reading alone.
     {
         FastaReader reader(&fastaInput, 0, 0);
-        Sequence seq;
-        long before = 0;
-        int n = 0;
-        t = now();
-        while (!reader.isEof()) {
-            if (n == 1000) before = allocations;
+        sequentialPass("FASTA+quality sequential (tell)", reader, [&](Sequence& seq) {
             fastaFile.addFileByteOffset(reader.readNextAndTell(&seq, nullptr, nullptr, true, false));
             fastaFile.addQualFileByteOffset(reader.readNextQualAndTell(&seq, true));
-            n++;
-        }
+        });
         fastaFile.endOffset = reader.fileOffset;
         fastaFile.qualEndOffset = reader.qualOffset;
-        report("FASTA+quality sequential (tell)", n, now() - t, allocations - before);
     }
     {
         FastqReader reader(&fastqInput, 0, 0);
-        Sequence seq;
-        long before = 0;
-        int n = 0;
-        t = now();
-        while (!reader.isEof()) {
-            if (n == 1000) before = allocations;
+        sequentialPass("FASTQ sequential (tell)", reader, [&](Sequence& seq) {
             auto tell = reader.readNextAndTell(&seq, nullptr, nullptr, true, false);
             fastqFile.addFileByteOffset(tell.first, (uint32_t)tell.second);
-            n++;
-        }
-        report("FASTQ sequential (tell)", n, now() - t, allocations - before);
+        });
     }
     reReads("FASTA+quality re-read by id", fastaFile, NUM_READS);
     reReads("FASTQ re-read by id", fastqFile, NUM_READS);

@@ -20,7 +20,7 @@ class Sequence;
 class FastaReader {
 public:
     // Records of 1 to this many bytes are re-read with one positioned read.
-    static const uint64_t MAX_PREAD_BYTES = 99999;
+    static constexpr uint64_t MAX_PREAD_BYTES = 99999;
 
     FastaReader(InputFile* inputFile, uint64_t fastaOffset, uint64_t qualOffset);
     ~FastaReader();
