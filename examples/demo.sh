@@ -52,4 +52,25 @@ step "flowtrace: copying an SCF file" "flowtrace file:trace.scf copy.scf"
 flowtrace file:trace.scf copy.scf
 cmp trace.scf copy.scf && echo "copy.scf is identical to trace.scf"
 
+step "flowset: merge two SFF files, leaving out one read" "flowset -e exclude.txt -o merged.sff reads.sff plain.sff"
+echo "$first" > exclude.txt
+flowset -e exclude.txt -o merged.sff reads.sff plain.sff
+flowdump -a merged.sff
+
+step "flowset: the run manifest carried into the merged file" "flowdump -m merged.sff"
+flowdump -m merged.sff
+
+step "flowset: flowgrams converted to 100 cycles, qualities rescored" "flowset -klv -r -o klv.sff reads.sff"
+flowset -klv -r -o klv.sff reads.sff
+flowdump klv.sff | head -n 12
+
+step "flowset: region 1 of a run analysis directory" "flowset -o run.sff 1:R_demo/D_demo"
+mkdir -p R_demo/D_demo/sff
+touch R_demo/D_demo/analysisParms.parse
+cp reads.sff R_demo/D_demo/sff/GXYZ12301.sff
+flowset -o run.sff 1:R_demo/D_demo
+
+step "flowset: reads per MID, no files written (last lines)" "flowset -si -umid none merged.sff"
+flowset -si -umid none merged.sff | tail -n 3
+
 printf '\nDemo finished.\n'

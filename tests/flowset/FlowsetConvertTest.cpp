@@ -113,7 +113,8 @@ TEST(FlowsetConvert, ReadWithNoBaseInTheNewFlowsKeepsNone) {
     write(dir, "a.sff", f);
     auto r = flowset({"-c", "1", "-o", dir.file("out.sff"), dir.file("a.sff")});
     ASSERT_EQ(r.status, 0) << r.err;
-    const Back& b = readBack(dir.file("out.sff")).records[0];
+    Output o = readBack(dir.file("out.sff"));
+    const Back& b = o.records[0];
     EXPECT_EQ(b.header.numBases, 0u);
     EXPECT_EQ(b.header.clipQualLeft, 0);
     EXPECT_EQ(b.header.clipQualRight, 0);
@@ -180,4 +181,32 @@ TEST(FlowsetRescore, QualitiesComeFromTheTablesAndTheManifestSaysSo) {
     r = flowset({"-o", dir.file("mixed.sff"), dir.file("out.sff"), dir.file("plain.sff")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readBack(dir.file("mixed.sff")).manifest.find("<qualityScoreVersion>"), std::string::npos);
+}
+
+// Records beyond the old fixed 50,000-byte buffer and 10,000-flow arrays
+// pass through whole.
+TEST(FlowsetConvert, LongRecordsAndNamesPassThrough) {
+    TempDir dir;
+    File f;
+    std::string bases(17000, 'T');  // 17,000 bases in flow 1: 800 + 51,000 data bytes
+    for (int i = 0; i < 10; i++) bases += "ACGT";
+    f.reads.push_back(makeRead(std::string(2000, 'L'), bases, 400));
+    f.reads.push_back(makeRead("SHORT", "TCAGT", 400));
+    std::vector<uint64_t> offsets;
+    std::vector<uint8_t> bytes = encode(f, &offsets);
+    testsupport::writeFile(dir.file("a.sff"), bytes);
+    auto r = flowset({"-o", dir.file("out.sff"), dir.file("a.sff")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Output o = readBack(dir.file("out.sff"));
+    ASSERT_EQ(o.records.size(), 2u);
+    EXPECT_EQ(o.records[0].bytes, std::vector<uint8_t>(bytes.begin() + offsets[0], bytes.begin() + offsets[1]));
+    EXPECT_EQ(lookup(o, std::string(2000, 'L')), 440u);
+
+    r = flowset({"-c", "3000", "-o", dir.file("conv.sff"), dir.file("a.sff")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Output c = readBack(dir.file("conv.sff"));
+    EXPECT_EQ(c.header.numFlows, 12000);
+    EXPECT_EQ(c.records[0].bases, bases);
+    EXPECT_EQ(c.records[0].flowgram.size(), 12000u);
+    EXPECT_EQ(c.records[1].name, "SHORT");
 }

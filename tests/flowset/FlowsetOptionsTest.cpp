@@ -36,6 +36,7 @@ TEST(FlowsetOptions, ErrorsAndStatuses) {
         {{"-x", in}, "Error:  Invalid option:  -x\n"},
         {{in, "-o"}, ""},  // options end at the first input
         {{"-c", "x", in}, "Error:  Invalid -c value:  x\n"},
+        {{"-c", "16001", in}, "Error:  Invalid -c value:  16001\n"},
         {{"-pick", "5x", in}, "Error:  Invalid -pick value:  5x\n"},
         {{"-pickb", "k", in}, "Error:  Invalid -pick value:  k\n"},
         {{"-pickr", "1q", in}, "Error:  Invalid -pickr value:  1q\n"},

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <unordered_set>
 
-#include "DumpFail.h"
 #include "DumpOptions.h"
 #include "DumpViews.h"
+#include "Failure.h"
 #include "SffIndex.h"
 #include "SffManifest.h"
 #include "SffReader.h"
@@ -25,12 +25,13 @@ struct Dump {
 // What was printed before a failure still goes out, as it always did.
 [[noreturn]] void failed(Dump& d) {
     d.out.flush();
-    dumpFail("%s", d.in.error().c_str());
+    die("%s", d.in.error().c_str());
+    exit(255);  // die returns only while the process is already exiting
 }
 
 // Standard output is checked at the end so that a full disk is not success.
 [[noreturn]] void finish(Dump& d) {
-    if (!d.out.flush()) dumpFail("Error:  Unable to write output.\n");
+    if (!d.out.flush()) die("Error:  Unable to write output.\n");
     exit(0);
 }
 
@@ -42,7 +43,7 @@ void openInput(Dump& d) {
         dumpUsage();
     }
     SffStatus s = d.in.readHeader(true);
-    if (s == SFF_BAD_FORMAT) dumpFail("Error:  Invalid flowgram_format_code:  %d\n", d.in.header().formatCode);
+    if (s == SFF_BAD_FORMAT) die("Error:  Invalid flowgram_format_code:  %d\n", d.in.header().formatCode);
     if (s != SFF_OK) failed(d);
 }
 
@@ -99,7 +100,7 @@ void scanReads(Dump& d, DumpPrinter& printer) {
     }
     if (d.in.recordsRead() != d.in.header().numReads) {
         d.out.flush();
-        dumpFail("Error:  Number of reads found in SFF file does not equal number_of_reads field.\n");
+        die("Error:  Number of reads found in SFF file does not equal number_of_reads field.\n");
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "FtFail.h"
-#include "OutputFile.h"
+#include "Failure.h"
+#include "ScfOutput.h"
 
 static const char OPEN_FAILED[] = "Error:  Unable to open SCF file:  %s\n";
 
@@ -17,7 +17,7 @@ static void copyStream(FILE* in, const std::string& output, bool noFollow) {
 
 void writeScfFile(const std::string& source, const std::string& output, bool noFollow) {
     FILE* in = fopen(source.c_str(), "rb");
-    if (!in) ftFail(OPEN_FAILED, source.c_str());
+    if (!in) die(OPEN_FAILED, source.c_str());
     copyStream(in, output, noFollow);
     fclose(in);
 }
@@ -25,7 +25,7 @@ void writeScfFile(const std::string& source, const std::string& output, bool noF
 void writeScfCommand(const std::string& command, const std::string& shown, const std::string& output,
                      bool noFollow) {
     FILE* in = popen(command.c_str(), "r");
-    if (!in) ftFail(OPEN_FAILED, shown.c_str());
+    if (!in) die(OPEN_FAILED, shown.c_str());
     copyStream(in, output, noFollow);
     pclose(in);
 }

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "Failure.h"
 #include "FlowdumpPipe.h"
-#include "FtFail.h"
 #include "Location.h"
-#include "OutputFile.h"
+#include "ScfOutput.h"
 #include "ScfCopy.h"
 #include "ScfWriter.h"
 #include "TraceSynth.h"
@@ -16,7 +16,8 @@
 static const char VERSION[] = "1.0.0 (2026-12-12)";
 
 [[noreturn]] static void usage() {
-    ftFail("Usage:  flowtrace [--help | --version] locationstring [flowset]\n");
+    die("Usage:  flowtrace [--help | --version] locationstring [flowset]\n");
+    exit(255);  // die returns only while the process is already exiting
 }
 
 [[noreturn]] static void version() {
@@ -32,7 +33,7 @@ static void traceSffRead(const Location& location, const std::string& output,
     std::string sffPath = fallbackPath(location.path, "../sff_dir/");
     // Nothing is written unless flowdump delivered the read.
     if (!ftRunFlowdump(sffPath, location.accession, read))
-        ftFail("Error:  Unable to read accno:  %s\n", location.accession.c_str());
+        die("Error:  Unable to read accno:  %s\n", location.accession.c_str());
     if (location.reversed) ftReverseRead(read);
     Trace trace;
     ftSynthesize(read, trace);
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
     const std::string output = defaultOutput ? "/tmp/" + text : std::string(argv[2]);
 
     Location location;
-    if (!parseLocation(text, location)) ftFail("Error:  Invalid encoding of SFF read:  %s\n", text.c_str());
+    if (!parseLocation(text, location)) die("Error:  Invalid encoding of SFF read:  %s\n", text.c_str());
     switch (location.kind) {
         case LocationKind::Sff:
             traceSffRead(location, output, defaultOutput);

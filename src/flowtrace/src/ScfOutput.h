@@ -1,4 +1,4 @@
-// Output files of flowtrace.
+// The output file of flowtrace.
 #pragma once
 
 #include <cstddef>

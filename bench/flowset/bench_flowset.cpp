@@ -1,0 +1,125 @@
+// bench_flowset: merges, filters, splits by MID and rescores generated SFF
+// files of one million reads in all with flowset, beside cat copying the
+// same bytes.
+//   bench_flowset [reads in all] [files]
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "SffReader.h"
+
+namespace {
+
+struct Timing {
+    double seconds;
+    long maxRssKb;
+    int status;
+};
+
+Timing run(const std::vector<std::string>& args, const std::string& out = "/dev/null") {
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen(out.c_str(), "w", stdout)) _exit(127);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage ru;
+    wait4(pid, &status, 0, &ru);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {s, ru.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+long long fileSize(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? (long long)st.st_size : 0;
+}
+
+// Every tenth read name of the file, for the include and exclude lists.
+void sampleNames(const std::string& path, FILE* list) {
+    SffReader reader;
+    SffRecord rec;
+    if (!reader.open(path) || reader.readHeader(true) != SFF_OK) exit(1);
+    for (long i = 0; reader.next(rec) == SFF_OK; i++)
+        if (i % 10 == 0) fprintf(list, "%s\n", rec.name().c_str());
+}
+
+void report(const char* what, const Timing& t, double mb) {
+    printf("  %-28s %7.2f s  %8.1f MB/s  peak RSS %6ld MB  status %d\n", what, t.seconds, mb / t.seconds,
+           t.maxRssKb / 1024, t.status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long reads = argc > 1 ? atol(argv[1]) : 1000000;
+    int files = argc > 2 ? atoi(argv[2]) : 4;
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return 1;
+    self[n] = '\0';
+    std::string bin(self);
+    bin = bin.substr(0, bin.rfind('/'));
+
+    char tmpl[] = "/tmp/bench_flowset-XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    std::string dir = tmpl;
+    std::vector<std::string> inputs;
+    long long bytes = 0;
+    FILE* list = fopen((dir + "/names").c_str(), "w");
+    for (int f = 0; f < files; f++) {
+        std::string path = dir + "/in" + std::to_string(f) + ".sff";
+        Timing g = run({bin + "/sffgen", "-seed", std::to_string(f + 1), "-reads", std::to_string(reads / files),
+                        "-flows", "400", "-minlen", "50", "-maxlen", "250", "-region", std::to_string(f + 1),
+                        path});
+        if (g.status != 0) return 1;
+        sampleNames(path, list);
+        inputs.push_back(path);
+        bytes += fileSize(path);
+    }
+    fclose(list);
+    double mb = bytes / 1e6;
+
+    std::string catCommand = "cat";
+    for (const std::string& in : inputs) catCommand += " '" + in + "'";
+    Timing cat = run({"sh", "-c", catCommand + " > '" + dir + "/copy'"});
+
+    auto flowset = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), bin + "/flowset");
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        return run(args);
+    };
+    Timing merge = flowset({"-o", dir + "/merged.sff"});
+    Timing exclude = flowset({"-e", dir + "/names", "-o", dir + "/excluded.sff"});
+    Timing include = flowset({"-i", dir + "/names", "-o", dir + "/included.sff"});
+    Timing split = flowset({"-s", "-umid", "none", "-o", dir + "/split.sff"});
+    Timing count = flowset({"-si", "-umid", "none"});
+    Timing rescore = flowset({"-r", "-o", dir + "/rescored.sff"});
+    Timing convert = flowset({"-vq20", "-o", dir + "/converted.sff"});
+
+    printf("flowset on %d generated SFF files, %ld reads of 50-250 bases and 400 flows, %.1f MB\n", files, reads,
+           mb);
+    printf("  %-28s %7.2f s  %8.1f MB/s\n", "cat (copy)", cat.seconds, mb / cat.seconds);
+    report("merge", merge, mb);
+    report("exclude 10%", exclude, mb);
+    report("include 10%", include, mb);
+    report("split by MID (-s -umid)", split, mb);
+    report("count by MID (-si)", count, mb);
+    report("rescore (-r)", rescore, mb);
+    report("convert to 168 flows", convert, mb);
+    if (system(("rm -rf '" + dir + "'").c_str()) != 0) return 1;
+    int worst = merge.status | exclude.status | include.status | split.status | count.status | rescore.status |
+                convert.status;
+    return worst == 0 ? 0 : 1;
+}
