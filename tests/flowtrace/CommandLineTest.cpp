@@ -194,3 +194,14 @@ TEST(CommandLine, DefaultOutputInTmp) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readFile(dir.file("--help")), "payload");
 }
+
+// A command that cannot be started (no descriptors left for its pipe).
+TEST(CommandLine, CommandCannotStart) {
+    TempDir dir;
+    RunResult r = runProgram("/bin/sh", {"-c", "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n 4; exec \"$0\" cmd:bin:_:getit:-x o.scf",
+                              binPath("flowtrace")},
+                             RunOptions{"", dir.path(), {}, {}});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "Error:  Unable to open SCF file:  bin/getit:-x\n");
+    EXPECT_FALSE(pathExists(dir.file("o.scf")));
+}

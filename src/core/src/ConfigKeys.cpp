@@ -167,18 +167,17 @@ std::string firstWord(const std::string& value) {
     return value.substr(b, e - b);
 }
 
-[[noreturn]] void rejectInteger(const ConfigKey& k, int value) {
+void rejectInteger(const ConfigKey& k, int value) {
     std::string text;
     switch (k.args) {
         case ConfigKey::BOUNDS_VALUE: text = formatText(k.message, k.lo, k.hi, value); break;
         case ConfigKey::KEY_VALUE: text = formatText(k.message, k.key->c_str(), value); break;
         default: text = formatText(k.message, value); break;
     }
-    die("%s", text.c_str());
-    abort();  // die returns only while the process is already exiting
+    die("%s", text.c_str());  // returns only while the process is already exiting
 }
 
-[[noreturn]] void rejectWord(const ConfigKey& k, const std::string& word) {
+void rejectWord(const ConfigKey& k, const std::string& word) {
     // Messages list at most five allowed values; unused arguments are ignored.
     const char* a[7] = {"", "", "", "", "", "", ""};
     int n = 0;
@@ -187,7 +186,6 @@ std::string firstWord(const std::string& value) {
     for (const char* name : k.names) a[n++] = name;
     const std::string text = formatText(k.message, a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
     die("%s", text.c_str());
-    abort();
 }
 
 void readWord(ContextOptions& options, const ConfigKey& k, const std::string& value) {

@@ -41,6 +41,7 @@ void Context::getContextInfo(stringbuffer& out, const std::vector<std::string>& 
 
 void Context::printMallocInfo(const std::string& label, int type) {
     if (!mallocInfoEnabled) return;
+    SAFE_ASSERT(logger != nullptr);
     const MallocCounters m = host().mallocCounters();
     const uint64_t use = m.uordblks, freeBytes = m.fordblks;
     const char* l = label.c_str();
@@ -86,5 +87,6 @@ void Context::printMallocInfo(const std::string& label, int type) {
 
 void Context::printTimeInfo(const std::string& label, const char* format) {
     if (!timeInfoEnabled) return;
+    SAFE_ASSERT(logger != nullptr);
     logger->print("\t%s\t%s\n", label.c_str(), getTime(format));
 }

@@ -61,6 +61,25 @@ XMLnode* addSection(XMLnode* parent, const std::string& name) {
 
 const std::string& boolWord(bool b) { return b ? TRUE_STRING : FALSE_STRING; }
 
+// Appends children through the last one, so that a list of thousands of
+// files is built in linear time.
+class ChildList {
+public:
+    explicit ChildList(XMLnode* parent) : parent_(parent) {}
+    XMLnode* add(XMLnode* node) {
+        if (last_ == nullptr)
+            parent_->addChild(node);
+        else
+            last_->setNextSibling(node);
+        last_ = node;
+        return node;
+    }
+
+private:
+    XMLnode* parent_;
+    XMLnode* last_ = nullptr;
+};
+
 }  // namespace
 
 void Context::deserialize() {
@@ -227,19 +246,21 @@ bool Context::serialize() {
     writeConfiguration(*this, addSection(root, CONFIG));
 
     XMLnode* refs = addSection(root, REFERENCE_FILES);
-    addLeaf(refs, SET_REF_COUNT, itos(refSetCount));
+    ChildList refList(refs);
+    refList.add(new XMLnode(SET_REF_COUNT, itos(refSetCount)));
     for (InputFile* f : refFiles) {
         SAFE_ASSERT(f->isFastaFile() || f->isFastqFile());
-        XMLnode* file = addSection(refs, FILE_NODE);
+        XMLnode* file = refList.add(new XMLnode(FILE_NODE));
         addLeaf(file, PATH_NODE, f->path);
         addLeaf(file, TYPE_NODE, typeWord(f));
     }
 
     XMLnode* reads = addSection(root, READ_FILES);
-    addLeaf(reads, SET_READ_COUNT, itos(readSetCount));
+    ChildList readList(reads);
+    readList.add(new XMLnode(SET_READ_COUNT, itos(readSetCount)));
     for (InputFile* f : readFiles) {
         SAFE_ASSERT(!f->isRefSeq());
-        XMLnode* file = addSection(reads, FILE_NODE);
+        XMLnode* file = readList.add(new XMLnode(FILE_NODE));
         if (f->isFlowset()) addLeaf(file, SFF_DIR_FILENAME, f->projectFileName);
         addLeaf(file, PATH_NODE, f->path);
         addLeaf(file, TYPE_NODE, typeWord(f));

@@ -85,6 +85,9 @@ XMLnode* readXMLFile(const std::string& path) {
 }
 
 void readString(XMLnode* parent, const std::string& text, size_t pos, size_t end) {
+    // Appending through the last child keeps long child lists linear.
+    XMLnode* last = parent->getFirstChild();
+    while (last != nullptr && last->getNextSibling() != nullptr) last = last->getNextSibling();
     for (;;) {
         size_t lt = text.find('<', pos);
         if (lt == std::string::npos || lt >= end) return;
@@ -105,7 +108,11 @@ void readString(XMLnode* parent, const std::string& text, size_t pos, size_t end
             searchFrom = gt + 1;
         }
         XMLnode* node = new XMLnode(name);
-        parent->addChild(node);
+        if (last == nullptr)
+            parent->addChild(node);
+        else
+            last->setNextSibling(node);
+        last = node;
 
         size_t markerAt = text.find(marker, searchFrom);
         if (markerAt == std::string::npos || markerAt >= end)

@@ -1,0 +1,92 @@
+#include "LineReader.h"
+
+#include <cstring>
+
+#include "Util.h"
+
+namespace {
+// Reads are this large so that a pass costs few system calls.
+const size_t CHUNK = 1 << 20;
+}  // namespace
+
+LineReader::LineReader()
+    : fp(nullptr), data(nullptr), pos(0), end(0), bufOffset(0), lineStart(0), eof(true), unterminated(false) {}
+
+void LineReader::attach(FILE* file, uint64_t offset) {
+    fp = file;
+    if (buffer.empty()) buffer.resize(CHUNK);
+    data = buffer.data();
+    pos = end = 0;
+    bufOffset = offset;
+    lineStart = offset;
+    eof = (fp == nullptr);
+    unterminated = false;
+}
+
+void LineReader::seek(uint64_t offset) {
+    if (fp && fseeko64(fp, (off64_t)offset, SEEK_SET) != 0)
+        die("Error:  Unable to position file at offset %llu.\n", (unsigned long long)offset);
+    attach(fp, offset);
+}
+
+void LineReader::setText(const unsigned char* text) {
+    fp = nullptr;
+    data = (const char*)text;
+    pos = 0;
+    end = strlen(data);
+    bufOffset = 0;
+    lineStart = 0;
+    eof = true;
+    unterminated = false;
+}
+
+bool LineReader::_fill() {
+    if (eof || !fp) return false;
+    if (data != buffer.data()) return false;
+    size_t rest = end - pos;
+    if (rest > 0 && pos > 0) memmove(buffer.data(), buffer.data() + pos, rest);
+    bufOffset += pos;
+    pos = 0;
+    end = rest;
+    // A line longer than the buffer doubles it.
+    if (end == buffer.size()) buffer.resize(buffer.size() * 2);
+    data = buffer.data();
+    size_t got = fread(buffer.data() + end, 1, buffer.size() - end, fp);
+    end += got;
+    if (got == 0) {
+        if (ferror(fp)) die("Error:  Unable to read file at offset %llu.\n", (unsigned long long)offset());
+        eof = true;
+        return false;
+    }
+    return true;
+}
+
+bool LineReader::atEnd() {
+    if (pos < end) return false;
+    return !_fill();
+}
+
+bool LineReader::next(const char*& line, int& length) {
+    size_t scanFrom = pos;
+    for (;;) {
+        const char* nl = (const char*)memchr(data + scanFrom, '\n', end - scanFrom);
+        if (nl) {
+            lineStart = bufOffset + pos;
+            line = data + pos;
+            length = (int)(nl - line);
+            pos = (size_t)(nl - data) + 1;
+            unterminated = false;
+            return true;
+        }
+        size_t seen = end - pos;
+        if (!_fill()) break;
+        scanFrom = pos + seen;
+    }
+    if (pos >= end) return false;
+    lineStart = bufOffset + pos;
+    line = data + pos;
+    length = (int)(end - pos);
+    pos = end;
+    unterminated = true;
+    return true;
+}
