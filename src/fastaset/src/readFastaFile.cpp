@@ -1,8 +1,5 @@
 #include "readFastaFile.h"
 
-#include <sys/types.h>
-
-#include <cctype>
 #include <climits>
 #include <cstring>
 
@@ -50,6 +47,7 @@ void completeRecord(FastaRecord& r, QualStream& q, int midHandle, void* sc, cons
         if (filterSeq(&r.bases[0], length, midHandle, &left, &right)) {
             handle = midHandle;
             idx = getLastMatchedMIDIdx(midHandle);
+            // Keep the cut counts inside the read whatever the matcher says.
             if (left < 0) left = 0;
             if (right < 0) right = 0;
             if (left > length) left = length;
