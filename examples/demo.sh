@@ -73,4 +73,11 @@ flowset -o run.sff 1:R_demo/D_demo
 step "flowset: reads per MID, no files written (last lines)" "flowset -si -umid none merged.sff"
 flowset -si -umid none merged.sff | tail -n 3
 
+step "fastaset: FASTA/quality from flowdump and the SCF trace as one FASTA/quality pair" "fastaset -o all.fna plain.fna trace.scf"
+flowdump -s plain.sff > plain.fna
+flowdump -q plain.sff > plain.qual
+fastaset -o all.fna plain.fna trace.scf
+tail -n 4 all.fna
+tail -n 2 all.qual
+
 printf '\nDemo finished.\n'

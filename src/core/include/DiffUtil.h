@@ -132,3 +132,6 @@ private:
     stringbuffer selfQrow;
     stringbuffer selfSrow;
 };
+
+// Orders the self-aligner's candidates ((i, j), score): higher scores first.
+bool selfSortFn(std::pair<std::pair<int, int>, int> a, std::pair<std::pair<int, int>, int> b);
