@@ -6,6 +6,7 @@
 
 #include "DiffUtil.h"
 #include "SeqUtil.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -329,6 +330,36 @@ TEST(DiffUtilExtendOldDeathTest, UnequalSeedsAreAnInternalError) {
     DiffAlign a;
     EXPECT_EXIT(DiffUtil::findAlignDiffOld(&q[0], 4, 2, &s[0], 4, 2, 0, true, &a, -1, -1, -1),
                 ::testing::ExitedWithCode(255), "querystr\\[queryPos-1\\] == subjstr\\[subjPos-1\\]");
+}
+
+}  // namespace
+
+namespace {
+
+// minLen -20 prints both halves' matrices and asks whether to go on; the
+// answer "n" ends the process.
+TEST(DiffUtilExtendDeathTest, DiagnosticModePrintsAndAsks) {
+    testsupport::TempDir dir;
+    const std::string answer = dir.path() + "/answer", printed = dir.path() + "/printed";
+    testsupport::writeFile(answer, "n\n");
+    std::string q = X100, s = X100;
+    EXPECT_EXIT(
+        {
+            if (!freopen(answer.c_str(), "r", stdin) || !freopen(printed.c_str(), "w", stdout)) _exit(1);
+            DiffAlign a;
+            DiffUtil::findAlignDiff(&q[0], 100, 50, 0, &s[0], 100, 50, 0, -20, false, true, &a, -1, -1, -1, 1000);
+        },
+        ::testing::ExitedWithCode(255), "");
+    const std::string out = testsupport::readFile(printed);
+    const std::string expected[] = {
+        "Reverse matrix:\n   0,0:  dist=50, thisdist=50, origin=-2, numdiff=0, score=100\n",
+        "   maxi=0,maxdiffs=0,maxscore=100,maxqdist=50   endi=0,enddiffs=0,endscore=100,endqdist=50\n",
+        "Reverse alignment:\n   " + X100.substr(0, 50) + "\n",
+        "\n\nForward matrix:\n   0,0:  dist=51, thisdist=51, origin=-2, numdiff=0, score=102\n",
+        "Forward alignment:\n   " + SeqUtil::complement(X100.substr(49)) + "\n",
+        "Continue? ",
+    };
+    for (const std::string& e : expected) EXPECT_NE(out.find(e), std::string::npos) << e << "\nin:\n" << out;
 }
 
 }  // namespace

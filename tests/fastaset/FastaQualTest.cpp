@@ -111,6 +111,16 @@ TEST(FastaQual, ErrorsEndWithStatus255AndTheirMessage) {
     }
 }
 
+TEST(FastaQual, LastLinesWithoutLineFeed) {
+    TempDir dir;
+    writeFile(dir.file("in.fna"), ">r1\nAC\n>r2\nGGT");
+    writeFile(dir.file("in.qual"), ">r1\n1 2\n>r2\n3 4 5");
+    RunResult r = runIn(dir, {"in.fna"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("Reads.fna")), ">r1\nAC\n>r2\nGGT\n");
+    EXPECT_EQ(readFile(dir.file("Reads.qual")), ">r1\n1 2\n>r2\n3 4 5\n");
+}
+
 TEST(FastaQual, AcceptsEmptyQualityLinesAndBoundaryValues) {
     TempDir dir;
     writeFile(dir.file("in.fna"), ">r1\nACG\n");
@@ -124,11 +134,11 @@ TEST(FastaQual, LongLinesAndLargeRecordsAreNotCut) {
     // Longer than the reader's historical fixed line and description buffers.
     TempDir dir;
     std::string desc = "r1 " + repeat("x", 150000);
-    std::string bases = repeat("ACGT", 60000);
+    std::string bases = repeat("ACGT", 800000);  // one line of several read buffers
     writeFile(dir.file("in.fna"), ">" + desc + "\n" + bases + "\n");
     RunResult r = runIn(dir, {"in.fna"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::string out = readFile(dir.file("Reads.fna"));
     EXPECT_EQ(out.substr(0, desc.size() + 2), ">" + desc + "\n");
-    EXPECT_EQ(out.size(), desc.size() + 2 + bases.size() + bases.size() / 60);
+    EXPECT_EQ(out.size(), desc.size() + 2 + bases.size() + (bases.size() + 59) / 60);
 }

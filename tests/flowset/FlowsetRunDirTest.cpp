@@ -6,6 +6,7 @@
 
 #include "FlowsetFixtures.h"
 #include "RTUtil.h"
+#include "RunDirectory.h"
 #include "SffToolsProxy.h"
 #include "Workspace.h"
 
@@ -199,4 +200,20 @@ TEST(FlowsetWorkspace, PrivateAndRegistersOnlyItsOwnLinks) {
     EXPECT_TRUE(pathExists(e + "/sff/GXYZ12307.sff"));
     EXPECT_TRUE(removeTree(workspace.c_str()));  // already gone
     deleteMIDProxy();
+}
+
+TEST(FlowsetWorkspace, SetupOutputDirectory) {
+    TempDir dir;
+    std::string d = dir.file("made");
+    setupOutputDirectory(d.c_str());
+    struct stat st;
+    ASSERT_EQ(stat(d.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    setupOutputDirectory(d.c_str());  // an existing directory is fine
+    writeFile(dir.file("file"), "x");
+    std::string f = dir.file("file");
+    EXPECT_EXIT(setupOutputDirectory(f.c_str()), testing::ExitedWithCode(255), "^Error:  Not a directory:  " + f + "\n$");
+    std::string deep = dir.file("no/such");
+    EXPECT_EXIT(setupOutputDirectory(deep.c_str()), testing::ExitedWithCode(255),
+                "^Unable to create output directory:  " + deep + "\n$");
 }

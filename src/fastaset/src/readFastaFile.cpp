@@ -1,9 +1,5 @@
 #include "readFastaFile.h"
 
-#include <stdio_ext.h>
-#include <sys/types.h>
-
-#include <cctype>
 #include <climits>
 #include <cstring>
 
@@ -51,6 +47,7 @@ void completeRecord(FastaRecord& r, QualStream& q, int midHandle, void* sc, cons
         if (filterSeq(&r.bases[0], length, midHandle, &left, &right)) {
             handle = midHandle;
             idx = getLastMatchedMIDIdx(midHandle);
+            // Keep the cut counts inside the read whatever the matcher says.
             if (left < 0) left = 0;
             if (right < 0) right = 0;
             if (left > length) left = length;
@@ -74,11 +71,11 @@ void completeRecord(FastaRecord& r, QualStream& q, int midHandle, void* sc, cons
 }  // namespace
 
 int _readqual(QualStream& q, const char* accno, int length, std::vector<unsigned char>& scores) {
-    ssize_t n;
     if (!q.pending) {
-        while ((n = getline(&q.line, &q.cap, q.fp)) >= 0 && q.line[0] != '>') {
+        bool found;
+        while ((found = q.reader.next(q.line, q.length)) && q.line[0] != '>') {
         }
-        if (n < 0) {
+        if (!found) {
             fprintf(stderr, "Error:  Reached end of file on quality score file: %s\n", q.path.c_str());
             return 0;
         }
@@ -97,14 +94,14 @@ int _readqual(QualStream& q, const char* accno, int length, std::vector<unsigned
     // expected count and grows only for a record longer than announced.
     size_t count = 0;
     if (scores.size() < (size_t)length + 1) scores.resize((size_t)length + 1);
-    while ((n = getline(&q.line, &q.cap, q.fp)) >= 0) {
+    while (q.reader.next(q.line, q.length)) {
         if (q.line[0] == '>') {
             q.pending = true;
             break;
         }
-        // getline ends the line with a zero byte, which stops every inner loop.
+        // The reader ends the line with a zero byte, which stops every inner loop.
         const char* p = q.line;
-        const char* end = q.line + n;
+        const char* end = q.line + q.length;
         // Each value must start with a digit: a line of blanks is refused, an
         // empty line adds nothing.
         while (*p != '\n' && p < end) {
@@ -141,22 +138,21 @@ int readFastaFile(FILE* fp, const char* path, int midHandle, void* sc, void* inc
                   void* exclude) {
     static FastaRecord rec;
     static QualStream q;
-    static char* line = nullptr;
-    static size_t cap = 0;
+    static LineReader reader;
 
     makeQualFilename(path, q.path);
     q.fp = fopen(q.path.c_str(), "r");
     q.pending = false;
-    // Single-threaded: spare stdio its per-call locking on these hot streams.
-    __fsetlocking(fp, FSETLOCKING_BYCALLER);
-    if (q.fp) __fsetlocking(q.fp, FSETLOCKING_BYCALLER);
+    reader.reset(fp);
+    if (q.fp) q.reader.reset(q.fp);
 
     rec.accno.clear();
     rec.description.clear();
     rec.bases.clear();
     bool first = true;
-    ssize_t n;
-    while ((n = getline(&line, &cap, fp)) >= 0) {
+    char* line;
+    size_t n;
+    while (reader.next(line, n)) {
         if (first && line[0] != '>') {
             fprintf(stderr, "Error:  Invalid fasta format:  %s\n", path);
             doExit(-1);
@@ -164,8 +160,8 @@ int readFastaFile(FILE* fp, const char* path, int midHandle, void* sc, void* inc
         first = false;
         if (line[0] == '>') {
             completeRecord(rec, q, midHandle, sc, path);
-            size_t len = (size_t)n;
-            if (len > 0 && line[len - 1] == '\n') len--;
+            size_t len = n;
+            if (line[len - 1] == '\n') len--;
             rec.description.assign(line + 1, len - 1);
             rec.accno.assign(line + 1, accnoLen(line + 1));
             rec.bases.clear();
@@ -175,9 +171,9 @@ int readFastaFile(FILE* fp, const char* path, int midHandle, void* sc, void* inc
         }
         // Sequence lines are usually letters and a line feed: append them in
         // one piece, and sift character by character only when needed.
-        ssize_t len = n;
-        if (len > 0 && line[len - 1] == '\n') len--;
-        ssize_t i = 0;
+        size_t len = n;
+        if (line[len - 1] == '\n') len--;
+        size_t i = 0;
         while (i < len && isAlphaChar(line[i])) i++;
         rec.bases.append(line, (size_t)i);
         for (; i < len; i++)

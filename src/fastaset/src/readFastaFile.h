@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "LineReader.h"
+
 // `fp` is open at the file's start; `midHandle` < 0 means no MID list.
 // Tables may be null. Returns 1; errors end the program.
 int readFastaFile(FILE* fp, const char* path, int midHandle, void* sc, void* include,
@@ -16,8 +18,9 @@ int readFastaFile(FILE* fp, const char* path, int midHandle, void* sc, void* inc
 struct QualStream {
     FILE* fp = nullptr;
     std::string path;
+    LineReader reader;
     char* line = nullptr;
-    size_t cap = 0;
+    size_t length = 0;
     bool pending = false;  // `line` holds the next record's header
 };
 

@@ -1,0 +1,50 @@
+#include "LineReader.h"
+
+#include <cstring>
+
+// Moves the unread bytes to the front and reads more after them, doubling
+// the buffer when one line fills it. Returns false when nothing was added.
+bool LineReader::fill() {
+    if (eof_) return false;
+    if (begin_ > 0) {
+        memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    if (buf_.size() - end_ < 2) buf_.resize(buf_.size() * 2);
+    // One byte always stays free after the data for a last line's zero.
+    size_t n = fread(buf_.data() + end_, 1, buf_.size() - end_ - 1, fp_);
+    if (n == 0) eof_ = true;
+    end_ += n;
+    return n > 0;
+}
+
+bool LineReader::next(char*& line, size_t& length) {
+    if (savedAt_) {
+        *savedAt_ = saved_;
+        savedAt_ = nullptr;
+    }
+    size_t scanned = 0;  // bytes of the current line known to hold no line feed
+    for (;;) {
+        char* start = buf_.data() + begin_;
+        char* nl = (char*)memchr(start + scanned, '\n', end_ - begin_ - scanned);
+        if (nl) {
+            line = start;
+            length = (size_t)(nl - start) + 1;
+            begin_ += length;
+            savedAt_ = nl + 1;  // at most buf_[end_], the spare byte
+            saved_ = *savedAt_;
+            *savedAt_ = '\0';
+            return true;
+        }
+        scanned = end_ - begin_;
+        if (!fill()) {
+            if (begin_ == end_) return false;
+            line = buf_.data() + begin_;
+            length = end_ - begin_;
+            line[length] = '\0';  // the spare byte
+            begin_ = end_;
+            return true;
+        }
+    }
+}
