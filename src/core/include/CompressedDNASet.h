@@ -21,7 +21,7 @@ public:
     static const int MAX_PAGES = 1000000;
     // The length field is 16 bits: longer reads are refused.
     static const int MAX_SEQ_LEN = 65535;
-    static const uint32_t UINTNULL = 0xFFFFFFFEu;
+    static constexpr uint32_t UINTNULL = 0xFFFFFFFEu;
 
     CompressedDNASet();
     // Builds the class-wide code tables once.

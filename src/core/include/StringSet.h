@@ -12,7 +12,7 @@
 class StringSet {
 public:
     // Marks an id that has no text.
-    static const uint32_t UINTNULL = 0xFFFFFFFEu;
+    static constexpr uint32_t UINTNULL = 0xFFFFFFFEu;
 
     StringSet();
     ~StringSet();
