@@ -497,3 +497,54 @@ TEST(SeqFileText, ArchivePairNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every prefix of the text fixtures: a full sequential pass and a re-read of
+// every record found either succeed or end with status 255, never a crash.
+TEST(SeqFileTextDeathTest, EveryPrefixEndsCleanly) {
+    TextFiles t;
+    const std::string fasta = testsupport::readFile(t.fasta);
+    const std::string qual = testsupport::readFile(t.dir.file("reads.qual"));
+    const std::string fastq = testsupport::readFile(t.fastq);
+    auto cleanEnd = [](int status) {
+        return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 255);
+    };
+    for (int kind = 0; kind < 3; kind++) {
+        const std::string& whole = kind == 0 ? fasta : kind == 1 ? qual : fastq;
+        for (size_t cut = 0; cut < whole.size(); cut++) {
+            SCOPED_TRACE(std::to_string(kind) + " cut " + std::to_string(cut));
+            TempDir dir;
+            std::string path = dir.file(kind == 2 ? "r.fastq" : "r.fna");
+            writeFile(path, kind == 0 ? fasta.substr(0, cut) : kind == 1 ? fasta : fastq.substr(0, cut));
+            if (kind < 2) writeFile(dir.file("r.qual"), kind == 1 ? qual.substr(0, cut) : qual);
+            EXPECT_EXIT(
+                {
+                    InputFile input(false, path, kind == 2 ? InputFile::FASTQ_FILE : InputFile::FASTA_FILE,
+                                    InputFile::STANDARD_SCORES, InputFile::GENERAL_ACCNO, false);
+                    SeqFile file(&input, nullptr, 0, false);
+                    Sequence seq;
+                    if (kind < 2) {
+                        FastaReader reader(&input, 0, 0);
+                        while (!reader.isEof()) {
+                            file.addFileByteOffset(reader.readNextAndTell(&seq, nullptr, nullptr, true, true));
+                            file.addQualFileByteOffset(reader.readNextQualAndTell(&seq, true));
+                        }
+                        file.endOffset = reader.fileOffset;
+                        file.qualEndOffset = reader.qualOffset;
+                    } else {
+                        FastqReader reader(&input, 0, 0);
+                        while (!reader.isEof()) {
+                            auto tell = reader.readNextAndTell(&seq, nullptr, nullptr, true, false);
+                            file.addFileByteOffset(tell.first, (uint32_t)tell.second);
+                        }
+                    }
+                    for (int id = 0; id < file.numReads(); id++) readById(file, seq, id);
+                    exit(0);
+                },
+                cleanEnd, "");
+        }
+    }
+}
+
+}  // namespace

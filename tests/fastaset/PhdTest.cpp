@@ -101,5 +101,9 @@ TEST(Phd, LongLinesAndManyBasesAreRead) {
     ASSERT_EQ(r.status, 0) << r.err;
     std::string out = readFile(dir.file("Reads.fna"));
     EXPECT_EQ(out.compare(0, name.size() + 2, ">" + name + " "), 0);
-    EXPECT_EQ(std::count(out.begin(), out.end(), 'A'), 25000);
+    // Count bases below the description line only: the description holds a
+    // random temporary path, which may contain an "A" of its own.
+    const size_t body = out.find('\n');
+    ASSERT_NE(body, std::string::npos);
+    EXPECT_EQ(std::count(out.begin() + static_cast<long>(body), out.end(), 'A'), 25000);
 }

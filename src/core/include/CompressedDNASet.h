@@ -14,13 +14,13 @@
 
 class CompressedDNASet {
 public:
-    static const int HQ_SCORE = 33;
-    static const int MQ_SCORE = 20;
-    static const int LQ_SCORE = 9;
-    static const unsigned int SET_PAGE_SIZE = 65536;
-    static const int MAX_PAGES = 1000000;
+    static constexpr int HQ_SCORE = 33;
+    static constexpr int MQ_SCORE = 20;
+    static constexpr int LQ_SCORE = 9;
+    static constexpr unsigned int SET_PAGE_SIZE = 65536;
+    static constexpr int MAX_PAGES = 1000000;
     // The length field is 16 bits: longer reads are refused.
-    static const int MAX_SEQ_LEN = 65535;
+    static constexpr int MAX_SEQ_LEN = 65535;
     static constexpr uint32_t UINTNULL = 0xFFFFFFFEu;
 
     CompressedDNASet();

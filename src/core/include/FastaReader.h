@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "LineReader.h"
+#include "LineSource.h"
 #include "SeqAnnot.h"
 #include "stringbuffer.h"
 
@@ -20,7 +20,7 @@ class Sequence;
 class FastaReader {
 public:
     // Records of 1 to this many bytes are re-read with one positioned read.
-    static const uint64_t MAX_PREAD_BYTES = 99999;
+    static constexpr uint64_t MAX_PREAD_BYTES = 99999;
 
     FastaReader(InputFile* inputFile, uint64_t fastaOffset, uint64_t qualOffset);
     ~FastaReader();
@@ -91,20 +91,20 @@ public:
 
 private:
     // Finds the first ">" line of a file or text; dies with `message`.
-    void _prime(LineReader& in, stringbuffer& desc, uint64_t& offset, int& primed, const char* message,
+    void _prime(LineSource& in, stringbuffer& desc, uint64_t& offset, int& primed, const char* message,
                 const std::string& path);
     // Reads lines up to the next ">" line, handing each to `body`; the ">"
     // line becomes `next`, and `nextOffset` the next record's start.
     template <typename Body>
-    void _readBody(LineReader& in, stringbuffer& next, uint64_t& nextOffset, Body body);
+    void _readBody(LineSource& in, stringbuffer& next, uint64_t& nextOffset, Body body);
     // Parses score text; stops at the end or at a newline followed by ">".
     void _parseScores(const char* text, const char* end, int& count);
     // Bytes of one record: preRead, or a positioned read into readBuf.
     const unsigned char* _fetch(FILE* file, uint64_t offset, uint64_t numBytes, const unsigned char* preRead);
     void _storeBases(Sequence* seq, const stringbuffer& text);
 
-    LineReader in;
-    LineReader qualIn;
+    LineSource in;
+    LineSource qualIn;
     stringbuffer seqBuf;      // bases of the current record
     stringbuffer nextDesc;    // look-ahead while a body is read
     stringbuffer accnoBuf;    // accession for messages

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "LineReader.h"
+#include "LineSource.h"
 #include "SeqAnnot.h"
 #include "stringbuffer.h"
 
@@ -63,7 +63,7 @@ private:
     void _addScores(const char* text, const char* end, int& count);
     void _setAccno(Sequence* seq, const char* line, int length);
 
-    LineReader in;
+    LineSource in;
     stringbuffer seqBuf;
     std::vector<unsigned char> readBuf;  // positioned reads; grows to the record
     int scoreTable[256];                 // character to score

@@ -21,9 +21,9 @@ class Sequence;
 class SeqFile {
 public:
     // Offsets above this go to the 64-bit list.
-    static const uint64_t MAX_OFFSET32 = 0xFFFFFFF3ull;
+    static constexpr uint64_t MAX_OFFSET32 = 0xFFFFFFF3ull;
     // A recorded size of this value means "derive it from the offsets".
-    static const uint32_t SIZE_UNKNOWN = 0xFFFFFFFEu;
+    static constexpr uint32_t SIZE_UNKNOWN = 0xFFFFFFFEu;
 
     SeqFile(InputFile* inputFile, Context* context, int firstSeqId, bool allowRescore);
     // A bare SFF path, read at explicit offsets.

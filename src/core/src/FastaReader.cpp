@@ -79,7 +79,7 @@ bool FastaReader::isQualEof() {
     return qualDescPrimed ? qualDescLine.getLen() == 0 : qualIn.atEnd();
 }
 
-void FastaReader::_prime(LineReader& src, stringbuffer& desc, uint64_t& offset, int& primed, const char* message,
+void FastaReader::_prime(LineSource& src, stringbuffer& desc, uint64_t& offset, int& primed, const char* message,
                          const std::string& path) {
     const char* line;
     int len;
@@ -100,7 +100,7 @@ void FastaReader::_prime(LineReader& src, stringbuffer& desc, uint64_t& offset, 
 }
 
 template <typename Body>
-void FastaReader::_readBody(LineReader& src, stringbuffer& next, uint64_t& nextOffset, Body body) {
+void FastaReader::_readBody(LineSource& src, stringbuffer& next, uint64_t& nextOffset, Body body) {
     const char* line;
     int len;
     while (src.next(line, len)) {

@@ -77,13 +77,15 @@ void fetch(FILE* fp, const std::string& path, const std::string& baseName, uint6
         die("Error:  SFF read error at offset %d.\n", (int)(uint32_t)offset);
     }
 
+    // flowgramBytes is set by the caller, not read from this record.
+    SAFE_ASSERT(flowgramBytes >= 2);
     // Every size comes from the file: prove the record fits the buffer and
     // the work arrays before a byte is copied (sums in 64 bits).
     uint64_t data = (uint64_t)numFlows * (uint64_t)flowgramBytes + 3ull * rec.numBases;
     data = (data + 7) / 8 * 8;
     uint64_t total = rec.headerLength + data;
     if (rec.headerLength < FIXED_HEADER + rec.nameLength || rec.nameLength > MAX_NAME || rec.numBases > MAX_BASES ||
-        numFlows < 0 || numFlows > MAX_FLOWS || flowgramBytes < 2 || total > BUFFER_SIZE) {
+        numFlows < 0 || numFlows > MAX_FLOWS || total > BUFFER_SIZE) {
         invalidate();
         die("Error:  SFF read at offset %llu of file %s is corrupt or too large (header %u bytes, name %u "
             "characters, %u bases, %d flows).\n",

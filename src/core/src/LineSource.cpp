@@ -1,4 +1,4 @@
-#include "LineReader.h"
+#include "LineSource.h"
 
 #include <cstring>
 
@@ -9,10 +9,10 @@ namespace {
 const size_t CHUNK = 1 << 20;
 }  // namespace
 
-LineReader::LineReader()
+LineSource::LineSource()
     : fp(nullptr), data(nullptr), pos(0), end(0), bufOffset(0), lineStart(0), eof(true), unterminated(false) {}
 
-void LineReader::attach(FILE* file, uint64_t offset) {
+void LineSource::attach(FILE* file, uint64_t offset) {
     fp = file;
     if (buffer.empty()) buffer.resize(CHUNK);
     data = buffer.data();
@@ -23,13 +23,13 @@ void LineReader::attach(FILE* file, uint64_t offset) {
     unterminated = false;
 }
 
-void LineReader::seek(uint64_t offset) {
+void LineSource::seek(uint64_t offset) {
     if (fp && fseeko64(fp, (off64_t)offset, SEEK_SET) != 0)
         die("Error:  Unable to position file at offset %llu.\n", (unsigned long long)offset);
     attach(fp, offset);
 }
 
-void LineReader::setText(const unsigned char* text) {
+void LineSource::setText(const unsigned char* text) {
     fp = nullptr;
     data = (const char*)text;
     pos = 0;
@@ -40,7 +40,7 @@ void LineReader::setText(const unsigned char* text) {
     unterminated = false;
 }
 
-bool LineReader::_fill() {
+bool LineSource::_fill() {
     if (eof || !fp) return false;
     if (data != buffer.data()) return false;
     size_t rest = end - pos;
@@ -61,12 +61,12 @@ bool LineReader::_fill() {
     return true;
 }
 
-bool LineReader::atEnd() {
+bool LineSource::atEnd() {
     if (pos < end) return false;
     return !_fill();
 }
 
-bool LineReader::next(const char*& line, int& length) {
+bool LineSource::next(const char*& line, int& length) {
     size_t scanFrom = pos;
     for (;;) {
         const char* nl = (const char*)memchr(data + scanFrom, '\n', end - scanFrom);

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <vector>
 
-class LineReader {
+class LineSource {
 public:
-    LineReader();
+    LineSource();
 
     // Reads from fp, whose current position is `offset`.
     void attach(FILE* fp, uint64_t offset);
