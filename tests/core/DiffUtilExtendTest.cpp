@@ -4,13 +4,14 @@
 #include <thread>
 #include <vector>
 
+#include "AlignTestSupport.h"
 #include "DiffUtil.h"
 #include "SeqUtil.h"
 #include "TestSupport.h"
 
 namespace {
 
-std::string str(const stringbuffer& b) { return std::string(b.getText(), b.getLen()); }
+using namespace aligntest;
 
 struct Ext {
     std::string query;
@@ -37,16 +38,6 @@ Got extend(const Ext& e, DiffAlign& a) {
                                       e.minIdentity, e.maxLevels);
     if (!ok) return Got{false, 0, 0, 0, 0, "", ""};
     return Got{true, a.queryStart, a.queryEnd, a.subjStart, a.subjEnd, str(a.origQalignBuf), str(a.origSalignBuf)};
-}
-
-// 100 bases without long repeats.
-std::string randomBases(int n, unsigned seed) {
-    std::string s;
-    for (int i = 0; i < n; i++) {
-        seed = seed * 1103515245u + 12345u;
-        s.push_back("ACGT"[(seed >> 16) & 3]);
-    }
-    return s;
 }
 
 const std::string X20 = "ACGTTGCAAGTCCGATAGCT";

@@ -2,16 +2,13 @@
 
 #include <string>
 
+#include "AlignTestSupport.h"
 #include "DiffUtil.h"
 #include "SeqUtil.h"
 
 namespace {
 
-stringbuffer buf(const std::string& s) {
-    stringbuffer b;
-    b.append(s.data(), (int)s.size());
-    return b;
-}
+using namespace aligntest;
 
 const std::string SEQ = "ACGTTGCAAGTCCGATAGCT";
 
