@@ -10,10 +10,11 @@ const size_t CHUNK = 1 << 20;
 }  // namespace
 
 LineSource::LineSource()
-    : fp(nullptr), data(nullptr), pos(0), end(0), bufOffset(0), lineStart(0), eof(true), unterminated(false) {}
+    : fp(nullptr), textMode(false), data(nullptr), pos(0), end(0), bufOffset(0), lineStart(0), eof(true), unterminated(false) {}
 
 void LineSource::attach(FILE* file, uint64_t offset) {
     fp = file;
+    textMode = false;
     if (buffer.empty()) buffer.resize(CHUNK);
     data = buffer.data();
     pos = end = 0;
@@ -30,7 +31,8 @@ void LineSource::seek(uint64_t offset) {
 }
 
 void LineSource::setText(const unsigned char* text) {
-    fp = nullptr;
+    // The file stays attached for a later seek.
+    textMode = true;
     data = (const char*)text;
     pos = 0;
     end = strlen(data);
@@ -41,8 +43,7 @@ void LineSource::setText(const unsigned char* text) {
 }
 
 bool LineSource::_fill() {
-    if (eof || !fp) return false;
-    if (data != buffer.data()) return false;
+    if (eof || !fp || textMode) return false;
     size_t rest = end - pos;
     if (rest > 0 && pos > 0) memmove(buffer.data(), buffer.data() + pos, rest);
     bufOffset += pos;
