@@ -4,6 +4,7 @@
 // through SeqFile. Prints reads per second, allocations per record in the
 // steady state and peak memory.
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -86,6 +87,11 @@ void generate(const std::string& fasta, const std::string& qual, const std::stri
     fclose(fq);
 }
 
+double fileMb(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_size / 1e6 : 0.0;
+}
+
 void report(const char* what, int reads, double seconds, long allocs) {
     printf("%-36s %9d reads  %7.2f s  %10.0f reads/s  %.3f allocations/read\n", what, reads, seconds,
            reads / seconds, (double)allocs / reads);
@@ -134,7 +140,8 @@ int main() {
     std::string fasta = dir + "/reads.fna", qual = dir + "/reads.qual", fastq = dir + "/reads.fastq";
     double t = now();
     generate(fasta, qual, fastq);
-    printf("generated %d reads in %.1f s\n", NUM_READS, now() - t);
+    printf("generated %d reads in %.1f s: FASTA %.0f MB, quality %.0f MB, FASTQ %.0f MB\n", NUM_READS, now() - t,
+           fileMb(fasta), fileMb(qual), fileMb(fastq));
 
     InputFile fastaInput(false, fasta, InputFile::FASTA_FILE, InputFile::STANDARD_SCORES, InputFile::GENERAL_ACCNO,
                          false);
