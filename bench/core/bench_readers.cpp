@@ -4,6 +4,7 @@
 // through SeqFile. Prints reads per second, allocations per record in the
 // steady state and peak memory.
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,7 +21,12 @@
 #include "SeqFile.h"
 #include "Sequence.h"
 
+#include "BenchSupport.h"
+
 namespace {
+
+using bench::now;
+using bench::peakKb;
 std::atomic<long> allocations(0);
 }  // namespace
 
@@ -37,16 +43,6 @@ namespace {
 
 const int NUM_READS = 1000000;
 const int NUM_REREADS = 100000;
-
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-long peakKb() {
-    struct rusage u;
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
 
 unsigned nextRandom(unsigned& seed) {
     seed = seed * 1103515245u + 12345u;
@@ -84,6 +80,11 @@ void generate(const std::string& fasta, const std::string& qual, const std::stri
     fclose(fa);
     fclose(qu);
     fclose(fq);
+}
+
+double fileMb(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_size / 1e6 : 0.0;
 }
 
 void report(const char* what, int reads, double seconds, long allocs) {
@@ -134,7 +135,8 @@ int main() {
     std::string fasta = dir + "/reads.fna", qual = dir + "/reads.qual", fastq = dir + "/reads.fastq";
     double t = now();
     generate(fasta, qual, fastq);
-    printf("generated %d reads in %.1f s\n", NUM_READS, now() - t);
+    printf("generated %d reads in %.1f s: FASTA %.0f MB, quality %.0f MB, FASTQ %.0f MB\n", NUM_READS, now() - t,
+           fileMb(fasta), fileMb(qual), fileMb(fastq));
 
     InputFile fastaInput(false, fasta, InputFile::FASTA_FILE, InputFile::STANDARD_SCORES, InputFile::GENERAL_ACCNO,
                          false);

@@ -7,17 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "AlignTestSupport.h"
 #include "DiffUtil.h"
 
 namespace {
 
-std::string str(const stringbuffer& b) { return std::string(b.getText(), b.getLen()); }
-
-stringbuffer buf(const std::string& s) {
-    stringbuffer b;
-    b.append(s.data(), (int)s.size());
-    return b;
-}
+using namespace aligntest;
 
 int editDistance(const std::string& a, const std::string& b) {
     std::vector<int> prev(b.size() + 1), cur(b.size() + 1);

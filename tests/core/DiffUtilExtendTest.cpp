@@ -4,13 +4,14 @@
 #include <thread>
 #include <vector>
 
+#include "AlignTestSupport.h"
 #include "DiffUtil.h"
 #include "SeqUtil.h"
 #include "TestSupport.h"
 
 namespace {
 
-std::string str(const stringbuffer& b) { return std::string(b.getText(), b.getLen()); }
+using namespace aligntest;
 
 struct Ext {
     std::string query;
@@ -37,16 +38,6 @@ Got extend(const Ext& e, DiffAlign& a) {
                                       e.minIdentity, e.maxLevels);
     if (!ok) return Got{false, 0, 0, 0, 0, "", ""};
     return Got{true, a.queryStart, a.queryEnd, a.subjStart, a.subjEnd, str(a.origQalignBuf), str(a.origSalignBuf)};
-}
-
-// 100 bases without long repeats.
-std::string randomBases(int n, unsigned seed) {
-    std::string s;
-    for (int i = 0; i < n; i++) {
-        seed = seed * 1103515245u + 12345u;
-        s.push_back("ACGT"[(seed >> 16) & 3]);
-    }
-    return s;
 }
 
 const std::string X20 = "ACGTTGCAAGTCCGATAGCT";
@@ -323,6 +314,35 @@ TEST(DiffUtilExtendOldTest, TrimmingNeedsAPositiveWindowScore) {
         EXPECT_EQ(a.subjEnd, c.wantEnd);
         EXPECT_EQ((int)a.origQalign.size(), c.wantEnd);
     }
+}
+
+// After two differences the step from k-1 and the substitution reach equally
+// far: the current aligner takes the substitution, the earlier one the step
+// from k-1.
+TEST(DiffUtilExtendOldTest, TiesGoDifferentWays) {
+    const std::string p = "ACGTTGCA", tail = "TCCGATAGCTTGA";
+    std::string q = p + "AG" + tail, s = p + "CA" + tail;
+    DiffAlign now, old;
+    ASSERT_TRUE(DiffUtil::findAlignDiff(&q[0], (int)q.size(), 1, 0, &s[0], (int)s.size(), 1, 0, 0, true, false, &now,
+                                        -1, -1, -1, 1000));
+    EXPECT_EQ(str(now.origQalignBuf), p + "AG" + tail);
+    EXPECT_EQ(str(now.origSalignBuf), p + "CA" + tail);
+    ASSERT_TRUE(DiffUtil::findAlignDiffOld(&q[0], (int)q.size(), 1, &s[0], (int)s.size(), 1, 0, true, &old, -1, -1, -1));
+    EXPECT_EQ(old.origQalign, p + "-AG" + tail);
+    EXPECT_EQ(old.origSalign, p + "CA-" + tail);
+    EXPECT_EQ(old.ins, 1);
+    EXPECT_EQ(old.del, 1);
+}
+
+TEST(DiffUtilExtendOldTest, LongAlignmentsGrowTheRows) {
+    std::string q = randomBases(12000, 5), s = q;
+    DiffAlign a;
+    ASSERT_TRUE(DiffUtil::findAlignDiffOld(&q[0], 12000, 6000, &s[0], 12000, 6000, 0, false, &a, -1, -1, -1));
+    EXPECT_EQ(a.queryStart, 1);
+    EXPECT_EQ(a.queryEnd, 12000);
+    EXPECT_EQ(a.origQalign, q);
+    EXPECT_EQ(a.qalign, q);
+    EXPECT_EQ(a.ident, 12000);
 }
 
 TEST(DiffUtilExtendOldDeathTest, UnequalSeedsAreAnInternalError) {

@@ -2,17 +2,12 @@
 
 #include <string>
 
+#include "AlignTestSupport.h"
 #include "DiffUtil.h"
 
 namespace {
 
-stringbuffer buf(const std::string& s) {
-    stringbuffer b;
-    b.append(s.data(), (int)s.length());
-    return b;
-}
-
-std::string str(const stringbuffer& b) { return std::string(b.getText(), b.getLen()); }
+using namespace aligntest;
 
 TEST(DiffUtilGlobalTest, AlignRows) {
     const struct {

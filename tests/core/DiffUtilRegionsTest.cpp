@@ -2,16 +2,13 @@
 
 #include <string>
 
+#include "AlignTestSupport.h"
 #include "DiffUtil.h"
 #include "SeqUtil.h"
 
 namespace {
 
-stringbuffer buf(const std::string& s) {
-    stringbuffer b;
-    b.append(s.data(), (int)s.size());
-    return b;
-}
+using namespace aligntest;
 
 const std::string SEQ = "ACGTTGCAAGTCCGATAGCT";
 
@@ -82,6 +79,17 @@ TEST(DiffUtilRegionsTest, MinLenCountsBothWalks) {
             EXPECT_EQ(a.queryStart, -3);
         }
     }
+}
+
+TEST(DiffUtilRegionsTest, LongRegionsGrowTheRows) {
+    const std::string q = randomBases(12000, 5);
+    DiffAlign a;
+    ASSERT_TRUE(DiffUtil::findDiffRegion(buf(q), 6000, 0, buf(q), 6000, 0, 0, 5, true, true, a));
+    EXPECT_EQ(a.queryStart, 1);
+    EXPECT_EQ(a.queryEnd, 12000);
+    EXPECT_EQ(a.origQalign, q);
+    EXPECT_EQ(a.salign, q);
+    EXPECT_EQ(a.ident, 12000);
 }
 
 }  // namespace

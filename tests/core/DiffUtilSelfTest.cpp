@@ -5,27 +5,12 @@
 #include <vector>
 
 #include "DiffAlignBuffer.h"
+#include "AlignTestSupport.h"
 #include "DiffUtil.h"
 
 namespace {
 
-stringbuffer buf(const std::string& s) {
-    stringbuffer b;
-    b.append(s.data(), (int)s.size());
-    return b;
-}
-
-std::string str(const stringbuffer& b) { return std::string(b.getText(), b.getLen()); }
-
-// Bases with no repeat of note.
-std::string randomBases(int n, unsigned seed) {
-    std::string s;
-    for (int i = 0; i < n; i++) {
-        seed = seed * 1103515245u + 12345u;
-        s.push_back("ACGT"[(seed >> 16) & 3]);
-    }
-    return s;
-}
+using namespace aligntest;
 
 std::string withSubstitutions(std::string s, std::vector<int> at) {
     for (int p : at) s[p] = s[p] == 'A' ? 'C' : 'A';

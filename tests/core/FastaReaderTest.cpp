@@ -106,6 +106,15 @@ TEST(FastaReader, SequentialPassAndReReadByOffsetAgree) {
     EXPECT_EQ(quals(seq), EXPECT[0].quals);
     ASSERT_NE(seq.seqAnnot, nullptr);
     EXPECT_EQ(seq.seqAnnot->dir, 'R');
+
+    // A record from a caller's text, then from the file again.
+    Sequence fromText;
+    EXPECT_EQ(reader.readSeqAndTell(0, 0, &fromText, nullptr, true, false, (const unsigned char*)">x y\nAC\n>z\n"), 0u);
+    EXPECT_STREQ(fromText.accno.getText(), "x");
+    EXPECT_EQ(storedBases(fromText), "AC");
+    Sequence fromFile;
+    EXPECT_EQ(reader.readSeqAndTell(offsets[2], 0, &fromFile, nullptr, true, false), offsets[2]);
+    EXPECT_EQ(storedBases(fromFile), "GGCC");
 }
 
 TEST(FastaReader, UpperCaseRuns) {

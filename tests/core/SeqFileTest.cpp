@@ -9,6 +9,7 @@
 #include "FastqReader.h"
 #include "InputFile.h"
 #include "PreadPageReader.h"
+#include "QualValProxy.h"
 #include "SeqFile.h"
 #include "SeqUtil.h"
 #include "Sequence.h"
@@ -259,6 +260,37 @@ TEST(SeqFileSff, RescoringWithoutTablesKeepsQualities) {
     EXPECT_EQ(std::vector<int>(seq.qualityScores, seq.qualityScores + 6), (std::vector<int>{30, 31, 32, 33, 34, 35}));
 }
 
+TEST(SeqFileSff, RescoringGoesThroughTheQualityTables) {
+    // One table row matching every predictor vector, giving quality 35.
+    TempDir dir;
+    std::string table = dir.file("q35.dat");
+    writeFile(table, std::string("1 rows 6 predictors\n1 1 1 1 1 1 0 35\n") + char(35 + 48) + "\n");
+    ASSERT_EQ(qualCreateProxy(table.c_str()), 0);
+    auto reads = sampleReads();
+    SffFixture f(reads);
+    InputFile input(f.path, f.path, "", "", false);
+    const struct {
+        bool allow, inputAsks;
+        int expect;
+    } CASES[] = {{true, true, 35}, {false, true, 30}, {true, false, 30}};
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(std::to_string(c.allow) + std::to_string(c.inputAsks));
+        input.rescore = c.inputAsks;
+        SeqFile file(&input, nullptr, 0, c.allow);
+        file.numFlows = NUM_FLOWS;
+        file.flowgramBytes = 2;
+        Sequence seq;
+        uint16_t noPair = 0;
+        file.readSequence(&seq, HEADER_BYTES, 0, noPair, false, false, false, true, false, false, false, nullptr,
+                          false);
+        ASSERT_EQ(seq.numQualityScores, 6);
+        EXPECT_EQ(seq.qualityScores[0], c.expect);
+        // Rescoring fills the bases even when they were not asked for.
+        EXPECT_EQ(seq.bases.getLength(), c.expect == 35 ? 6 : 0);
+    }
+    qualDeleteProxy();
+}
+
 TEST(SeqFileSffDeathTest, TruncatedAndCorruptRecords) {
     auto reads = sampleReads();
     ByteWriter w;
@@ -349,6 +381,25 @@ TEST(SeqFileSffDeathTest, TruncatedAndCorruptRecords) {
             },
             ExitedWithCode(255), "is corrupt or too large \\(header 65528 bytes, name 5 characters, 9999 bases");
     }
+
+    // A page buffer holds only the recorded size: a record claiming more
+    // must not be read past it.
+    TempDir pageDir;
+    writeFile(pageDir.file("paged.sff"), good);
+    EXPECT_EXIT(
+        {
+            SeqFile file(pageDir.file("paged.sff"), nullptr, InputFile::SFF_INPUT);
+            file.numFlows = NUM_FLOWS;
+            file.flowgramBytes = 2;
+            std::vector<unsigned char> page(good.begin() + HEADER_BYTES, good.end());
+            Sequence seq;
+            uint16_t noPair = 0;
+            file.readSFFSequence(&seq, HEADER_BYTES, 24, 0, noPair, false, false, true, true, true, false, false,
+                                 page.data());
+            exit(0);
+        },
+        ExitedWithCode(255),
+        "Error:  SFF read at offset 40 of file paged.sff is larger \\(64 bytes\\) than its recorded size \\(24 bytes\\).\n");
 
     TempDir dir;
     EXPECT_EXIT(

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "RTUtil.h"
@@ -45,15 +48,19 @@ TEST(RTUtilDeathTest, ExitRemovesTheWorkspaceWhateverItsName) {
     // A quote in the name must neither break the removal nor run anything.
     std::string ws = dir.file("out.sff.work'; touch INJECTED; '");
     std::string sibling = dir.file("keep");
-    ASSERT_EQ(system(("mkdir -p \"" + ws + "/tmp\" \"" + sibling + "\"").c_str()), 0);
+    std::string noTools = dir.file("empty-bin");
+    for (const std::string& d : {ws, ws + "/tmp", sibling, noTools}) ASSERT_EQ(mkdir(d.c_str(), 0700), 0);
     writeFile(ws + "/tmp/a.sff", "x");
     EXPECT_EXIT(
         {
             chdir(dir.path().c_str());
+            // With no tools on the search path, only direct system calls
+            // can remove the workspace.
+            setenv("PATH", noTools.c_str(), 1);
             RTSetWorkspace(ws.c_str());
             doExit(3);
         },
-        testing::ExitedWithCode(3), "");
+        testing::ExitedWithCode(3), "^$");
     EXPECT_FALSE(pathExists(ws));
     EXPECT_TRUE(pathExists(sibling));
     EXPECT_FALSE(pathExists(dir.file("INJECTED")));

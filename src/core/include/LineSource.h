@@ -35,6 +35,7 @@ private:
     bool _fill();
 
     FILE* fp;
+    bool textMode;  // reading the caller's text, not fp
     std::vector<char> buffer;
     const char* data;  // buffer.data() or the caller's text
     size_t pos;

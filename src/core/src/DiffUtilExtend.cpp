@@ -47,6 +47,48 @@ Point snapPointByDist(const Half& h, bool snap) {
 // 1-based position offset-1 bases from pos along the direction (0 up, 1 down).
 int along(int pos, int dir, int offset) { return dir == 0 ? pos + (offset - 1) : pos - (offset - 1); }
 
+struct Request {
+    const char* querystr;
+    int querylen, queryPos, queryDir;
+    const char* subjstr;
+    int subjlen, subjPos, subjDir;
+    int minLen;
+    bool snapToEnd, bothDirFlag;
+    int maxLevels;
+};
+
+// The search and the tests both variants share. On success the chosen
+// points are in rp/fp and the four range fields of align are written;
+// false leaves align alone. withRows picks the rows variant's rules.
+bool extendFromSeed(const Request& in, const Scores& sc, bool withRows, Search& search, Point& rp, Point& fp,
+                    DiffAlign* align) {
+    search.init(in.querystr, in.querylen, in.queryPos, in.queryDir, in.subjstr, in.subjlen, in.subjPos, in.subjDir);
+    search.start(in.bothDirFlag, sc.match);
+    search.extend(sc, withRows ? Rule::Current : Rule::Strict, DiffUtil::EXT_LEVELS, in.maxLevels);
+
+    const Half& fwd = search.fwd;
+    const Half& rev = search.rev;
+    if (fwd.maxdist + rev.maxdist < in.minLen) return false;
+    const bool snapRev = in.bothDirFlag && in.snapToEnd;
+    rp = withRows ? snapPoint(rev, snapRev) : snapPointByDist(rev, snapRev);
+    fp = withRows ? snapPoint(fwd, in.snapToEnd) : snapPointByDist(fwd, in.snapToEnd);
+    const int distSum = rev.dist(rp) + fwd.dist(fp);
+    if (distSum < in.minLen) return false;
+    // At most one edit per ten bases unless the caller snaps to ends.
+    if (in.bothDirFlag && !in.snapToEnd && 10 * (rp.level + fp.level) > distSum) return false;
+
+    if (in.bothDirFlag) {
+        align->queryStart = along(in.queryPos, 1 - in.queryDir, rev.qdist(rp));
+        align->subjStart = along(in.subjPos, 1 - in.subjDir, rev.sdist(rp));
+    } else {
+        align->queryStart = in.queryPos;
+        align->subjStart = in.subjPos;
+    }
+    align->queryEnd = along(in.queryPos, in.queryDir, fwd.qdist(fp));
+    align->subjEnd = along(in.subjPos, in.subjDir, fwd.sdist(fp));
+    return true;
+}
+
 void printHalf(const char* title, const Half& h) {
     printf("%s\n", title);
     for (int r = 0; r < h.levels; r++)
@@ -93,33 +135,12 @@ bool DiffUtil::findAlignDiff(char* querystr, int querylen, int queryPos, int que
     const Scores sc = extendScores(matchScore, diffScore, snapToEnd, -5, -7);
 
     Search search;
-    search.init(querystr, querylen, queryPos, queryDir, subjstr, subjlen, subjPos, subjDir);
-    search.fwd.startLevel0(sc.match);
-    if (bothDirFlag)
-        search.rev.startLevel0(sc.match);
-    else
-        search.rev.startEmpty();
-    search.extend(sc, Rule::Current, EXT_LEVELS, maxLevels);
-
+    Point rp, fp;
+    const Request in{querystr, querylen, queryPos, queryDir, subjstr, subjlen, subjPos, subjDir,
+                     minLen,   snapToEnd, bothDirFlag, maxLevels};
+    if (!extendFromSeed(in, sc, true, search, rp, fp, align)) return false;
     const Half& fwd = search.fwd;
     const Half& rev = search.rev;
-    if (fwd.maxdist + rev.maxdist < minLen) return false;
-    const Point rp = snapPoint(rev, bothDirFlag && snapToEnd);
-    const Point fp = snapPoint(fwd, snapToEnd);
-    const int distSum = rev.dist(rp) + fwd.dist(fp);
-    if (distSum < minLen) return false;
-    // At most one edit per ten bases unless the caller snaps to ends.
-    if (bothDirFlag && !snapToEnd && 10 * (rp.level + fp.level) > distSum) return false;
-
-    if (bothDirFlag) {
-        align->queryStart = along(queryPos, 1 - queryDir, rev.qdist(rp));
-        align->subjStart = along(subjPos, 1 - subjDir, rev.sdist(rp));
-    } else {
-        align->queryStart = queryPos;
-        align->subjStart = subjPos;
-    }
-    align->queryEnd = along(queryPos, queryDir, fwd.qdist(fp));
-    align->subjEnd = along(subjPos, subjDir, fwd.sdist(fp));
 
     // Rows go straight into the record's buffers, which keep their capacity
     // from call to call.
@@ -192,33 +213,12 @@ bool DiffUtil::findAlignDiffScores(char* querystr, int querylen, int queryPos, i
     const Scores sc = extendScores(matchScore, diffScore, snapToEnd, -4, -8);
 
     Search search;
-    search.init(querystr, querylen, queryPos, queryDir, subjstr, subjlen, subjPos, subjDir);
-    search.fwd.startLevel0(sc.match);
-    if (bothDirFlag)
-        search.rev.startLevel0(sc.match);
-    else
-        search.rev.startEmpty();
-    search.extend(sc, Rule::Strict, EXT_LEVELS, maxLevels);
-
-    const Half& fwd = search.fwd;
-    const Half& rev = search.rev;
-    if (fwd.maxdist + rev.maxdist < minLen) return false;
-    const Point rp = snapPointByDist(rev, bothDirFlag && snapToEnd);
-    const Point fp = snapPointByDist(fwd, snapToEnd);
-    const int distSum = rev.dist(rp) + fwd.dist(fp);
-    if (distSum < minLen) return false;
+    Point rp, fp;
+    const Request in{querystr, querylen, queryPos, queryDir, subjstr, subjlen, subjPos, subjDir,
+                     minLen,   snapToEnd, bothDirFlag, maxLevels};
+    if (!extendFromSeed(in, sc, false, search, rp, fp, align)) return false;
+    const int distSum = search.rev.dist(rp) + search.fwd.dist(fp);
     const int levelSum = rp.level + fp.level;
-    if (bothDirFlag && !snapToEnd && 10 * levelSum > distSum) return false;
-
-    if (bothDirFlag) {
-        align->queryStart = along(queryPos, 1 - queryDir, rev.qdist(rp));
-        align->subjStart = along(subjPos, 1 - subjDir, rev.sdist(rp));
-    } else {
-        align->queryStart = queryPos;
-        align->subjStart = subjPos;
-    }
-    align->queryEnd = along(queryPos, queryDir, fwd.qdist(fp));
-    align->subjEnd = along(subjPos, subjDir, fwd.sdist(fp));
     align->origdiff = levelSum;
     // The seed base is counted in both halves.
     align->ident = distSum - levelSum - (bothDirFlag ? 1 : 0);

@@ -54,8 +54,7 @@ bool DiffUtil::findAlignDiffOld(char* querystr, int querylen, int queryPos, char
 
     Search search;
     search.init(querystr, querylen, queryPos, 0, subjstr, subjlen, subjPos, 0);
-    search.fwd.startLevel0(sc.match);
-    search.rev.startLevel0(sc.match);
+    search.start(true, sc.match);
     search.extend(sc, Rule::Earlier, OLD_LEVEL_CAP, INT_MAX);
 
     const Half& fwd = search.fwd;

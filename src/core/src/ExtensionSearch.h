@@ -213,6 +213,15 @@ struct Search {
         fwd.compareMapped = rev.compareMapped = queryDir != subjDir;
     }
 
+    // Level 0 of both halves; without bothDirFlag the reverse half is empty.
+    void start(bool bothDirFlag, int match) {
+        fwd.startLevel0(match);
+        if (bothDirFlag)
+            rev.startLevel0(match);
+        else
+            rev.startEmpty();
+    }
+
     // Levels 1, 2, ... until levelCap or maxLevels, both halves done, or the
     // halves fall behind one edit per 20 bases with no recent improvement.
     void extend(const Scores& sc, Rule rule, int levelCap, int maxLevels) {

@@ -10,11 +10,13 @@ const size_t CHUNK = 1 << 20;
 }  // namespace
 
 LineSource::LineSource()
-    : fp(nullptr), data(nullptr), pos(0), end(0), bufOffset(0), lineStart(0), eof(true), unterminated(false) {}
+    : fp(nullptr), textMode(false), data(nullptr), pos(0), end(0), bufOffset(0), lineStart(0), eof(true), unterminated(false) {}
 
 void LineSource::attach(FILE* file, uint64_t offset) {
     fp = file;
-    if (buffer.empty()) buffer.resize(CHUNK);
+    textMode = false;
+    // The buffer is allocated on the first sequential read: a reader used
+    // only for positioned re-reads never needs it.
     data = buffer.data();
     pos = end = 0;
     bufOffset = offset;
@@ -30,7 +32,8 @@ void LineSource::seek(uint64_t offset) {
 }
 
 void LineSource::setText(const unsigned char* text) {
-    fp = nullptr;
+    // The file stays attached for a later seek.
+    textMode = true;
     data = (const char*)text;
     pos = 0;
     end = strlen(data);
@@ -41,8 +44,8 @@ void LineSource::setText(const unsigned char* text) {
 }
 
 bool LineSource::_fill() {
-    if (eof || !fp) return false;
-    if (data != buffer.data()) return false;
+    if (eof || !fp || textMode) return false;
+    if (buffer.empty()) buffer.resize(CHUNK);
     size_t rest = end - pos;
     if (rest > 0 && pos > 0) memmove(buffer.data(), buffer.data() + pos, rest);
     bufOffset += pos;
@@ -69,7 +72,7 @@ bool LineSource::atEnd() {
 bool LineSource::next(const char*& line, int& length) {
     size_t scanFrom = pos;
     for (;;) {
-        const char* nl = (const char*)memchr(data + scanFrom, '\n', end - scanFrom);
+        const char* nl = end > scanFrom ? (const char*)memchr(data + scanFrom, '\n', end - scanFrom) : nullptr;
         if (nl) {
             lineStart = bufOffset + pos;
             line = data + pos;

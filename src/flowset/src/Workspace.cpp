@@ -1,7 +1,6 @@
 #include "Workspace.h"
 
 #include <errno.h>
-#include <ftw.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,13 +12,6 @@
 #include "SffToolsProxy.h"
 
 namespace {
-
-bool removeFailed = false;
-
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
-    if (remove(path) != 0 && errno != ENOENT) removeFailed = true;
-    return 0;
-}
 
 // mkdir -p for the directories above the workspace, which the output path
 // may name without their existing yet.
@@ -46,14 +38,6 @@ void createWorkspace(const std::string& workspace) {
 }
 
 }  // namespace
-
-bool removeTree(const char* path) {
-    struct stat st;
-    if (lstat(path, &st) != 0) return errno == ENOENT;
-    removeFailed = false;
-    nftw(path, removeEntry, 16, FTW_DEPTH | FTW_PHYS);
-    return !removeFailed;
-}
 
 void workspaceAddRunDirectory(const std::string& workspace, const std::string& realPath, int numRegions,
                               const int* regions, bool allAccepted, std::vector<FlowsetInput>& inputs) {

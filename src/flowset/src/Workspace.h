@@ -6,12 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "FileTree.h"
 #include "FlowsetInput.h"
-
-// Removes `path` and everything below it without following symbolic links
-// (links to run data are removed, never their targets). A missing path is
-// not an error. Returns false when something could not be removed.
-bool removeTree(const char* path);
 
 // Brings one accepted run directory into the workspace `workspace`. The
 // first call of a program run empties the workspace, creates it private to

@@ -3,9 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
-#include "Util.h"
+#include "FileTree.h"
 
 namespace {
 
@@ -23,17 +22,6 @@ char* copyText(const char* text) {
         doExit(-1);
     }
     return copy;
-}
-
-// Single-quotes `text` for the shell, closing and reopening the quotes
-// around every quote inside it, so no path can break out of the command.
-std::string shellQuote(const char* text) {
-    std::string q = "'";
-    for (const char* p = text; *p; p++) {
-        if (*p == '\'') q += "'\\''";
-        else q += *p;
-    }
-    return q + "'";
 }
 
 }  // namespace
@@ -75,13 +63,8 @@ void RTSetWorkspace(const char* path) {
 const char* RTGetWorkspace() { return workspace; }
 
 void doExit(int code) {
-    if (workspace) {
-        std::string command = "rm -rf " + shellQuote(workspace);
-        int status = system(command.c_str());
-        // Only a shell that could not be started counts; a failed removal
-        // must not turn a finished run into a failure.
-        SAFE_ASSERT(status >= 0);
-    }
+    // A failed removal must not turn a finished run into a failure.
+    if (workspace) removeTree(workspace);
     fflush(stdout);
     exit(code == -1 ? 255 : code);
 }
