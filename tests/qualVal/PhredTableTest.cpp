@@ -224,6 +224,65 @@ TEST(PhredTableDeath, BrokenFilesEndTheProcess)
     }
 }
 
+// A stream that cannot tell its size, like a table given through a pipe.
+class PipeBuf : public std::streambuf {
+public:
+    explicit PipeBuf(const std::string& bytes) : m_bytes(bytes)
+    {
+        setg(&m_bytes[0], &m_bytes[0], &m_bytes[0] + m_bytes.size());
+    }
+
+private:
+    std::string m_bytes;
+};
+
+// Rows whose bounds give a cube of 40^8 bytes: far more than any pipe sends.
+PhredTableReader hugeCubeTable()
+{
+    std::string text = "40 rows 8 predictors\n";
+    for (int r = 1; r <= 40; ++r) {
+        for (int k = 0; k < 8; ++k)
+            text += std::to_string(r) + " ";
+        text += "0 9\n";
+    }
+    std::istringstream in(text);
+    PhredTableBase base;
+    base.ReadPhredTable(in, nullptr);
+    return PhredTableReader(base);
+}
+
+TEST(PhredTableDeath, CubeFromAStreamOfUnknownSize)
+{
+    const struct {
+        const char* fault;
+        std::string bytes;
+    } cases[] = {
+        {"a few bytes for a cube of 40^8", "ABCDEFGH\n"},
+        {"nothing", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        EXPECT_EXIT(
+            {
+                PhredTableReader t = hugeCubeTable();
+                PipeBuf buf(c.bytes);
+                std::istream in(&buf);
+                ASSERT_EQ(in.tellg(), std::streampos(-1));
+                t.ReadCompacted(in);
+            },
+            ::testing::ExitedWithCode(255), "^Error:  could not read compacted table\\.\n$");
+    }
+    // A whole cube still reads from such a stream.
+    std::istringstream text(ROWS);
+    PhredTableBase base;
+    base.ReadPhredTable(text, nullptr);
+    PhredTableReader t(base);
+    PipeBuf buf(cubeBytes(CUBE));
+    std::istream in(&buf);
+    t.ReadCompacted(in);
+    EXPECT_EQ(t.Compacted(), std::vector<unsigned char>(CUBE.begin(), CUBE.end()));
+}
+
 TEST(PhredTable, GeneratedTableRoundTripsThroughTheFile)
 {
     TempDir dir;

@@ -250,12 +250,21 @@ void PhredTableReader::ReadCompacted(std::istream& in)
         }
         len *= d;
     }
-    if (!fits || len > _bytesLeft(in))
+    const uint64_t left = _bytesLeft(in);
+    if (!fits || len > left)
         _cubeReadFailed();
-    m_compacted.resize(len);
-    in.read(reinterpret_cast<char*>(m_compacted.data()), std::streamsize(len));
-    if (!in.good())
-        _cubeReadFailed();
+    // A stream that cannot tell its size (a pipe) is read in chunks, so that
+    // a cube the data never fills is refused before it is allocated whole.
+    const uint64_t chunk = left == std::numeric_limits<uint64_t>::max() ? uint64_t(1) << 20 : len;
+    m_compacted.clear();
+    for (uint64_t have = 0; have < len;) {
+        const uint64_t n = std::min(len - have, chunk);
+        m_compacted.resize(have + n);
+        in.read(reinterpret_cast<char*>(m_compacted.data() + have), std::streamsize(n));
+        if (!in.good())
+            _cubeReadFailed();
+        have += n;
+    }
     for (unsigned char& b : m_compacted)
         b = (unsigned char)(b - ZERO_BECOMES_CHAR_0);
 }
