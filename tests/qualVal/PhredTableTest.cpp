@@ -5,6 +5,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "PhredTableReader.h"
@@ -281,6 +282,33 @@ TEST(PhredTableDeath, CubeFromAStreamOfUnknownSize)
     std::istream in(&buf);
     t.ReadCompacted(in);
     EXPECT_EQ(t.Compacted(), std::vector<unsigned char>(CUBE.begin(), CUBE.end()));
+}
+
+// Rows with a distinct bound each make bins times rows of row lists: a
+// short file of them must be refused by its cube length before those are
+// built. The address-space limit shows the difference; the sanitizers need
+// far more address space than any limit that would.
+TEST(PhredTableDeath, ManyDistinctRowsWithoutTheirCubeAreRefusedFirst)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address-space limit conflicts with the address sanitizer";
+#endif
+    TempDir dir;
+    const int rows = 16000;
+    std::string text = std::to_string(rows) + " rows 6 predictors\n";
+    for (int r = 1; r <= rows; ++r) {
+        const std::string v = std::to_string(r) + " ";
+        text += v + v + v + v + v + v + "0 9\n";
+    }
+    const std::string path = tableFile(dir.path(), text + "X\n");
+    EXPECT_EXIT(
+        {
+            struct rlimit limit;
+            limit.rlim_cur = limit.rlim_max = rlim_t(1) << 30;
+            setrlimit(RLIMIT_AS, &limit);
+            delete load(path);
+        },
+        ::testing::ExitedWithCode(255), "^Error:  could not read compacted table\\.\n$");
 }
 
 TEST(PhredTable, GeneratedTableRoundTripsThroughTheFile)
