@@ -15,11 +15,16 @@
 
 #include "DiffUtil.h"
 
+#include "BenchSupport.h"
+
 extern "C" void* __libc_malloc(size_t);
 extern "C" void* __libc_realloc(void*, size_t);
 extern "C" void* __libc_calloc(size_t, size_t);
 
 namespace {
+
+using bench::now;
+using bench::peakKb;
 std::atomic<long> allocations(0);
 }
 
@@ -41,16 +46,6 @@ namespace {
 
 const int READ_LEN = 400;
 const int PAIRS = 2000;
-
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-long peakKb() {
-    struct rusage u;
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
 
 unsigned nextRand(unsigned& seed) {
     seed = seed * 1103515245u + 12345u;

@@ -13,17 +13,12 @@
 #include "InputFile.h"
 #include "MIDInfo.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-long peakKb() {
-    struct rusage u;
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
+using bench::now;
+using bench::peakKb;
 
 }  // namespace
 

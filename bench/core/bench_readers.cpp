@@ -21,7 +21,12 @@
 #include "SeqFile.h"
 #include "Sequence.h"
 
+#include "BenchSupport.h"
+
 namespace {
+
+using bench::now;
+using bench::peakKb;
 std::atomic<long> allocations(0);
 }  // namespace
 
@@ -38,16 +43,6 @@ namespace {
 
 const int NUM_READS = 1000000;
 const int NUM_REREADS = 100000;
-
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-long peakKb() {
-    struct rusage u;
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
 
 unsigned nextRandom(unsigned& seed) {
     seed = seed * 1103515245u + 12345u;

@@ -14,17 +14,12 @@
 #include "Util.h"
 #include "stringbuffer.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-long peakKb() {
-    struct rusage u;
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
+using bench::now;
+using bench::peakKb;
 
 void benchGetline(const std::string& dir) {
     const std::string path = dir + "/reads.fna";

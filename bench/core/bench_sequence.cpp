@@ -14,17 +14,12 @@
 #include "SeqUtil.h"
 #include "Sequence.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-long peakKb() {
-    struct rusage u;
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
+using bench::now;
+using bench::peakKb;
 
 std::string randomBases(unsigned& seed, int n) {
     std::string s;

@@ -13,46 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
+
 namespace {
 
-struct Timing {
-    double seconds;
-    long maxRssKb;
-    int status;
-};
+using bench::binDir;
+using bench::fileSize;
+using bench::Timing;
 
-Timing run(const std::vector<std::string>& args, const std::string& in, const std::string& out) {
-    fflush(stdout);  // the child must not inherit unwritten lines
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!in.empty() && !freopen(in.c_str(), "r", stdin)) _exit(127);
-        if (!freopen(out.c_str(), "w", stdout)) _exit(127);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage ru;
-    wait4(pid, &status, 0, &ru);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {s, ru.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
-long long fileSize(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? (long long)st.st_size : 0;
-}
-
-std::string binDir() {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return ".";
-    std::string path(self, size_t(n));
-    return path.substr(0, path.rfind('/'));
-}
+using bench::runTimed;
 
 }  // namespace
 
@@ -67,7 +36,7 @@ int main(int argc, char** argv) {
     }
     const std::string dir = dirTemplate, sff = dir + "/reads.sff";
 
-    Timing gen = run({bin + "/sffgen", "-reads", std::to_string(reads), "-flows", std::to_string(flows), sff}, "",
+    Timing gen = runTimed({bin + "/sffgen", "-reads", std::to_string(reads), "-flows", std::to_string(flows), sff}, "",
                      "/dev/null");
     if (gen.status != 0) {
         fprintf(stderr, "bench_flowdump: sffgen failed\n");
@@ -92,7 +61,7 @@ int main(int argc, char** argv) {
         std::vector<std::string> args = {flowdump};
         args.insert(args.end(), v.options.begin(), v.options.end());
         args.push_back(v.fromStdin ? "-" : sff);
-        Timing t = run(args, v.fromStdin ? sff : "", "/dev/null");
+        Timing t = runTimed(args, v.fromStdin ? sff : "", "/dev/null");
         if (t.status != 0) status = 1;
         printf("%-24s %9.2f %10.1f %12ld%s\n", v.name, t.seconds, mb / t.seconds, t.maxRssKb,
                t.status ? "  FAILED" : "");
@@ -103,7 +72,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> names;
     {
         std::string list = dir + "/names.txt";
-        run({flowdump, "-a", sff}, "", list);
+        runTimed({flowdump, "-a", sff}, "", list);
         FILE* fp = fopen(list.c_str(), "r");
         char line[256];
         for (long i = 0; fp && fgets(line, sizeof line, fp); ++i) {
@@ -116,7 +85,7 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> args = {flowdump, sff};
     args.insert(args.end(), names.begin(), names.end());
-    Timing t = run(args, "", "/dev/null");
+    Timing t = runTimed(args, "", "/dev/null");
     printf("%-24s %9.2f %10s %12ld  (%zu named reads, %.0f lookups/s)\n", "named reads via index", t.seconds, "-",
            t.maxRssKb, names.size(), double(names.size()) / t.seconds);
 

@@ -17,16 +17,14 @@
 #include "sc.h"
 #include "seq.h"
 
+#include "BenchSupport.h"
+
 namespace {
+
+using bench::peakKb;
 
 double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-long peakKb() {
-    struct rusage u;
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
 }
 
 std::string binDir() {

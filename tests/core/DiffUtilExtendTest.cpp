@@ -316,6 +316,35 @@ TEST(DiffUtilExtendOldTest, TrimmingNeedsAPositiveWindowScore) {
     }
 }
 
+// After two differences the step from k-1 and the substitution reach equally
+// far: the current aligner takes the substitution, the earlier one the step
+// from k-1.
+TEST(DiffUtilExtendOldTest, TiesGoDifferentWays) {
+    const std::string p = "ACGTTGCA", tail = "TCCGATAGCTTGA";
+    std::string q = p + "AG" + tail, s = p + "CA" + tail;
+    DiffAlign now, old;
+    ASSERT_TRUE(DiffUtil::findAlignDiff(&q[0], (int)q.size(), 1, 0, &s[0], (int)s.size(), 1, 0, 0, true, false, &now,
+                                        -1, -1, -1, 1000));
+    EXPECT_EQ(str(now.origQalignBuf), p + "AG" + tail);
+    EXPECT_EQ(str(now.origSalignBuf), p + "CA" + tail);
+    ASSERT_TRUE(DiffUtil::findAlignDiffOld(&q[0], (int)q.size(), 1, &s[0], (int)s.size(), 1, 0, true, &old, -1, -1, -1));
+    EXPECT_EQ(old.origQalign, p + "-AG" + tail);
+    EXPECT_EQ(old.origSalign, p + "CA-" + tail);
+    EXPECT_EQ(old.ins, 1);
+    EXPECT_EQ(old.del, 1);
+}
+
+TEST(DiffUtilExtendOldTest, LongAlignmentsGrowTheRows) {
+    std::string q = randomBases(12000, 5), s = q;
+    DiffAlign a;
+    ASSERT_TRUE(DiffUtil::findAlignDiffOld(&q[0], 12000, 6000, &s[0], 12000, 6000, 0, false, &a, -1, -1, -1));
+    EXPECT_EQ(a.queryStart, 1);
+    EXPECT_EQ(a.queryEnd, 12000);
+    EXPECT_EQ(a.origQalign, q);
+    EXPECT_EQ(a.qalign, q);
+    EXPECT_EQ(a.ident, 12000);
+}
+
 TEST(DiffUtilExtendOldDeathTest, UnequalSeedsAreAnInternalError) {
     std::string q = "ACGT", s = "AGGT";
     DiffAlign a;

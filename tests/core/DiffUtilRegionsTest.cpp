@@ -81,4 +81,15 @@ TEST(DiffUtilRegionsTest, MinLenCountsBothWalks) {
     }
 }
 
+TEST(DiffUtilRegionsTest, LongRegionsGrowTheRows) {
+    const std::string q = randomBases(12000, 5);
+    DiffAlign a;
+    ASSERT_TRUE(DiffUtil::findDiffRegion(buf(q), 6000, 0, buf(q), 6000, 0, 0, 5, true, true, a));
+    EXPECT_EQ(a.queryStart, 1);
+    EXPECT_EQ(a.queryEnd, 12000);
+    EXPECT_EQ(a.origQalign, q);
+    EXPECT_EQ(a.salign, q);
+    EXPECT_EQ(a.ident, 12000);
+}
+
 }  // namespace

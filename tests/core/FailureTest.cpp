@@ -122,6 +122,15 @@ TEST(FailureTest, AskAnswers) {
             ask(stderr);
         },
         ExitedWithCode(255), Eq("Continue? "));
+    // End of input is a failed internal check.
+    EXPECT_EXIT(
+        {
+            if (!freopen("/dev/null", "r", stdin)) std::_Exit(9);
+            ask(stderr);
+        },
+        ExitedWithCode(255),
+        AllOf(StartsWith("Continue? \nCall Stack:\n"), HasSubstr("             Assertion:  s != __null\n"),
+              HasSubstr("             Location: 'void ask(FILE*)'   [Failure.cpp:")));
 }
 
 }  // namespace

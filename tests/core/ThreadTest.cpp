@@ -89,6 +89,18 @@ TEST(ThreadTest, ExitFromAWorkerStopsTheMainThreadToo) {
         testing::Eq("Error:  The _dispatch computation ran out of memory and is unable to continue.\n"));
 }
 
+TEST(ThreadTest, ExitFromAnUnregisteredThreadWithoutWorkersEnds255) {
+    // No worker is registered, so nothing needs a signal: the thread that
+    // begins the exit finishes the countdown and the status is 255.
+    EXPECT_EXIT(
+        {
+            std::thread t([] { die("Error:  Helper failed.\n"); });
+            t.join();
+            std::_Exit(0);  // not reached
+        },
+        testing::ExitedWithCode(255), testing::Eq("Error:  Helper failed.\n"));
+}
+
 TEST(ThreadTest, ConcurrentExitsRunTheExitOnce) {
     // With SIGUSR2 blocked the exit must finish by itself: exactly one thread
     // may pass the exit flag and count down to status 255. A second one

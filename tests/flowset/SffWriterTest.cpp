@@ -235,6 +235,23 @@ TEST(SffWriterDeathTest, RefusesDuplicatesAndUnwritablePaths) {
                 "^Error:  Unable to open output file:  " + bad + "\n$");
 }
 
+// Flow characters come from the input as text: none to repeat (no flows in
+// the input, or a zero byte first) must be refused, not asserted on.
+TEST(SffWriterDeathTest, NoFlowOrderToRepeat) {
+    TempDir dir;
+    const struct {
+        int flows, target;
+    } cases[] = {{0, 10}, {8, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flows);
+        setRun(c.flows, "", "TCAG");
+        std::string out = dir.file("o.sff");
+        int want = c.target ? c.target : c.flows;
+        EXPECT_EXIT(generateSeqs(scNew(), manifestNew(), 1, out.c_str(), 0, c.target), testing::ExitedWithCode(255),
+                    "^Error:  No flow order for the " + std::to_string(want) + " flows of SFF file:  " + out + "\n$");
+    }
+}
+
 TEST(SffWriterDeathTest, AFullDiskIsAnError) {
     if (!pathExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     setRun(8, "TACG", "TCAG");

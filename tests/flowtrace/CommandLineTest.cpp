@@ -205,3 +205,39 @@ TEST(CommandLine, CommandCannotStart) {
     EXPECT_EQ(r.err, "Error:  Unable to open SCF file:  bin/getit:-x\n");
     EXPECT_FALSE(pathExists(dir.file("o.scf")));
 }
+
+// A source that fails part way is an error, never an empty or cut trace:
+// the output (here a file from an earlier run) is gone afterwards. The
+// shell's own report of a command it cannot run may precede the message.
+TEST(CommandLine, FailedSourceLeavesNoOutput) {
+    TempDir dir;
+    mkdir(dir.file("bin").c_str(), 0755);
+    mkdir(dir.file("sub").c_str(), 0755);
+    writeFile(dir.file("bin/noexec"), std::string("#!/bin/sh\nprintf x\n"));
+    chmod(dir.file("bin/noexec").c_str(), 0644);
+    const struct {
+        const char* what;
+        const char* location;
+        const char* err;  // the tail of standard error
+    } cases[] = {
+        {"command not found", "cmd:no-such-flowtrace-cmd:ACC",
+         "Error:  SCF command failed:  no-such-flowtrace-cmd:ACC\n"},
+        {"command not executable", "cmd:bin:_:noexec", "Error:  SCF command failed:  bin/noexec\n"},
+        {"non-zero exit after output", "cmd:sh:-c:'printf partial; exit 3'",
+         "Error:  SCF command failed:  sh:-c:'printf partial; exit 3'\n"},
+        {"killed after output", "cmd:sh:-c:'printf partial; kill -9 $$'",
+         "Error:  SCF command failed:  sh:-c:'printf partial; kill -9 $$'\n"},
+        {"file source unreadable", "file:sub", "Error:  Unable to read SCF file:  sub\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(dir.file("o.scf"), std::string("earlier trace"));
+        RunResult r = runProgram("flowtrace", {c.location, "o.scf"}, RunOptions{"", dir.path(), {}, {}});
+        EXPECT_EQ(r.status, 255);
+        const std::string tail = c.err;
+        ASSERT_GE(r.err.size(), tail.size()) << r.err;
+        EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail);
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(pathExists(dir.file("o.scf")));
+    }
+}

@@ -70,8 +70,8 @@ public:
     // colsNeeded cells per row; counts grow in steps of 100.
     void expand(int rowsNeeded, int colsNeeded);
     // Global alignment of s1 and s2; appends the gapped rows to out1/out2
-    // (passed empty) and returns the number of columns. Gaps inside a run of
-    // equal bases cost more, so they go to the run's end.
+    // (passed empty) and returns the number of columns. A gap inside a run of
+    // equal bases costs more than one beside it.
     int align(const stringbuffer& s1, const stringbuffer& s2, stringbuffer& out1, stringbuffer& out2, bool endGapFree,
               bool caseWeighted, bool allowMismatch);
     // Global alignment without mismatches; with mind != 0 only the diagonals

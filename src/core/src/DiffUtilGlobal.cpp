@@ -132,7 +132,12 @@ bool DiffUtil::_traceback(const stringbuffer& s1, const stringbuffer& s2, string
                           int& badI, int& badK) {
     int i = s1.getLen(), k = s2.getLen();
     while (i > 0 || k > 0) {
-        switch (rows[i][k].direction) {
+        uint8_t dir = rows[i][k].direction;
+        // A move off the matrix (a cell outside a band the path left) is as
+        // invalid as no move.
+        if ((dir == DIR_UP && i == 0) || (dir == DIR_LEFT && k == 0) || (dir == DIR_DIAG && (i == 0 || k == 0)))
+            dir = DIR_NONE;
+        switch (dir) {
         case DIR_UP:
             out1.append(s1[i - 1]);
             out2.append('-');

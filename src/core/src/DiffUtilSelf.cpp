@@ -20,6 +20,10 @@ const uint8_t DIR_UP = 1;
 const uint8_t DIR_DIAG = 2;
 const uint8_t DIR_LEFT = 3;
 
+// Repeats of more than 32,767 columns must not wrap the path counters.
+static_assert(sizeof(DiffUtil::MatrixCell::alignLen) >= 4 && sizeof(DiffUtil::MatrixCell::numDiffs) >= 4,
+              "self-alignment path counters must hold long repeats");
+
 }  // namespace
 
 bool selfSortFn(std::pair<std::pair<int, int>, int> a, std::pair<std::pair<int, int>, int> b) {

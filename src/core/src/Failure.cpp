@@ -99,7 +99,8 @@ void ask(FILE* out) {
         fflush(out);
         char line[1000];
         char* s = fgets(line, sizeof line, stdin);
-        SAFE_ASSERT(s != NULL);
+        // The report spells the expression as the compiler expands NULL.
+        SAFE_ASSERT(s != __null);
         if (s == NULL) return;
         if (line[0] == 'n') {
             safeExit(-1);

@@ -15,7 +15,8 @@ LineSource::LineSource()
 void LineSource::attach(FILE* file, uint64_t offset) {
     fp = file;
     textMode = false;
-    if (buffer.empty()) buffer.resize(CHUNK);
+    // The buffer is allocated on the first sequential read: a reader used
+    // only for positioned re-reads never needs it.
     data = buffer.data();
     pos = end = 0;
     bufOffset = offset;
@@ -44,6 +45,7 @@ void LineSource::setText(const unsigned char* text) {
 
 bool LineSource::_fill() {
     if (eof || !fp || textMode) return false;
+    if (buffer.empty()) buffer.resize(CHUNK);
     size_t rest = end - pos;
     if (rest > 0 && pos > 0) memmove(buffer.data(), buffer.data() + pos, rest);
     bufOffset += pos;
@@ -70,7 +72,7 @@ bool LineSource::atEnd() {
 bool LineSource::next(const char*& line, int& length) {
     size_t scanFrom = pos;
     for (;;) {
-        const char* nl = (const char*)memchr(data + scanFrom, '\n', end - scanFrom);
+        const char* nl = end > scanFrom ? (const char*)memchr(data + scanFrom, '\n', end - scanFrom) : nullptr;
         if (nl) {
             lineStart = bufOffset + pos;
             line = data + pos;

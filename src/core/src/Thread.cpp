@@ -54,7 +54,9 @@ void Thread::_exit() {
         // whole process once any other thread is signalled.
         for (pthread_t id : threadIds)
             if (!pthread_equal(id, me)) pthread_kill(id, SIGUSR2);
-        if (!pthread_equal(mainThreadId, me)) pthread_kill(mainThreadId, SIGUSR2);
+        // Without registered workers the caller ends the countdown itself and
+        // exits with 255; with them, the main thread must not go on alone.
+        if (!threadIds.empty() && !pthread_equal(mainThreadId, me)) pthread_kill(mainThreadId, SIGUSR2);
     }
     threadMutex.unlock();
 

@@ -47,10 +47,13 @@ std::string manifestText(void* runList, bool allRescored) {
 }
 
 // The flow characters: the first four of the run's flow order, repeated.
-std::string flowCharacters(int numFlows) {
+std::string flowCharacters(int numFlows, const char* path) {
     const char* order = RTGetFlowOrder();
     size_t cycle = std::min<size_t>(4, strlen(order));
-    SAFE_ASSERT(cycle > 0 || numFlows == 0);
+    // An input without flows (or whose flow characters start with a zero
+    // byte) leaves nothing to repeat: refuse it rather than invent flows.
+    if (cycle == 0 && numFlows > 0)
+        fail(formatText("Error:  No flow order for the %d flows of SFF file:  %s\n", numFlows, path));
     std::string chars(numFlows, 'N');
     for (int i = 0; i < numFlows; i++) chars[i] = order[i % cycle];
     return chars;
@@ -91,7 +94,7 @@ void generateSeqs(void* sc, void* runList, int manifestFlag, const char* path, i
     h.keyLength = uint16_t(key.size());
     h.numFlows = uint16_t(numFlows);
     h.formatCode = SFF_FLOWGRAM_FORMAT;
-    std::string header = sffEncodeCommonHeader(h, flowCharacters(numFlows), key);
+    std::string header = sffEncodeCommonHeader(h, flowCharacters(numFlows, path), key);
     writeBytes(fp, header.data(), header.size());
 
     uint64_t pos = header.size();

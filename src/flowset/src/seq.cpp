@@ -1,5 +1,8 @@
 #include "seq.h"
 
+#include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "Util.h"
@@ -24,10 +27,37 @@ struct Seq {
 
 Seq* S(void* seq) { return (Seq*)seq; }
 
+// Kept records live until the process ends, so records, names and record
+// bytes are carved out of large chunks: one allocation per 16 MB instead of
+// three per read. A request larger than a chunk gets a block of its own and
+// the current chunk stays in use.
+const size_t CHUNK = size_t(16) << 20;
+char* chunkCur = nullptr;
+char* chunkEnd = nullptr;
+
+void* arenaBlock(size_t size) {
+    SAFE_ASSERT(size <= UINT_MAX);
+    return safeMalloc((unsigned int)size);
+}
+
+// `align` is a power of two no larger than malloc's own alignment.
+void* arenaAlloc(size_t size, size_t align) {
+    if (size == 0) size = 1;  // distinct, non-null blocks as malloc gives
+    if (size + align > CHUNK) return arenaBlock(size);
+    uintptr_t at = ((uintptr_t)chunkCur + (align - 1)) & ~uintptr_t(align - 1);
+    if (chunkCur == nullptr || at > (uintptr_t)chunkEnd || size > (uintptr_t)chunkEnd - at) {
+        chunkCur = (char*)arenaBlock(CHUNK);
+        chunkEnd = chunkCur + CHUNK;
+        at = (uintptr_t)chunkCur;
+    }
+    chunkCur = (char*)(at + size);
+    return (void*)at;
+}
+
 }  // namespace
 
 void* seqNew() {
-    Seq* s = (Seq*)safeMalloc(sizeof(Seq));
+    Seq* s = (Seq*)arenaAlloc(sizeof(Seq), alignof(Seq));
     s->id = -1;
     s->clipLeft = s->clipRight = 0;
     s->manifestId = -1;
@@ -58,11 +88,13 @@ int seqGetRescoreFlag(void* seq) { return S(seq)->rescore; }
 void seqSetRescoreFlag(void* seq, int flag) { S(seq)->rescore = flag; }
 const char* seqGetAccno(void* seq) { return S(seq)->accno; }
 
+// A replaced name or record stays in the arena: setters are called once per
+// read.
 void seqSetAccno(void* seq, const char* accno) {
-    Seq* s = S(seq);
-    char* copy = safeStrdup(accno);
-    safeFree(s->accno);
-    s->accno = copy;
+    size_t n = strlen(accno) + 1;
+    char* copy = (char*)arenaAlloc(n, 1);
+    memcpy(copy, accno, n);
+    S(seq)->accno = copy;
 }
 
 uint64_t seqGetFileOffset(void* seq) { return S(seq)->fileOffset; }
@@ -73,9 +105,8 @@ int seqGetNumBytes(void* seq) { return S(seq)->numBytes; }
 void seqSetBytes(void* seq, int count, const unsigned char* bytes) {
     Seq* s = S(seq);
     SAFE_ASSERT(count >= 0);
-    unsigned char* copy = (unsigned char*)safeMalloc(count > 0 ? (unsigned int)count : 1);
+    unsigned char* copy = (unsigned char*)arenaAlloc((size_t)count, 1);
     if (count > 0) memcpy(copy, bytes, count);
-    safeFree(s->bytes);
     s->bytes = copy;
     s->numBytes = count;
 }

@@ -1,5 +1,7 @@
 // The two copy modes: an existing SCF file, or a command's standard output,
-// copied unchanged to the output.
+// copied unchanged to the output. A source that fails part way (a read
+// error, a command that cannot run, exits non-zero or is killed) is an
+// error, and the partial output is removed.
 #pragma once
 
 #include <string>
@@ -7,6 +9,6 @@
 void writeScfFile(const std::string& source, const std::string& output, bool noFollow);
 
 // `command` runs through the shell (running it is the job); `shown` is the
-// text named when it cannot be started.
+// text named in its errors.
 void writeScfCommand(const std::string& command, const std::string& shown, const std::string& output,
                      bool noFollow);

@@ -1,0 +1,68 @@
+// Timing, memory and child-process helpers shared by the benchmarks.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+inline double now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Peak resident memory of this process so far, in kB.
+inline long peakKb() {
+    struct rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+struct Timing {
+    double seconds;
+    long maxRssKb;  // the child's peak resident memory
+    int status;
+};
+
+// Runs args[0] (a path, or a name on PATH) with no shell; standard input from
+// `in` and standard output to `out` when they are not empty.
+inline Timing runTimed(const std::vector<std::string>& args, const std::string& in, const std::string& out) {
+    fflush(stdout);  // the child must not inherit unwritten lines
+    const double start = now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!in.empty() && !freopen(in.c_str(), "r", stdin)) _exit(127);
+        if (!out.empty() && !freopen(out.c_str(), "w", stdout)) _exit(127);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage ru;
+    wait4(pid, &status, 0, &ru);
+    return {now() - start, ru.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+inline long long fileSize(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+}
+
+// Directory of the running benchmark (build/bin), where the programs are.
+inline std::string binDir() {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return ".";
+    std::string path(self, static_cast<size_t>(n));
+    return path.substr(0, path.rfind('/'));
+}
+
+}  // namespace bench
