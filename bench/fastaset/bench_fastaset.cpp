@@ -18,6 +18,7 @@ namespace {
 
 struct Timing {
     double seconds;
+    double cpuSeconds;  // user + system
     long maxRssKb;
     int status;
 };
@@ -37,7 +38,19 @@ Timing run(const std::vector<std::string>& args, const std::string& out) {
     struct rusage ru;
     wait4(pid, &status, 0, &ru);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {s, ru.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    double cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
+    return {s, cpu, ru.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// The machine is shared: the fastest of a few runs is the one least disturbed
+// by other work.
+Timing best(int runs, const std::vector<std::string>& args, const std::string& out) {
+    Timing b = run(args, out);
+    for (int i = 1; i < runs && b.status == 0; i++) {
+        Timing t = run(args, out);
+        if (t.status != 0 || t.seconds < b.seconds) b = t;
+    }
+    return b;
 }
 
 long long fileSize(const std::string& path) {
@@ -90,17 +103,21 @@ int main(int argc, char** argv) {
     long long bytes = fileSize(dir + "/in.fna") + fileSize(dir + "/in.qual");
     double mb = bytes / 1e6;
 
-    Timing cat = run({"sh", "-c", "cat '" + dir + "/in.fna' > '" + dir + "/copy.fna' && cat '" + dir +
+    const int RUNS = 3;
+    Timing cat = best(RUNS, {"sh", "-c", "cat '" + dir + "/in.fna' > '" + dir + "/copy.fna' && cat '" + dir +
                                       "/in.qual' > '" + dir + "/copy.qual'"},
                      "");
-    Timing fs = run({bin + "/fastaset", "-o", dir + "/out.fna", dir + "/in.fna"}, "/dev/null");
+    Timing fs = best(RUNS, {bin + "/fastaset", "-o", dir + "/out.fna", dir + "/in.fna"}, "/dev/null");
     long long outBytes = fileSize(dir + "/out.fna") + fileSize(dir + "/out.qual");
 
     printf("fastaset FASTA+quality conversion, %d reads of ~%d bases, %.1f MB in, %.1f MB out\n", reads,
            length, mb, outBytes / 1e6);
-    printf("  cat (copy)  %7.2f s  %8.1f MB/s\n", cat.seconds, mb / cat.seconds);
-    printf("  fastaset    %7.2f s  %8.1f MB/s  peak RSS %ld MB  status %d\n", fs.seconds, mb / fs.seconds,
-           fs.maxRssKb / 1024, fs.status);
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) < 1) load[0] = -1;
+    printf("  best of %d runs, load average %.1f\n", RUNS, load[0]);
+    printf("  cat (copy)  %7.2f s  %8.1f MB/s  cpu %.2f s\n", cat.seconds, mb / cat.seconds, cat.cpuSeconds);
+    printf("  fastaset    %7.2f s  %8.1f MB/s  cpu %.2f s  peak RSS %ld MB  status %d\n", fs.seconds,
+           mb / fs.seconds, fs.cpuSeconds, fs.maxRssKb / 1024, fs.status);
     if (system(("rm -rf '" + dir + "'").c_str()) != 0) return 1;
     return fs.status == 0 ? 0 : 1;
 }

@@ -142,3 +142,56 @@ TEST(FastaQual, LongLinesAndLargeRecordsAreNotCut) {
     EXPECT_EQ(out.substr(0, desc.size() + 2), ">" + desc + "\n");
     EXPECT_EQ(out.size(), desc.size() + 2 + bases.size() + (bases.size() + 59) / 60);
 }
+
+TEST(FastaQual, QualityValueSpellings) {
+    const struct {
+        const char* what;
+        std::string body;  // quality text after ">r1\n" for a read of three bases
+        std::string err;   // "" = accepted as the values 7 10 99
+    } CASES[] = {
+        {"blanks, tabs and carriage returns", "7\t 10  \r\n99 \t\n", ""},
+        {"leading zeros", "007 0010\n00099\n", ""},
+        {"lines before the first record", "", ""},
+        {"value of many digits", "7 10 1234567\n",
+         "Error:  Invalid quality score '1234' in quality score file:  in.qual\n"},
+        {"zero byte in a line", "7 10\n99 " + std::string(1, '\0') + "\n",
+         "Error:  Non-digit character appears in quality score file:  in.qual\n"},
+        {"carriage return alone on a line", "7 10 99\n\r\n",
+         "Error:  Non-digit character appears in quality score file:  in.qual\n"},
+        {"greater-than sign inside a line", "7 10 99 >r2\n",
+         "Error:  Non-digit character appears in quality score file:  in.qual\n"},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir.file("in.fna"), ">r1\nACG\n");
+        bool junk = c.body.empty();
+        writeFile(dir.file("in.qual"), junk ? "junk\n1 2\n>r1 x\n7 10 99" : ">r1\n" + c.body);
+        RunResult r = runIn(dir, {"in.fna"});
+        EXPECT_EQ(r.status, c.err.empty() ? 0 : 255);
+        EXPECT_EQ(r.err, c.err);
+        if (c.err.empty()) {
+            EXPECT_EQ(readFile(dir.file("Reads.qual")), ">r1\n7 10 99\n");
+        }
+    }
+}
+
+TEST(FastaQual, QualityRecordsLargerThanTheReadBuffer) {
+    // Values straddle every buffer refill: one long line and many short ones,
+    // with one- and two-digit values so the boundaries fall everywhere.
+    TempDir dir;
+    const int n = 700001;
+    std::string oneLine, manyLines, expected;
+    for (int i = 0; i < n; i++) {
+        std::string v = std::to_string(i % 97);
+        oneLine += (i ? " " : "") + v;
+        manyLines += v + (i % 7 == 6 ? "\n" : "  ");
+        expected += v + (i % 60 == 59 || i == n - 1 ? "\n" : " ");
+    }
+    std::string bases = repeat("A", n);
+    writeFile(dir.file("in.fna"), ">r1\n" + bases + "\n>r2\n" + bases + "\n");
+    writeFile(dir.file("in.qual"), ">r1\n" + oneLine + "\n>r2\n" + manyLines);
+    RunResult r = runIn(dir, {"in.fna"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(readFile(dir.file("Reads.qual")) == ">r1\n" + expected + ">r2\n" + expected);
+}

@@ -20,10 +20,7 @@ bool LineReader::fill() {
 }
 
 bool LineReader::next(char*& line, size_t& length) {
-    if (savedAt_) {
-        *savedAt_ = saved_;
-        savedAt_ = nullptr;
-    }
+    restoreSaved();
     size_t scanned = 0;  // bytes of the current line known to hold no line feed
     for (;;) {
         char* start = buf_.data() + begin_;
@@ -32,9 +29,7 @@ bool LineReader::next(char*& line, size_t& length) {
             line = start;
             length = (size_t)(nl - start) + 1;
             begin_ += length;
-            savedAt_ = nl + 1;  // at most buf_[end_], the spare byte
-            saved_ = *savedAt_;
-            *savedAt_ = '\0';
+            terminateAt(nl + 1);  // at most buf_[end_], the spare byte
             return true;
         }
         scanned = end_ - begin_;
@@ -44,6 +39,27 @@ bool LineReader::next(char*& line, size_t& length) {
             length = end_ - begin_;
             line[length] = '\0';  // the spare byte
             begin_ = end_;
+            return true;
+        }
+    }
+}
+
+bool LineReader::lines(char*& text, size_t& length) {
+    restoreSaved();
+    for (;;) {
+        char* start = buf_.data() + begin_;
+        char* nl = (char*)memrchr(start, '\n', end_ - begin_);
+        if (nl) {
+            text = start;
+            length = (size_t)(nl - start) + 1;
+            terminateAt(nl + 1);
+            return true;
+        }
+        if (!fill()) {
+            if (begin_ == end_) return false;
+            text = buf_.data() + begin_;
+            length = end_ - begin_;
+            text[length] = '\0';  // the spare byte
             return true;
         }
     }

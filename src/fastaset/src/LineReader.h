@@ -19,10 +19,29 @@ public:
     // The next line with its line feed (none on a last unterminated line),
     // followed by a zero byte; false at end of file. Valid until the next call.
     bool next(char*& line, size_t& length);
+    // Every whole line buffered and not yet consumed (at end of file also a
+    // last unterminated one), followed by a zero byte; false at end of file.
+    // Parsers walk many lines in one pass, then say how far they got.
+    // Valid until the next call.
+    bool lines(char*& text, size_t& length);
+    // Marks the first `n` bytes of the last lines() text as read.
+    void consume(size_t n) { begin_ += n; }
 
 private:
     static const size_t INITIAL_SIZE = 1u << 20;
     bool fill();
+    void restoreSaved() {
+        if (savedAt_) {
+            *savedAt_ = saved_;
+            savedAt_ = nullptr;
+        }
+    }
+    // Ends the text at `at` with a zero byte, keeping the byte it replaces.
+    void terminateAt(char* at) {
+        savedAt_ = at;
+        saved_ = *at;
+        *at = '\0';
+    }
     FILE* fp_ = nullptr;
     std::vector<char> buf_;
     size_t begin_ = 0, end_ = 0;  // unread bytes are buf_[begin_, end_)

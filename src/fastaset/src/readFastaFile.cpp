@@ -2,12 +2,15 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "CharClass.h"
 #include "FastaNames.h"
 #include "RTUtil.h"
 #include "SffToolsProxy.h"
 #include "inthash.h"
+#include "readQualFile.h"
 #include "sc.h"
 #include "seq.h"
 
@@ -70,70 +73,6 @@ void completeRecord(FastaRecord& r, QualStream& q, int midHandle, void* sc, cons
 
 }  // namespace
 
-int _readqual(QualStream& q, const char* accno, int length, std::vector<unsigned char>& scores) {
-    if (!q.pending) {
-        bool found;
-        while ((found = q.reader.next(q.line, q.length)) && q.line[0] != '>') {
-        }
-        if (!found) {
-            fprintf(stderr, "Error:  Reached end of file on quality score file: %s\n", q.path.c_str());
-            return 0;
-        }
-    }
-    q.pending = false;
-    const char* name = q.line + 1;
-    size_t nameLen = accnoLen(name);
-    if (nameLen != strlen(accno) || memcmp(name, accno, nameLen) != 0) {
-        std::string qualAccno(name, nameLen);
-        fprintf(stderr, "Error:  %s appears next in fasta file, but %s appears next in qual file:  %s\n",
-                accno, qualAccno.c_str(), q.path.c_str());
-        doExit(-1);
-    }
-
-    // Values go straight into the reused vector; it is sized up front for the
-    // expected count and grows only for a record longer than announced.
-    size_t count = 0;
-    if (scores.size() < (size_t)length + 1) scores.resize((size_t)length + 1);
-    while (q.reader.next(q.line, q.length)) {
-        if (q.line[0] == '>') {
-            q.pending = true;
-            break;
-        }
-        // The reader ends the line with a zero byte, which stops every inner loop.
-        const char* p = q.line;
-        const char* end = q.line + q.length;
-        // Each value must start with a digit: a line of blanks is refused, an
-        // empty line adds nothing.
-        while (*p != '\n' && p < end) {
-            if (!isDigitChar(*p)) {
-                fprintf(stderr, "Error:  Non-digit character appears in quality score file:  %s\n",
-                        q.path.c_str());
-                doExit(-1);
-            }
-            int v = *p++ - '0';
-            while (isDigitChar(*p)) {
-                if (v < 1000) v = v * 10 + (*p - '0');  // capped: no overflow on long digit runs
-                p++;
-            }
-            if (v > 99) {
-                fprintf(stderr, "Error:  Invalid quality score '%d' in quality score file:  %s\n", v,
-                        q.path.c_str());
-                doExit(-1);
-            }
-            if (count == scores.size()) scores.resize(scores.size() * 2);
-            scores[count++] = (unsigned char)v;
-            while (isSpaceChar(*p)) p++;
-        }
-    }
-    scores.resize(count);
-    if ((int)scores.size() != length) {
-        fprintf(stderr, "Error:  Quality score length (%d) for %s differs from seq length (%d):  %s\n",
-                (int)scores.size(), accno, length, q.path.c_str());
-        doExit(-1);
-    }
-    return 1;
-}
-
 int readFastaFile(FILE* fp, const char* path, int midHandle, void* sc, void* include,
                   void* exclude) {
     static FastaRecord rec;
@@ -142,7 +81,6 @@ int readFastaFile(FILE* fp, const char* path, int midHandle, void* sc, void* inc
 
     makeQualFilename(path, q.path);
     q.fp = fopen(q.path.c_str(), "r");
-    q.pending = false;
     reader.reset(fp);
     if (q.fp) q.reader.reset(q.fp);
 

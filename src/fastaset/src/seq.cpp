@@ -21,26 +21,37 @@ struct FastaRead {
 };
 
 // Records and their texts are never freed, so they are carved out of large
-// chunks: one allocation per few megabytes instead of five per read.
-const size_t CHUNK = 8u << 20;
-char* chunkCur = nullptr;
-size_t chunkLeft = 0;
-
-void* arenaAlloc(size_t n) {
-    n = (n + 7) & ~size_t(7);
-    if (n > chunkLeft) {
-        if (n > CHUNK / 4) return safeMalloc((unsigned int)n);  // big reads get their own block
-        chunkCur = (char*)safeMalloc((unsigned int)CHUNK);
-        chunkLeft = CHUNK;
+// chunks: one allocation per many megabytes instead of five per read.
+class Arena {
+public:
+    void* alloc(size_t n) {
+        n = (n + 7) & ~size_t(7);
+        if (n > left_) {
+            if (n > CHUNK / 4) return safeMalloc((unsigned int)n);  // big reads get their own block
+            cur_ = newChunk();
+            left_ = CHUNK;
+        }
+        void* p = cur_;
+        cur_ += n;
+        left_ -= n;
+        return p;
     }
-    void* p = chunkCur;
-    chunkCur += n;
-    chunkLeft -= n;
-    return p;
-}
+
+private:
+    static const size_t CHUNK = 8u << 20;
+    static char* newChunk() { return (char*)safeMalloc((unsigned int)CHUNK); }
+
+    char* cur_ = nullptr;
+    size_t left_ = 0;
+};
+
+// The records sit apart from their texts, so that passes over every record
+// (selection, counting) read a dense array instead of one line per read.
+Arena records;
+Arena texts;
 
 char* arenaCopy(const char* text, size_t n) {
-    char* p = (char*)arenaAlloc(n + 1);
+    char* p = (char*)texts.alloc(n + 1);
     memcpy(p, text, n);
     p[n] = '\0';
     return p;
@@ -51,7 +62,7 @@ FastaRead* rec(void* s) { return (FastaRead*)s; }
 }  // namespace
 
 void* seqNew() {
-    FastaRead* r = (FastaRead*)arenaAlloc(sizeof(FastaRead));
+    FastaRead* r = (FastaRead*)records.alloc(sizeof(FastaRead));
     r->id = -1;
     r->length = 0;
     r->leftClip = -1;
@@ -95,7 +106,7 @@ void seqSetScores(void* s, const unsigned char* scores, int count) {
             fprintf(stderr, "Error:  Software must set bases before scores.\n");
         doExit(-1);
     }
-    r->scores = (unsigned char*)arenaAlloc((size_t)count + 1);
+    r->scores = (unsigned char*)texts.alloc((size_t)count + 1);
     memcpy(r->scores, scores, (size_t)count);
 }
 
