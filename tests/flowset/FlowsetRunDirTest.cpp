@@ -81,6 +81,23 @@ TEST(FlowsetRunDirectory, RegionsAreReadThroughTheWorkspace) {
     EXPECT_FALSE(pathExists(dir.file("out.sff.workspace")));
 }
 
+// A region-prefixed directory names no existing path; as the last argument
+// after -s or -si it is still the input, not a scheme.
+TEST(FlowsetRunDirectory, LastArgumentAfterSplitIsTheInput) {
+    TempDir dir;
+    std::string d = runDirectory(dir, "D_x", {1, 2});
+    auto r = flowset({"-umid", "none", "-si", "2:" + d}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // Default scheme: a line per MID and one for -umid, counting region 2's reads.
+    int lines = 0, reads = 0;
+    for (size_t at = 0; (at = r.out.find(":  ", at)) != std::string::npos; at++, lines++)
+        reads += atoi(r.out.c_str() + at + 3);
+    EXPECT_EQ(lines, 37) << r.out;
+    EXPECT_EQ(reads, 2) << r.out;
+    EXPECT_FALSE(pathExists(dir.file("QelReads.sff.workspace")));
+}
+
 TEST(FlowsetRunDirectory, BadDirectoriesAreRefused) {
     TempDir dir;
     std::string d = runDirectory(dir, "D_x", {1, 2});
