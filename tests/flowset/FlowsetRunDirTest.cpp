@@ -98,6 +98,27 @@ TEST(FlowsetRunDirectory, LastArgumentAfterSplitIsTheInput) {
     EXPECT_FALSE(pathExists(dir.file("QelReads.sff.workspace")));
 }
 
+// Only region 1 is checked up front; a later region of another flow count
+// must not be copied under the run's header.
+TEST(FlowsetRunDirectory, RegionOfAnotherFlowCountIsRefusedUnlessConverting) {
+    TempDir dir;
+    std::string d = runDirectory(dir, "D_x", {1});
+    File f;
+    f.numFlows = 800;
+    f.reads = {makeRead("GXYZ12302_1", "TCAGTTGACA", 800)};
+    write(dir, "D_x/sff/GXYZ12302.sff", f);
+    auto r = flowset({"-o", dir.file("out.sff"), d});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "Error:  SFF files for 100 and 200 cycle runs given.  Unable to create SFF file.\n");
+    EXPECT_FALSE(pathExists(dir.file("out.sff")));
+    EXPECT_FALSE(pathExists(dir.file("out.sff.workspace")));
+    r = flowset({"-c", "100", "-o", dir.file("out.sff"), d});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Output o = readBack(dir.file("out.sff"));
+    EXPECT_EQ(o.header.numFlows, 400);
+    EXPECT_EQ(names(o), (std::vector<std::string>{"GXYZ12301_1", "GXYZ12301_2", "GXYZ12302_1"}));
+}
+
 TEST(FlowsetRunDirectory, BadDirectoriesAreRefused) {
     TempDir dir;
     std::string d = runDirectory(dir, "D_x", {1, 2});
