@@ -5,8 +5,10 @@ Every barcode is 10 bases long, holds each of A, C, G and T two or three
 times, has no run of more than two equal bases, and lies at an edit
 (Levenshtein) distance of at least 4 from every other barcode of both sets,
 so that a read within one error of a barcode never comes closer to another
-one, and reads with two errors are at worst ambiguous (and then dropped by
-the matcher) instead of assigned to the wrong sample.
+one.  The matcher aligns a barcode against the start of a read, whose bases
+run on past the barcode, so a shifted pair can come closer than its full
+edit distance: MID8/MID14 and MID23/MID27 are 2 apart that way, and a read
+with two errors may then be taken for the other barcode of the pair.
 
 The candidates are walked in an order fixed by a small linear congruential
 generator with a constant seed, so the output never depends on the Python

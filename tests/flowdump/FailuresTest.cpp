@@ -119,6 +119,27 @@ TEST(Failures, EveryPrefix) {
     }
 }
 
+// Standard input cut inside the index: the manifest view reports the short
+// input instead of printing a manifest or "No manifest found.".
+TEST(Failures, StdinCutInsideIndex) {
+    for (long after : {-1L, 2L}) {
+        sffkit::Layout mft;
+        mft.index = sffkit::Index::Mft;
+        mft.indexAfter = after;
+        const std::string good = sffkit::smallFile(mft);
+        uint64_t indexOffset = 0;
+        for (int i = 8; i < 16; ++i) indexOffset = indexOffset << 8 | uint8_t(good[i]);
+        const uint64_t manifestEnd = indexOffset + 16 + sffkit::smallManifest().size();
+        for (uint64_t cut : {indexOffset + 4, indexOffset + 20, manifestEnd + 3}) {
+            SCOPED_TRACE(std::to_string(after) + " " + std::to_string(cut));
+            RunResult r = runProgram("flowdump", {"-m", "-"}, RunOptions{good.substr(0, cut), "", {}, {}});
+            EXPECT_EQ(r.status, 255);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, "Error:  Unable to read SFF file:  (stdin)\n");
+        }
+    }
+}
+
 // Output that cannot be written is not success.
 TEST(Failures, FullDisk) {
     TempDir dir;

@@ -71,6 +71,8 @@ void lookupReads(Dump& d, const std::vector<unsigned char>& entries, DumpPrinter
 // manifest from there.
 void manifestInStream(Dump& d) {
     const std::vector<unsigned char>& section = d.in.indexBytes();
+    // A stream that ends inside the index is a short file, not a missing manifest.
+    if (section.size() != d.in.header().indexLength) failed(d);
     SffIndexInfo info;
     std::string text;
     bool found = sffParseIndexHead(section.data(), section.size(), d.in.header(), info) &&
