@@ -195,3 +195,23 @@ TEST(FastaQual, QualityRecordsLargerThanTheReadBuffer) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(readFile(dir.file("Reads.qual")) == ">r1\n" + expected + ">r2\n" + expected);
 }
+
+TEST(FastaQual, SequenceLinesKeepOnlyLetters) {
+    // Every byte value inside long runs of letters, at shifting offsets: the
+    // neighbours of the letter ranges and bytes of 0x80 and over are dropped.
+    TempDir dir;
+    std::string line, expected;
+    for (int b = 1; b < 256; b++) {
+        if (b == '\n') continue;
+        std::string run = repeat("ACGTacgt", 1 + b % 3).substr(b % 5);
+        line += run + char(b);
+        expected += run;
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) expected += char(b);
+    }
+    writeFile(dir.file("in.fna"), ">r1\n" + line + "\n" + line);
+    RunResult r = runIn(dir, {"-o", "out.fna", "in.fna"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string all = expected + expected, lines;
+    for (size_t at = 0; at < all.size(); at += 60) lines += all.substr(at, 60) + "\n";
+    EXPECT_EQ(readFile(dir.file("out.fna")), ">r1\n" + lines);
+}

@@ -81,6 +81,44 @@ TEST(FlowsetRunDirectory, RegionsAreReadThroughTheWorkspace) {
     EXPECT_FALSE(pathExists(dir.file("out.sff.workspace")));
 }
 
+// A region-prefixed directory names no existing path; as the last argument
+// after -s or -si it is still the input, not a scheme.
+TEST(FlowsetRunDirectory, LastArgumentAfterSplitIsTheInput) {
+    TempDir dir;
+    std::string d = runDirectory(dir, "D_x", {1, 2});
+    auto r = flowset({"-umid", "none", "-si", "2:" + d}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // Default scheme: a line per MID and one for -umid, counting region 2's reads.
+    int lines = 0, reads = 0;
+    for (size_t at = 0; (at = r.out.find(":  ", at)) != std::string::npos; at++, lines++)
+        reads += atoi(r.out.c_str() + at + 3);
+    EXPECT_EQ(lines, 37) << r.out;
+    EXPECT_EQ(reads, 2) << r.out;
+    EXPECT_FALSE(pathExists(dir.file("QelReads.sff.workspace")));
+}
+
+// Only region 1 is checked up front; a later region of another flow count
+// must not be copied under the run's header.
+TEST(FlowsetRunDirectory, RegionOfAnotherFlowCountIsRefusedUnlessConverting) {
+    TempDir dir;
+    std::string d = runDirectory(dir, "D_x", {1});
+    File f;
+    f.numFlows = 800;
+    f.reads = {makeRead("GXYZ12302_1", "TCAGTTGACA", 800)};
+    write(dir, "D_x/sff/GXYZ12302.sff", f);
+    auto r = flowset({"-o", dir.file("out.sff"), d});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "Error:  SFF files for 100 and 200 cycle runs given.  Unable to create SFF file.\n");
+    EXPECT_FALSE(pathExists(dir.file("out.sff")));
+    EXPECT_FALSE(pathExists(dir.file("out.sff.workspace")));
+    r = flowset({"-c", "100", "-o", dir.file("out.sff"), d});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Output o = readBack(dir.file("out.sff"));
+    EXPECT_EQ(o.header.numFlows, 400);
+    EXPECT_EQ(names(o), (std::vector<std::string>{"GXYZ12301_1", "GXYZ12301_2", "GXYZ12302_1"}));
+}
+
 TEST(FlowsetRunDirectory, BadDirectoriesAreRefused) {
     TempDir dir;
     std::string d = runDirectory(dir, "D_x", {1, 2});

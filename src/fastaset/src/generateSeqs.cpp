@@ -1,5 +1,6 @@
 #include "generateSeqs.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -92,14 +93,18 @@ void writeBases(OutFile& out, void* s, bool trimmed) {
     }
 }
 
-// Decimal text of every byte value, built once.
+// Decimal text of every byte value followed by a blank, built once; the
+// text and its length share one 8-byte entry.
 struct QualText {
-    char text[256][4];
-    unsigned char len[256];
+    struct Entry {
+        char text[4];  // "255 " at most
+        uint32_t len;
+    } entry[256];
     QualText() {
         for (int v = 0; v < 256; v++) {
-            memset(text[v], 0, 4);
-            len[v] = (unsigned char)snprintf(text[v], 4, "%d", v);
+            char text[8] = {0};
+            entry[v].len = (uint32_t)snprintf(text, sizeof text, "%d ", v);
+            memcpy(entry[v].text, text, 4);
         }
     }
 };
@@ -114,13 +119,20 @@ void writeQuals(OutFile& out, void* s, bool trimmed) {
         // At most four bytes per value ("255" and its separator).
         char* w = out.room((size_t)(end - p) * 4);
         char* start = w;
-        for (int i = p; i < end; i++) {
-            unsigned char v = scores ? scores[i] : DEFAULT_QUALITY;
-            memcpy(w, q.text[v], 4);  // padded entries: copy four, keep len
-            w += q.len[v];
-            *w++ = ' ';
+        if (scores) {
+            for (int i = p; i < end; i++) {
+                const QualText::Entry& e = q.entry[scores[i]];
+                memcpy(w, e.text, 4);  // whole entries: copy four, keep len
+                w += e.len;
+            }
+        } else {
+            const QualText::Entry& e = q.entry[DEFAULT_QUALITY];
+            for (int i = p; i < end; i++) {
+                memcpy(w, e.text, 4);
+                w += e.len;
+            }
         }
-        w[-1] = '\n';
+        w[-1] = '\n';  // the last value's blank
         out.advance((size_t)(w - start));
     }
 }

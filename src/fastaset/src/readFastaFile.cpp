@@ -88,34 +88,40 @@ int readFastaFile(FILE* fp, const char* path, int midHandle, void* sc, void* inc
     rec.description.clear();
     rec.bases.clear();
     bool first = true;
-    char* line;
+    char* text;
     size_t n;
-    while (reader.next(line, n)) {
-        if (first && line[0] != '>') {
+    // Whole buffered lines are walked in one pass: no search for each line's end.
+    while (reader.lines(text, n)) {
+        const char* p = text;
+        const char* end = text + n;  // a zero byte sits at end
+        if (first && *p != '>') {
             fprintf(stderr, "Error:  Invalid fasta format:  %s\n", path);
             doExit(-1);
         }
         first = false;
-        if (line[0] == '>') {
-            completeRecord(rec, q, midHandle, sc, path);
-            size_t len = n;
-            if (line[len - 1] == '\n') len--;
-            rec.description.assign(line + 1, len - 1);
-            rec.accno.assign(line + 1, accnoLen(line + 1));
-            rec.bases.clear();
-            rec.skipped = (include && !inthashExists(include, rec.accno.c_str())) ||
-                          (exclude && inthashExists(exclude, rec.accno.c_str()));
-            continue;
+        while (p < end) {
+            if (*p == '>') {
+                completeRecord(rec, q, midHandle, sc, path);
+                const char* nl = (const char*)memchr(p, '\n', (size_t)(end - p));
+                const char* lineEnd = nl ? nl : end;
+                rec.description.assign(p + 1, (size_t)(lineEnd - p - 1));
+                rec.accno.assign(p + 1, accnoLen(p + 1));
+                rec.bases.clear();
+                rec.skipped = (include && !inthashExists(include, rec.accno.c_str())) ||
+                              (exclude && inthashExists(exclude, rec.accno.c_str()));
+                p = nl ? nl + 1 : end;
+                continue;
+            }
+            // Sequence lines are usually letters and a line feed: append them
+            // in one piece, and sift character by character only when needed.
+            size_t run = alphaRun(p, end);
+            rec.bases.append(p, run);
+            p += run;
+            for (; p < end && *p != '\n'; p++)
+                if (isAlphaChar(*p)) rec.bases.push_back(*p);
+            if (p < end) p++;  // the line feed
         }
-        // Sequence lines are usually letters and a line feed: append them in
-        // one piece, and sift character by character only when needed.
-        size_t len = n;
-        if (line[len - 1] == '\n') len--;
-        size_t i = 0;
-        while (i < len && isAlphaChar(line[i])) i++;
-        rec.bases.append(line, (size_t)i);
-        for (; i < len; i++)
-            if (isAlphaChar(line[i])) rec.bases.push_back(line[i]);
+        reader.consume(n);
     }
     completeRecord(rec, q, midHandle, sc, path);
     if (q.fp) fclose(q.fp);

@@ -1,5 +1,7 @@
 #include "seq.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 
 #include "RTUtil.h"
@@ -39,7 +41,13 @@ public:
 
 private:
     static const size_t CHUNK = 8u << 20;
-    static char* newChunk() { return (char*)safeMalloc((unsigned int)CHUNK); }
+    // Chunks are filled soon after they are taken: mapping their pages in
+    // one go costs less than a fault for each page.
+    static char* newChunk() {
+        void* chunk = mmap(nullptr, CHUNK, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (chunk == MAP_FAILED) return (char*)safeMalloc((unsigned int)CHUNK);
+        return (char*)chunk;
+    }
 
     char* cur_ = nullptr;
     size_t left_ = 0;

@@ -152,8 +152,9 @@ void parseFlowsetOptions(int argc, char** argv, FlowsetOptions& o) {
             }
             o.splitMode = count ? SPLIT_COUNT : SPLIT_FILES;
             // The scheme is optional: the next argument is one only when
-            // it cannot be an input or an option.
-            if (hasValue && !pathExists(argv[i + 1]) && argv[i + 1][0] != '-') {
+            // it cannot be an input or an option. The last argument is
+            // always an input ("-s 1,2:R_dir/D_dir" names no path).
+            if (i + 2 < argc && !pathExists(argv[i + 1]) && argv[i + 1][0] != '-') {
                 o.scheme = argv[++i];
                 o.schemeDefaulted = false;
             } else {

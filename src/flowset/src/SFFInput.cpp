@@ -131,6 +131,13 @@ void readFlowset(const char* path, int midHandle, void* collection, void* runLis
     if (r.readHeader(false) != SFF_OK) failWith(r);
     const int F = r.header().numFlows;
     const uint32_t numReads = r.header().numReads;
+    // Only the first region file of a run directory is checked; another
+    // flow count would be copied under the run's header unconverted.
+    if (targetFlows == 0 && F != RTGetNumFlows()) {
+        fprintf(stderr, "Error:  SFF files for %d and %d cycle runs given.  Unable to create SFF file.\n",
+                RTGetNumFlows() / 4, F / 4);
+        doExit(-1);
+    }
     const bool fileRescored = readManifest(st, runList);
     if (r.readHeader(false) != SFF_OK) failWith(r);  // back to the first record
     const bool convert = targetFlows > 0 && targetFlows != F;
