@@ -5,6 +5,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "PhredTableReader.h"
@@ -222,6 +223,92 @@ TEST(PhredTableDeath, BrokenFilesEndTheProcess)
         EXPECT_EXIT(delete load(path), ::testing::ExitedWithCode(255),
                     "^Error:  could not read compacted table\\.\n$");
     }
+}
+
+// A stream that cannot tell its size, like a table given through a pipe.
+class PipeBuf : public std::streambuf {
+public:
+    explicit PipeBuf(const std::string& bytes) : m_bytes(bytes)
+    {
+        setg(&m_bytes[0], &m_bytes[0], &m_bytes[0] + m_bytes.size());
+    }
+
+private:
+    std::string m_bytes;
+};
+
+// Rows whose bounds give a cube of 40^8 bytes: far more than any pipe sends.
+PhredTableReader hugeCubeTable()
+{
+    std::string text = "40 rows 8 predictors\n";
+    for (int r = 1; r <= 40; ++r) {
+        for (int k = 0; k < 8; ++k)
+            text += std::to_string(r) + " ";
+        text += "0 9\n";
+    }
+    std::istringstream in(text);
+    PhredTableBase base;
+    base.ReadPhredTable(in, nullptr);
+    return PhredTableReader(base);
+}
+
+TEST(PhredTableDeath, CubeFromAStreamOfUnknownSize)
+{
+    const struct {
+        const char* fault;
+        std::string bytes;
+    } cases[] = {
+        {"a few bytes for a cube of 40^8", "ABCDEFGH\n"},
+        {"nothing", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        EXPECT_EXIT(
+            {
+                PhredTableReader t = hugeCubeTable();
+                PipeBuf buf(c.bytes);
+                std::istream in(&buf);
+                ASSERT_EQ(in.tellg(), std::streampos(-1));
+                t.ReadCompacted(in);
+            },
+            ::testing::ExitedWithCode(255), "^Error:  could not read compacted table\\.\n$");
+    }
+    // A whole cube still reads from such a stream.
+    std::istringstream text(ROWS);
+    PhredTableBase base;
+    base.ReadPhredTable(text, nullptr);
+    PhredTableReader t(base);
+    PipeBuf buf(cubeBytes(CUBE));
+    std::istream in(&buf);
+    t.ReadCompacted(in);
+    EXPECT_EQ(t.Compacted(), std::vector<unsigned char>(CUBE.begin(), CUBE.end()));
+}
+
+// Rows with a distinct bound each make bins times rows of row lists: a
+// short file of them must be refused by its cube length before those are
+// built. The address-space limit shows the difference; the sanitizers need
+// far more address space than any limit that would.
+TEST(PhredTableDeath, ManyDistinctRowsWithoutTheirCubeAreRefusedFirst)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address-space limit conflicts with the address sanitizer";
+#endif
+    TempDir dir;
+    const int rows = 16000;
+    std::string text = std::to_string(rows) + " rows 6 predictors\n";
+    for (int r = 1; r <= rows; ++r) {
+        const std::string v = std::to_string(r) + " ";
+        text += v + v + v + v + v + v + "0 9\n";
+    }
+    const std::string path = tableFile(dir.path(), text + "X\n");
+    EXPECT_EXIT(
+        {
+            struct rlimit limit;
+            limit.rlim_cur = limit.rlim_max = rlim_t(1) << 30;
+            setrlimit(RLIMIT_AS, &limit);
+            delete load(path);
+        },
+        ::testing::ExitedWithCode(255), "^Error:  could not read compacted table\\.\n$");
 }
 
 TEST(PhredTable, GeneratedTableRoundTripsThroughTheFile)

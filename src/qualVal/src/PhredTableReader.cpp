@@ -37,6 +37,25 @@ uint64_t _bytesLeft(std::istream& in)
         return std::numeric_limits<uint64_t>::max();
     return uint64_t(end - here);
 }
+
+// Length of the cube of these dimensions, which must fit in what is left of
+// the stream; ends the process as a short cube does when it cannot.
+uint64_t _cubeLength(const std::vector<uint32_t>& dimensions, std::istream& in, uint64_t& left)
+{
+    uint64_t len = 1;
+    bool fits = in.good();
+    for (uint32_t d : dimensions) {
+        if (d != 0 && len > std::numeric_limits<uint64_t>::max() / d) {
+            fits = false;
+            break;
+        }
+        len *= d;
+    }
+    left = _bytesLeft(in);
+    if (!fits || len > left)
+        _cubeReadFailed();
+    return len;
+}
 }
 
 PhredTableReader::PhredTableReader(const std::string& path, bool verbose, PredictorParameterHandler* handler)
@@ -54,6 +73,14 @@ PhredTableReader::PhredTableReader(const std::string& path, bool verbose, Predic
     // read would, before building anything from it.
     if (!tableStream.good())
         _cubeReadFailed();
+    // The bins fix the cube's length. Refuse a file too short to hold it
+    // before Init builds its row lists, which grow with bins times rows.
+    InitBinMapper();
+    std::vector<uint32_t> dimensions;
+    for (const FloatMap& map : m_binMaps)
+        dimensions.push_back(uint32_t(map.edges.size()));
+    uint64_t left;
+    _cubeLength(dimensions, tableStream, left);
     Init(verbose);
     ReadCompacted(tableStream);
     tableStream.close();
@@ -241,21 +268,20 @@ void PhredTableReader::ReadCompacted(std::istream& in)
     assert(isInited());
     // Dimensions come from the file's rows: prove the cube fits what is left
     // of the file before sizing anything by it.
-    uint64_t len = 1;
-    bool fits = in.good();
-    for (uint32_t d : m_dimensions) {
-        if (d != 0 && len > std::numeric_limits<uint64_t>::max() / d) {
-            fits = false;
-            break;
-        }
-        len *= d;
+    uint64_t left;
+    const uint64_t len = _cubeLength(m_dimensions, in, left);
+    // A stream that cannot tell its size (a pipe) is read in chunks, so that
+    // a cube the data never fills is refused before it is allocated whole.
+    const uint64_t chunk = left == std::numeric_limits<uint64_t>::max() ? uint64_t(1) << 20 : len;
+    m_compacted.clear();
+    for (uint64_t have = 0; have < len;) {
+        const uint64_t n = std::min(len - have, chunk);
+        m_compacted.resize(have + n);
+        in.read(reinterpret_cast<char*>(m_compacted.data() + have), std::streamsize(n));
+        if (!in.good())
+            _cubeReadFailed();
+        have += n;
     }
-    if (!fits || len > _bytesLeft(in))
-        _cubeReadFailed();
-    m_compacted.resize(len);
-    in.read(reinterpret_cast<char*>(m_compacted.data()), std::streamsize(len));
-    if (!in.good())
-        _cubeReadFailed();
     for (unsigned char& b : m_compacted)
         b = (unsigned char)(b - ZERO_BECOMES_CHAR_0);
 }
