@@ -114,6 +114,27 @@ TEST(Inputs, OutputFilesThatCannotBeOpenedStopTheRun) {
     EXPECT_EQ(r.err, "Error:  Unable to open qual file for writing:  out.qual\n");
 }
 
+TEST(Inputs, OutputThatCannotBeWrittenStopsTheRun) {
+    // A full device takes the open but refuses the bytes: no status 0 then.
+    const struct {
+        const char* full;  // the output name that points at the full device
+        const char* err;
+    } CASES[] = {
+        {"out.fna", "Error:  Unable to write file:  out.fna\n"},
+        {"out.qual", "Error:  Unable to write file:  out.qual\n"},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.full);
+        TempDir dir;
+        writeFile(dir.file("in.fna"), ">r\nAC\n");
+        writeFile(dir.file("in.qual"), ">r\n1 2\n");
+        ASSERT_EQ(symlink("/dev/full", dir.file(c.full).c_str()), 0);
+        RunResult r = runIn(dir, {"-o", "out.fna", "in.fna"});
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 TEST(Inputs, CommandLineErrors) {
     const struct {
         const char* fault;

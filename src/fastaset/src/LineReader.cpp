@@ -1,6 +1,18 @@
 #include "LineReader.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
+
+void LineReader::reset(FILE* fp) {
+    fd_ = fileno(fp);
+    off_t at = ftello(fp);
+    if (at >= 0) lseek(fd_, at, SEEK_SET);
+    begin_ = end_ = 0;
+    eof_ = false;
+    savedAt_ = nullptr;
+}
 
 // Moves the unread bytes to the front and reads more after them, doubling
 // the buffer when one line fills it. Returns false when nothing was added.
@@ -13,10 +25,15 @@ bool LineReader::fill() {
     }
     if (buf_.size() - end_ < 2) buf_.resize(buf_.size() * 2);
     // One byte always stays free after the data for a last line's zero.
-    size_t n = fread(buf_.data() + end_, 1, buf_.size() - end_ - 1, fp_);
-    if (n == 0) eof_ = true;
-    end_ += n;
-    return n > 0;
+    ssize_t n;
+    do n = read(fd_, buf_.data() + end_, buf_.size() - end_ - 1);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) {  // a read error ends the input as the end of the file does
+        eof_ = true;
+        return false;
+    }
+    end_ += (size_t)n;
+    return true;
 }
 
 bool LineReader::next(char*& line, size_t& length) {

@@ -9,13 +9,9 @@
 class LineReader {
 public:
     LineReader() : buf_(INITIAL_SIZE) {}
-    // Starts reading `fp` (not owned) from its current position.
-    void reset(FILE* fp) {
-        fp_ = fp;
-        begin_ = end_ = 0;
-        eof_ = false;
-        savedAt_ = nullptr;
-    }
+    // Starts reading `fp` (not owned) from its current position; the stream
+    // must hold no buffered input (just opened or rewound).
+    void reset(FILE* fp);
     // The next line with its line feed (none on a last unterminated line),
     // followed by a zero byte; false at end of file. Valid until the next call.
     bool next(char*& line, size_t& length);
@@ -42,7 +38,7 @@ private:
         saved_ = *at;
         *at = '\0';
     }
-    FILE* fp_ = nullptr;
+    int fd_ = -1;  // read directly: stdio would split each block in two reads
     std::vector<char> buf_;
     size_t begin_ = 0, end_ = 0;  // unread bytes are buf_[begin_, end_)
     bool eof_ = false;

@@ -1,5 +1,9 @@
 #include "generateSeqs.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,8 +24,8 @@ const unsigned char DEFAULT_QUALITY = 20;
 class OutFile {
 public:
     OutFile(const char* path, const char* openError) : path_(path), buf_(new char[BUF_SIZE]) {
-        fp_ = fopen(path, "w");
-        if (!fp_) {
+        fd_ = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (fd_ < 0) {
             fprintf(stderr, openError, path);
             doExit(-1);
         }
@@ -44,14 +48,26 @@ public:
     void put(char c) { *room(1) = c, used_++; }
     void close() {
         flush();
-        if (fclose(fp_) != 0) failed();
+        if (::close(fd_) != 0) failed();
     }
 
     static const size_t BUF_SIZE = 1u << 20;
 
 private:
+    // Written directly: stdio would split each block in two writes.
     void flush() {
-        if (used_ > 0 && fwrite(buf_.get(), 1, used_, fp_) != used_) failed();
+        const char* p = buf_.get();
+        size_t left = used_;
+        while (left > 0) {
+            ssize_t n = write(fd_, p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                failed();
+                return;
+            }
+            p += n;
+            left -= (size_t)n;
+        }
         used_ = 0;
     }
     void failed() {
@@ -59,7 +75,7 @@ private:
         doExit(-1);
     }
     const char* path_;
-    FILE* fp_;
+    int fd_;
     std::unique_ptr<char[]> buf_;
     size_t used_ = 0;
 };
