@@ -38,9 +38,9 @@ int main(int argc, char** argv) {
                                          "R" + std::to_string(i), "1", false);
             MIDInfo m;
             m.name = m.origName = "MID" + std::to_string(i % 12);
-            m.seq = "ACGAGTGCGT";
+            m.seq = "CGAATGCTGC";
             m.numErrors = 2;
-            f->setMIDList("GSMIDs", {m, m});
+            f->setMIDList("VQMIDS", {m, m});
             ctx.readFiles.push_back(f);
         }
         ctx.readSetCount = files;

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "InputFile.h"
+#include "MIDParser.h"
 #include "SeqUtil.h"
 #include "SffToolsProxy.h"
+#include "TestSupport.h"
 #include "stringbuffer.h"
 
 namespace {
@@ -30,6 +33,20 @@ std::string rc(const std::string& s) {
     std::string r(s.rbegin(), s.rend());
     for (char& c : r) c = c == 'A' ? 'T' : c == 'C' ? 'G' : c == 'G' ? 'C' : 'A';
     return r;
+}
+
+// Every read that `seq` turns into with at most `edits` substitutions,
+// insertions and deletions.
+void editsOf(const std::string& seq, int edits, std::set<std::string>& out) {
+    out.insert(seq);
+    if (edits == 0) return;
+    for (size_t i = 0; i <= seq.size(); i++) {
+        for (char b : std::string("ACGT")) {
+            editsOf(seq.substr(0, i) + b + seq.substr(i), edits - 1, out);
+            if (i < seq.size() && b != seq[i]) editsOf(seq.substr(0, i) + b + seq.substr(i + 1), edits - 1, out);
+        }
+        if (i < seq.size()) editsOf(seq.substr(0, i) + seq.substr(i + 1), edits - 1, out);
+    }
 }
 
 const std::string P = "ACGTTGCAAC";       // the MID the reads start with
@@ -77,6 +94,60 @@ TEST(MIDMatcher, FindsTheMIDAndItsCounterpart) {
         EXPECT_EQ(in.filterSeq(read), c.cuts);
         EXPECT_EQ(in.lastMatchedMIDIdx, c.matched);
     }
+}
+
+// Reads of two samples never mix under the shipped sets: a read starting
+// with a barcode carrying up to two errors goes to that barcode or to none,
+// never to another one.  Every such read of every barcode is tried; the
+// bases after a shortened barcode come from another barcode, the way a
+// neighbour would continue it.
+TEST(MIDMatcher, ShippedBarcodesNeverTakeAnothersReads) {
+    SeqUtil::doStaticInit();
+    MIDParser parser(testsupport::sourcePath("config/MIDConfig.parse"), 0, false);
+    ASSERT_TRUE(parser.isConfigLoaded());
+    std::vector<MIDInfo> all;
+    for (const char* key : {"VQMIDS", "PWMIDS"}) {
+        const std::vector<MIDInfo>& set = parser.getMIDSets().at(key);
+        all.insert(all.end(), set.begin(), set.end());
+    }
+    ASSERT_EQ(all.size(), 36u);
+    InputFile in("", "reads.sff", "", "", false);
+    in.setMIDList("", all);
+
+    stringbuffer read;
+    long tried = 0, own = 0;
+    for (size_t b = 0; b < all.size(); b++) {
+        SCOPED_TRACE(all[b].name);
+        std::set<std::string> variants;
+        editsOf(all[b].seq, 2, variants);
+        for (const std::string& v : variants) {
+            const std::string& next = all[(b + 1 + tried % (all.size() - 1)) % all.size()].seq;
+            std::string r = v + next.substr(std::min<size_t>(v.size(), next.size())) + INSERT;
+            read.clear();
+            read.append(r.data(), (int)r.size());
+            std::pair<int, int> cuts = in.filterSeq(read);
+            tried++;
+            if (in.lastMatchedMIDIdx == (int)b) {
+                own++;
+                continue;
+            }
+            ASSERT_EQ(in.lastMatchedMIDIdx, -2) << r << " went to " << all[in.lastMatchedMIDIdx].name;
+            EXPECT_EQ(cuts, std::make_pair(-2, -2)) << r;
+        }
+        // The exact barcode and every single substitution stay with it.
+        for (size_t i = 0; i < all[b].seq.size(); i++) {
+            for (char c : std::string("ACGT")) {
+                std::string r = all[b].seq + INSERT;
+                r[i] = c;
+                read.clear();
+                read.append(r.data(), (int)r.size());
+                EXPECT_GE(in.filterSeq(read).first, 10) << r;
+                EXPECT_EQ(in.lastMatchedMIDIdx, (int)b) << r;
+            }
+        }
+    }
+    EXPECT_GT(tried, 36 * 2000);
+    EXPECT_GT(own, 36 * 30);
 }
 
 TEST(MIDMatcherDeathTest, EmptyMIDListIsAnInternalError) {

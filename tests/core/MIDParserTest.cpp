@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MIDTestSupport.h"
@@ -29,16 +30,22 @@ std::vector<std::string> setText(const MIDParser& p, const std::string& key) {
     return result;
 }
 
-int editDistance(const std::string& a, const std::string& b) {
+// Edit distance of a and b; with endFree, the end of either one costs nothing
+// (a against any prefix of b, or against b followed by any bases): how far
+// apart two barcodes are at the start of a read that runs on past them.
+int editDistance(const std::string& a, const std::string& b, bool endFree = false) {
     std::vector<int> prev(b.size() + 1), cur(b.size() + 1);
     for (size_t j = 0; j <= b.size(); j++) prev[j] = (int)j;
+    int best = prev[b.size()];
     for (size_t i = 1; i <= a.size(); i++) {
         cur[0] = (int)i;
         for (size_t j = 1; j <= b.size(); j++)
             cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] != b[j - 1])});
+        best = std::min(best, cur[b.size()]);
         std::swap(prev, cur);
     }
-    return prev[b.size()];
+    if (!endFree) return prev[b.size()];
+    return std::min(best, *std::min_element(prev.begin(), prev.end()));
 }
 
 }  // namespace
@@ -164,22 +171,34 @@ TEST(MIDParserDeathTest, BadCustomParameterStringsDie) {
 }
 
 // The shipped sets keep their design rules: 10 bases, each base 2 or 3
-// times, no run over 2, pairwise edit distance >= 4 over both sets, and
-// names unique over both sets so that a MID name alone is never ambiguous.
+// times, no run over 2, names unique over both sets so that a MID name alone
+// is never ambiguous, and every pair at least 4 edits apart even with the end
+// of either barcode free, as the matcher compares them at the start of a
+// read.  One allowed error per barcode keeps a read with up to 2 errors out
+// of reach of every other barcode.
 TEST(MIDParser, ShippedBarcodeSetsKeepTheirDesign) {
+    // Shifted pairs come closer with a free end than their plain distance.
+    EXPECT_EQ(editDistance("TAGCGTCTAG", "AGCGCTAGTT"), 4);
+    EXPECT_EQ(editDistance("TAGCGTCTAG", "AGCGCTAGTT", true), 2);
+    EXPECT_EQ(editDistance("AGCGCTAGTT", "TAGCGTCTAG", true), 2);
+    EXPECT_EQ(editDistance("ACGTACGTAC", "ACGTACGTAC", true), 0);
+    EXPECT_EQ(editDistance("ACGTACGTAC", "ACGTACG", true), 0);
+
     MIDParser p(testsupport::sourcePath("config/MIDConfig.parse"), 0, false);
     ASSERT_TRUE(p.isConfigLoaded());
     std::vector<MIDInfo> all;
-    for (const char* key : {"VQMIDS", "PWMIDS"}) {
-        ASSERT_EQ(p.getMIDSets().count(key), 1u) << key;
-        const std::vector<MIDInfo>& set = p.getMIDSets().at(key);
-        EXPECT_GE(set.size(), 12u) << key;
+    for (const auto& key : {std::make_pair("VQMIDS", 24u), std::make_pair("PWMIDS", 12u)}) {
+        ASSERT_EQ(p.getMIDSets().count(key.first), 1u) << key.first;
+        const std::vector<MIDInfo>& set = p.getMIDSets().at(key.first);
+        EXPECT_EQ(set.size(), key.second) << key.first;
         all.insert(all.end(), set.begin(), set.end());
     }
     for (size_t i = 0; i < all.size(); i++) {
         const std::string& s = all[i].seq;
         SCOPED_TRACE(all[i].name + " " + s);
         EXPECT_EQ(s.size(), 10u);
+        EXPECT_EQ(all[i].numErrors, 1);
+        EXPECT_FALSE(all[i].hasThreepSeq);
         for (char base : std::string("ACGT")) {
             long n = std::count(s.begin(), s.end(), base);
             EXPECT_TRUE(n == 2 || n == 3) << base;
@@ -188,8 +207,9 @@ TEST(MIDParser, ShippedBarcodeSetsKeepTheirDesign) {
         EXPECT_EQ(s.find("CCC"), std::string::npos);
         EXPECT_EQ(s.find("GGG"), std::string::npos);
         EXPECT_EQ(s.find("TTT"), std::string::npos);
-        for (size_t j = i + 1; j < all.size(); j++) {
-            EXPECT_GE(editDistance(s, all[j].seq), 4) << all[j].name;
+        for (size_t j = 0; j < all.size(); j++) {
+            if (j == i) continue;
+            EXPECT_GE(editDistance(s, all[j].seq, true), 4) << all[j].name;
             EXPECT_NE(all[i].name, all[j].name);
         }
     }

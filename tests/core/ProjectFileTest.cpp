@@ -121,15 +121,15 @@ const char FILES[] =
     "      <removeFlag>false</removeFlag>\n"
     "      <Multiplex>\n"
     "        <Changed>true</Changed>\n"
-    "        <Scheme>GSMIDs</Scheme>\n"
+    "        <Scheme>VQMIDS</Scheme>\n"
     "        <MID>\n"
     "          <Name>mid1</Name>\n"
-    "          <Seq>ACGAGTGCGT</Seq>\n"
+    "          <Seq>CGAATGCTGC</Seq>\n"
     "          <Error>2</Error>\n"
-    "          <ThreepSeq>ACGCACTCGT</ThreepSeq>\n"
+    "          <ThreepSeq>GCAGCATTCG</ThreepSeq>\n"
     "        </MID>\n"
     "        <MID>\n"
-    "          <Seq>ACGCTCGACA</Seq>\n"
+    "          <Seq>ATCCACTGTG</Seq>\n"
     "        </MID>\n"
     "      </Multiplex>\n"
     "    </File>\n"
@@ -242,7 +242,7 @@ TEST(ProjectFileTest, LoadedValuesAndPerFileSettings) {
     EXPECT_FALSE(sff->removeFlag);
     EXPECT_TRUE(sff->hasMIDs);
     EXPECT_TRUE(sff->multiplexChanged);
-    EXPECT_EQ(sff->midScheme, "GSMIDs");
+    EXPECT_EQ(sff->midScheme, "VQMIDS");
     ASSERT_EQ(sff->midList.size(), 2u);
     EXPECT_EQ(sff->midList[0].name, "MID1");
     EXPECT_EQ(sff->midList[0].origName, "mid1");

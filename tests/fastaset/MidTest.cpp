@@ -13,13 +13,13 @@ namespace {
 
 const std::string CONFIG =
     "VQMIDS {\n"
-    "   MID = MID1, ACGAGTGCGT, 0;\n"
-    "   MID = MID2, ACGCTCGACA, 0;\n"
+    "   MID = MID1, CGAATGCTGC, 0;\n"
+    "   MID = MID2, ATCCACTGTG, 0;\n"
     "}\n"
     "PWMIDS {\n"
-    "   MID = RL1, ACACGACGAC, 0;\n"
+    "   MID = BC1, GATCTCGGTA, 0;\n"
     "}\n";
-const std::string MID1 = "ACGAGTGCGT", MID2 = "ACGCTCGACA", RL1 = "ACACGACGAC";
+const std::string MID1 = "CGAATGCTGC", MID2 = "ATCCACTGTG", BC1 = "GATCTCGGTA";
 const std::string BODY = "TTTTGGGGCC";
 
 struct Read {
@@ -61,7 +61,7 @@ TEST(Mid, ListFiltersAndTrimsTheMID) {
 
 TEST(Mid, SplitKeepsTheLargerFamilyOfTheDefaultScheme) {
     TempDir dir;
-    writeReads(dir, {{"a", MID1}, {"b", MID1}, {"c", MID2}, {"d", RL1}, {"e", ""}});
+    writeReads(dir, {{"a", MID1}, {"b", MID1}, {"c", MID2}, {"d", BC1}, {"e", ""}});
     RunResult r = runIn(dir, {"-mcf", "mids.parse", "-s", "in.fna"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Reading the input files/directories...\n   -> Reading file in.fna...\n"
@@ -72,27 +72,27 @@ TEST(Mid, SplitKeepsTheLargerFamilyOfTheDefaultScheme) {
     EXPECT_EQ(readFile(dir.file("Reads.MID1.fna")), ">a\n" + BODY + "\n>b\n" + BODY + "\n");
     EXPECT_EQ(readFile(dir.file("Reads.MID1.qual")), ">a\n" + trimmedQual() + "\n>b\n" + trimmedQual() + "\n");
     EXPECT_EQ(readFile(dir.file("Reads.MID2.fna")), ">c\n" + BODY + "\n");
-    EXPECT_FALSE(pathExists(dir.file("Reads.RL1.fna")));
+    EXPECT_FALSE(pathExists(dir.file("Reads.BC1.fna")));
     EXPECT_FALSE(pathExists(dir.file("Reads.fna")));
 }
 
 TEST(Mid, TiedFamiliesAreAllKept) {
     TempDir dir;
-    writeReads(dir, {{"a", MID1}, {"d", RL1}});
+    writeReads(dir, {{"a", MID1}, {"d", BC1}});
     RunResult r = runIn(dir, {"-mcf", "mids.parse", "-s", "in.fna"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("  MID1:   1 reads written into the fasta file.\n"
                          "  MID2:  0 reads found.\n"
-                         "  RL1:   1 reads written into the fasta file.\n"),
+                         "  BC1:   1 reads written into the fasta file.\n"),
               std::string::npos)
         << r.out;
-    EXPECT_EQ(readFile(dir.file("Reads.RL1.fna")), ">d\n" + BODY + "\n");
+    EXPECT_EQ(readFile(dir.file("Reads.BC1.fna")), ">d\n" + BODY + "\n");
     EXPECT_FALSE(pathExists(dir.file("Reads.MID2.fna")));
 }
 
 TEST(Mid, CountsWithUnassignedGroup) {
     TempDir dir;
-    writeReads(dir, {{"a", MID1}, {"b", MID1}, {"c", MID2}, {"d", RL1}, {"e", ""}});
+    writeReads(dir, {{"a", MID1}, {"b", MID1}, {"c", MID2}, {"d", BC1}, {"e", ""}});
     writeFile(dir.file("p.phd"), "BEGIN_SEQUENCE p1\nBEGIN_DNA\nG 30 1\nEND_DNA\nEND_SEQUENCE\n");
     RunResult r = runIn(dir, {"-mcf", "mids.parse", "-umid", "none", "-si", "in.fna", "p.phd"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -112,7 +112,7 @@ TEST(Mid, SplitWritesTheUnassignedGroupUnderItsName) {
 
 TEST(Mid, NamedSchemeKeepsItsOwnMIDsOnly) {
     TempDir dir;
-    writeReads(dir, {{"a", MID1}, {"d", RL1}});
+    writeReads(dir, {{"a", MID1}, {"d", BC1}});
     RunResult r = runIn(dir, {"-mcf", "mids.parse", "-si", "vqmids", "in.fna"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.substr(r.out.find("Getting")),

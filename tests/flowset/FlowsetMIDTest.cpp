@@ -12,7 +12,7 @@ namespace {
 
 const char* MID1 = "CGAATGCTGC";
 const char* MID2 = "ATCCACTGTG";
-const char* MID25 = "AGCTTCAGTG";
+const char* MID25 = "GATCTCGGTA";
 const char* INSERT = "GATTACAGGATTACATTTGGCAGGTCAAGT";
 
 // Key, MID and insert; the quality clip cuts the key.
