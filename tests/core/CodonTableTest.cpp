@@ -81,6 +81,8 @@ TEST_F(CodonTableTest, Translation) {
         {"ATGAAATAG", 0, 8, 2, 0, false, false, "unchanged"},
         {"ATGAAATAG", 0, 8, 0, 3, false, false, "unchanged"},
         {"ATGAAATAG", 7, 8, 0, 0, false, false, "unchanged"},
+        {"ATGAAATAG", -3, 8, 0, 0, false, false, "unchanged"},
+        {"CTATTTCAT", 0, 11, 1, 0, false, false, "unchanged"},  // mirrored start before the text
     };
     for (const auto& c : CASES) {
         SCOPED_TRACE(std::string(c.dna) + " frame " + std::to_string(c.frame) + " strand " + std::to_string(c.strand));
