@@ -143,7 +143,9 @@ TEST(FastqReaderDeathTest, FormatErrors) {
             {
                 FastqReader reader(f.input, 0, 0);
                 Sequence seq;
-                reader.readNextAndTell(&seq, nullptr, nullptr, true, false);
+                // A pass as callers run it: an empty file is not at its end
+                // before it has been read.
+                while (!reader.isEof()) reader.readNextAndTell(&seq, nullptr, nullptr, true, false);
                 exit(0);
             },
             ExitedWithCode(255), c.message);

@@ -1,5 +1,9 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include "FileProgressCounter.h"
@@ -71,7 +75,21 @@ TEST(OutputFileDeath, OpenErrorsFollowTheErrorMode) {
             OutputFile f;
             f.open("/tmp/x", "w", OutputFile::DIE_ON_ERROR);
         },
-        testing::ExitedWithCode(255), "An internal error has occurred");
+        testing::ExitedWithCode(255),
+        testing::HasSubstr("An internal error has occurred in the computation.\n"
+                           "             Assertion:  strcmp(omode, WRITE_MODE) == 0 || strcmp(omode, APPEND_MODE) == 0\n"
+                           "             Location: 'void OutputFile::open(const char*, const char*, int)'"));
+    TempDir dir;
+    const std::string path = dir.file("twice.txt");
+    EXPECT_EXIT(
+        {
+            OutputFile f;
+            f.open(path.c_str(), OutputFile::WRITE_MODE, OutputFile::DIE_ON_ERROR);
+            f.open(path.c_str(), OutputFile::WRITE_MODE, OutputFile::DIE_ON_ERROR);
+        },
+        testing::ExitedWithCode(255),
+        testing::HasSubstr("Assertion:  filename.length() == 0 && fp == __null\n"
+                           "             Location: 'void OutputFile::open(const char*, const char*, int)'"));
 }
 
 TEST(OutputFileDeath, DiskSpaceChecks) {
@@ -110,4 +128,28 @@ TEST(FileProgressCounter, UnitsStepsAndText) {
     fclose(log);
     EXPECT_EQ(readFile(logPath), "\r  -> 300000  of 1000000 ...\r  -> 1000000  of 1000000 \n\r" +
                                      std::string(35, ' ') + "\r");
+}
+
+TEST(FileProgressCounter, UnitFollowsTheLengthPlusOne) {
+    TempDir dir;
+    const struct {
+        off_t length;
+        char letter;
+        uint64_t total;
+    } CASES[] = {
+        {999999, ' ', 1000000},          {1000000, 'K', 1000},
+        {5000000000LL, 'M', 5000},       {999999999999LL, 'M', 1000000},
+        {1000000000000LL, 'G', 1000},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.length);
+        const std::string path = dir.file("sparse");
+        FILE* fp = fopen(path.c_str(), "wb+");
+        ASSERT_NE(fp, nullptr);
+        ASSERT_EQ(ftruncate(fileno(fp), c.length), 0);  // sparse: no data blocks
+        FileProgressCounter counter(fp, 1);
+        EXPECT_EQ(counter.unitLetter(), c.letter);
+        EXPECT_EQ(counter.total(), c.total);
+        fclose(fp);
+    }
 }

@@ -68,6 +68,10 @@ TEST(RunRegionsDeath, RegionAboveTheLimitEndsTheProgram) {
                 "^Error: Invalid region:  1000\n$");
     EXPECT_EXIT(parseFileWithRegions(nullptr, "998-1001:x", path, regions), testing::ExitedWithCode(255),
                 "^Error: Invalid region:  1000\n$");
+    EXPECT_EXIT(parseFileWithRegions(nullptr, "2,12345678:x", path, regions), testing::ExitedWithCode(255),
+                "^Error: Invalid region:  12345678\n$");
+    EXPECT_EXIT(parseFileWithRegions(nullptr, "2147483647:x", path, regions), testing::ExitedWithCode(255),
+                "^Error: Invalid region:  2147483647\n$");
 }
 
 TEST(RunRegions, LinksRequestedRegionFiles) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "Failure.h"
 #include "RTUtil.h"
 #include "TestSupport.h"
 
@@ -64,4 +65,18 @@ TEST(RTUtilDeathTest, ExitRemovesTheWorkspaceWhateverItsName) {
     EXPECT_FALSE(pathExists(ws));
     EXPECT_TRUE(pathExists(sibling));
     EXPECT_FALSE(pathExists(dir.file("INJECTED")));
+}
+
+TEST(RTUtilDeathTest, ExitThroughTheCoreFailurePathRemovesTheWorkspaceToo) {
+    TempDir dir;
+    std::string ws = dir.file("out.sff.work");
+    ASSERT_EQ(mkdir(ws.c_str(), 0700), 0);
+    writeFile(ws + "/a.sff", "x");
+    EXPECT_EXIT(
+        {
+            RTSetWorkspace(ws.c_str());
+            die("Error:  Something failed.\n");
+        },
+        testing::ExitedWithCode(255), "^Error:  Something failed.\n$");
+    EXPECT_FALSE(pathExists(ws));
 }

@@ -92,7 +92,9 @@ bool dna2aa(const stringbuffer& dna, stringbuffer& out, int first, int last, cha
     }
     first += frame;
     const int e = std::min(length - 1, last + frame);
-    if (first >= e || first + 2 > e) return false;
+    // A range reaching before the sequence (on strand 1: past its end) has
+    // codons outside the text.
+    if (first < 0 || first >= e || first + 2 > e) return false;
 
     out.clear();
     if (aligned)

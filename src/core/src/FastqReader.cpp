@@ -46,8 +46,10 @@ FastqReader::~FastqReader() {
 }
 
 bool FastqReader::isEof() {
+    // Before the first read nothing is at its end: an empty file is read
+    // once and refused for having no record.
     if (!fp) return true;
-    return descPrimed ? descLine.getLen() == 0 : in.atEnd();
+    return descPrimed && descLine.getLen() == 0;
 }
 
 void FastqReader::_addScores(const char* p, const char* end, int& count) {

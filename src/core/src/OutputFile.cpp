@@ -41,8 +41,12 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::open(const char* name, const char* mode, int errorMode) {
-    SAFE_ASSERT(filename_.length() == 0 && fp_ == nullptr);
-    SAFE_ASSERT(strcmp(mode, WRITE_MODE) == 0 || strcmp(mode, APPEND_MODE) == 0);
+    // The checks report the expressions under their established texts.
+    if (!(filename_.length() == 0 && fp_ == nullptr))
+        safeAssert("filename.length() == 0 && fp == __null", __FILE__, __LINE__, __PRETTY_FUNCTION__);
+    if (!(strcmp(mode, WRITE_MODE) == 0 || strcmp(mode, APPEND_MODE) == 0))
+        safeAssert("strcmp(omode, WRITE_MODE) == 0 || strcmp(omode, APPEND_MODE) == 0", __FILE__, __LINE__,
+                   __PRETTY_FUNCTION__);
     errorMode_ = errorMode;
     filename_ = name;
     if (errorMode != DISCARD) {

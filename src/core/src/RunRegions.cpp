@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,7 +15,7 @@
 namespace {
 
 void flagRegion(std::vector<bool>& flags, long region) {
-    if (region > MAX_REGION) die("Error: Invalid region:  %d\n", static_cast<int>(region));
+    if (region > MAX_REGION) die("Error: Invalid region:  %d\n", static_cast<int>(std::min<long>(region, INT_MAX)));
     flags[static_cast<size_t>(region)] = true;
 }
 
@@ -27,7 +29,8 @@ bool parseRegionList(const char* list, size_t length, std::vector<bool>& flags) 
         if (isdigit(static_cast<unsigned char>(c))) {
             long number = 0;
             while (i < length && isdigit(static_cast<unsigned char>(list[i]))) {
-                if (number <= 1000000) number = number * 10 + (list[i] - '0');  // saturates far above MAX_REGION
+                // Exact within int, so the error names the number as typed.
+                if (number <= INT_MAX) number = number * 10 + (list[i] - '0');
                 i++;
             }
             if (rangeOpen) {

@@ -20,8 +20,8 @@ namespace {
 struct FastaRecord {
     std::string accno;
     std::string description;
-    std::string bases;
-    std::vector<unsigned char> scores;
+    char* bases = nullptr;  // gathered in the read store (seqBasesRoom)
+    size_t length = 0;
     bool skipped = false;
 };
 
@@ -31,23 +31,30 @@ size_t accnoLen(const char* text) {
     return n;
 }
 
-void completeRecord(FastaRecord& r, QualStream& q, int midHandle, void* sc, const char* path) {
-    if (r.bases.empty()) return;  // no bases: no read, and its qualities stay unread
-    if (r.bases.size() > (size_t)INT_MAX) {
+// Room for `more` bases after those gathered so far.
+char* basesRoom(FastaRecord& r, size_t more, const char* path) {
+    if (r.length + more > (size_t)INT_MAX) {
         fprintf(stderr, "Error:  Read %s has too many bases:  %s\n", r.accno.c_str(), path);
         doExit(-1);
     }
-    int length = (int)r.bases.size();
-    if (q.fp && !_readqual(q, r.accno.c_str(), length, r.scores)) {
+    r.bases = seqBasesRoom(r.length, more);
+    return r.bases + r.length;
+}
+
+void completeRecord(FastaRecord& r, QualStream& q, int midHandle, void* sc) {
+    if (r.length == 0) return;  // no bases: no read, and its qualities stay unread
+    int length = (int)r.length;
+    if (q.fp && !_readqual(q, r.accno.c_str(), length)) {
         fprintf(stderr, "Error:  Invalid format/synchronization of qual file:  %s\n", q.path.c_str());
         doExit(-1);
     }
     if (r.skipped) return;
 
+    r.bases[r.length] = '\0';  // room for it is always kept
     int left = 0, right = 0;
     int handle = 0, idx = 0;
     if (midHandle >= 0) {
-        if (filterSeq(&r.bases[0], length, midHandle, &left, &right)) {
+        if (filterSeq(r.bases, length, midHandle, &left, &right)) {
             handle = midHandle;
             idx = getLastMatchedMIDIdx(midHandle);
             // Keep the cut counts inside the read whatever the matcher says.
@@ -65,9 +72,9 @@ void completeRecord(FastaRecord& r, QualStream& q, int midHandle, void* sc, cons
     void* s = seqNew();
     seqSetAccno(s, r.accno.c_str());
     seqSetDescription(s, r.description.c_str());
-    seqSetSequence(s, r.bases.data() + left, kept);
+    seqTakeSequence(s, (size_t)left, kept);
     seqSetMIDInfo(s, handle, idx);
-    if (q.fp) seqSetScores(s, r.scores.data() + left, kept);
+    if (q.fp) seqTakeScores(s, (size_t)left, kept);
     scAddSeq(sc, s);
 }
 
@@ -86,7 +93,7 @@ int readFastaFile(FILE* fp, const char* path, int midHandle, void* sc, void* inc
 
     rec.accno.clear();
     rec.description.clear();
-    rec.bases.clear();
+    rec.length = 0;
     bool first = true;
     char* text;
     size_t n;
@@ -101,12 +108,12 @@ int readFastaFile(FILE* fp, const char* path, int midHandle, void* sc, void* inc
         first = false;
         while (p < end) {
             if (*p == '>') {
-                completeRecord(rec, q, midHandle, sc, path);
+                completeRecord(rec, q, midHandle, sc);
                 const char* nl = (const char*)memchr(p, '\n', (size_t)(end - p));
                 const char* lineEnd = nl ? nl : end;
                 rec.description.assign(p + 1, (size_t)(lineEnd - p - 1));
                 rec.accno.assign(p + 1, accnoLen(p + 1));
-                rec.bases.clear();
+                rec.length = 0;
                 rec.skipped = (include && !inthashExists(include, rec.accno.c_str())) ||
                               (exclude && inthashExists(exclude, rec.accno.c_str()));
                 p = nl ? nl + 1 : end;
@@ -115,15 +122,24 @@ int readFastaFile(FILE* fp, const char* path, int midHandle, void* sc, void* inc
             // Sequence lines are usually letters and a line feed: append them
             // in one piece, and sift character by character only when needed.
             size_t run = alphaRun(p, end);
-            rec.bases.append(p, run);
-            p += run;
-            for (; p < end && *p != '\n'; p++)
-                if (isAlphaChar(*p)) rec.bases.push_back(*p);
+            if (run > 0) {
+                memcpy(basesRoom(rec, run, path), p, run);
+                rec.length += run;
+                p += run;
+            }
+            if (p < end && *p != '\n') {
+                const char* nl = (const char*)memchr(p, '\n', (size_t)(end - p));
+                const char* lineEnd = nl ? nl : end;
+                char* w = basesRoom(rec, (size_t)(lineEnd - p), path);
+                for (; p < lineEnd; p++)
+                    if (isAlphaChar(*p)) *w++ = *p;
+                rec.length = (size_t)(w - rec.bases);
+            }
             if (p < end) p++;  // the line feed
         }
         reader.consume(n);
     }
-    completeRecord(rec, q, midHandle, sc, path);
+    completeRecord(rec, q, midHandle, sc);
     if (q.fp) fclose(q.fp);
     q.fp = nullptr;
     return 1;

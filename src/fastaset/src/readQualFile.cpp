@@ -4,6 +4,7 @@
 
 #include "CharClass.h"
 #include "RTUtil.h"
+#include "seq.h"
 
 namespace {
 
@@ -24,12 +25,15 @@ inline bool isBlankChar(char c) { return c != '\n' && isSpaceChar(c); }
 // that starts with ">" or the end. Each value must start with a digit, so a
 // line of blanks is refused and an empty line adds nothing. Returns the
 // bytes used; `done` is set at a ">" line.
-size_t parseValues(const QualStream& q, const char* text, size_t length, std::vector<unsigned char>& scores,
-                   size_t& count, bool& done) {
+// Values go to the gathered qualities, `count` of them so far, with room up
+// to `capacity`.
+size_t parseValues(const QualStream& q, const char* text, size_t length, size_t& count, size_t& capacity,
+                   bool& done) {
     const char* p = text;
     const char* end = text + length;
-    unsigned char* out = scores.data() + count;
-    unsigned char* outEnd = scores.data() + scores.size();
+    unsigned char* base = seqScoresRoom(count, capacity - count);
+    unsigned char* out = base + count;
+    unsigned char* outEnd = base + capacity;
     while (p < end) {
         if (*p == '>') {
             done = true;
@@ -63,17 +67,18 @@ size_t parseValues(const QualStream& q, const char* text, size_t length, std::ve
             }
             if (out == outEnd) {
                 // More values than announced: grow, the count check reports it.
-                size_t at = (size_t)(out - scores.data());
-                scores.resize(scores.size() * 2);
-                out = scores.data() + at;
-                outEnd = scores.data() + scores.size();
+                size_t at = (size_t)(out - base);
+                capacity = 2 * at;
+                base = seqScoresRoom(at, capacity - at);
+                out = base + at;
+                outEnd = base + capacity;
             }
             *out++ = (unsigned char)v;
             if (*p == ' ') p++;
             while (isBlankChar(*p)) p++;
         }
     }
-    count = (size_t)(out - scores.data());
+    count = (size_t)(out - base);
     return (size_t)(p - text);
 }
 
@@ -85,7 +90,7 @@ size_t accnoLen(const char* text) {
 
 }  // namespace
 
-int _readqual(QualStream& q, const char* accno, int length, std::vector<unsigned char>& scores) {
+int _readqual(QualStream& q, const char* accno, int length) {
     // The first record of a file may follow other lines; later ones start
     // right where the previous record stopped.
     char* line;
@@ -106,13 +111,13 @@ int _readqual(QualStream& q, const char* accno, int length, std::vector<unsigned
         doExit(-1);
     }
 
-    // Values go straight into the reused vector, sized up front for the
-    // expected count.
-    size_t count = 0;
-    if (scores.size() < (size_t)length + 1) scores.resize((size_t)length + 1);
+    // Room for the expected count up front; more only for a record longer
+    // than announced.
+    size_t count = 0, capacity = (size_t)length + 1;
     bool done = false;
     char* text;
-    while (!done && q.reader.lines(text, n)) q.reader.consume(parseValues(q, text, n, scores, count, done));
+    while (!done && q.reader.lines(text, n))
+        q.reader.consume(parseValues(q, text, n, count, capacity, done));
     if (count != (size_t)length) {
         fprintf(stderr, "Error:  Quality score length (%d) for %s differs from seq length (%d):  %s\n",
                 (int)count, accno, length, q.path.c_str());

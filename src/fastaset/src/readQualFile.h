@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "LineReader.h"
 
@@ -14,6 +13,7 @@ struct QualStream {
     LineReader reader;  // stops before the next record's ">" line
 };
 
-// Reads the next quality record into `scores`. Returns 1 when it belongs to
-// `accno` and has `length` values, 0 when the file holds no further record.
-int _readqual(QualStream& q, const char* accno, int length, std::vector<unsigned char>& scores);
+// Reads the next quality record, gathering its values in the read store
+// (seqScoresRoom). Returns 1 when it belongs to `accno` and has `length`
+// values, 0 when the file holds no further record.
+int _readqual(QualStream& q, const char* accno, int length);

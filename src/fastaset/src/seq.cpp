@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+#include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "RTUtil.h"
@@ -58,6 +60,52 @@ private:
 Arena records;
 Arena texts;
 
+// The bases or qualities of the read being read, gathered in place: taking
+// them for the read leaves them where they are.
+class Gathered {
+public:
+    char* room(size_t used, size_t more) {
+        size_t need = (used + more + 1 + 7) & ~size_t(7);  // + a terminating zero
+        if (need > cap_) _grow(used, need);
+        return at_;
+    }
+    // The first `n` bytes stay for good, ended by a zero; more is gathered
+    // after them.
+    char* take(size_t n) {
+        char* p = at_;
+        p[n] = '\0';
+        size_t used = (n + 1 + 7) & ~size_t(7);
+        at_ += used;
+        cap_ -= used;
+        taken_ = true;
+        return p;
+    }
+
+private:
+    static const size_t CHUNK = 8u << 20;
+    void _grow(size_t used, size_t need) {
+        size_t size = need > CHUNK / 4 ? need + need / 2 : CHUNK;
+        if (size > UINT_MAX) {
+            fprintf(stderr, "Error:  The computation ran out of memory and is unable to continue.\n");
+            doExit(-1);
+        }
+        char* block = (char*)safeMalloc((unsigned int)size);
+        if (used > 0) memcpy(block, at_, used);
+        // A block that holds no taken read is not needed any more.
+        if (!taken_) safeFree(block_);
+        block_ = at_ = block;
+        cap_ = size;
+        taken_ = false;
+    }
+    char* block_ = nullptr;
+    char* at_ = nullptr;
+    size_t cap_ = 0;
+    bool taken_ = false;
+};
+
+Gathered gatheredBases;
+Gathered gatheredScores;
+
 char* arenaCopy(const char* text, size_t n) {
     char* p = (char*)texts.alloc(n + 1);
     memcpy(p, text, n);
@@ -103,19 +151,43 @@ void seqSetSequence(void* s, const char* text, int count) {
     rec(s)->length = count;
 }
 
+char* seqBasesRoom(size_t used, size_t more) { return gatheredBases.room(used, more); }
+
+void seqTakeSequence(void* s, size_t offset, int count) {
+    rec(s)->sequence = gatheredBases.take(offset + (size_t)count) + offset;
+    rec(s)->length = count;
+}
+
 const unsigned char* seqGetScores(void* s) { return rec(s)->scores; }
+
+namespace {
+
+void checkScoreCount(FastaRead* r, int count) {
+    if (count == r->length) return;
+    if (r->length != 0)
+        fprintf(stderr, "Error:  Sequence has a different number of bases and quality scores.\n");
+    else
+        fprintf(stderr, "Error:  Software must set bases before scores.\n");
+    doExit(-1);
+}
+
+}  // namespace
 
 void seqSetScores(void* s, const unsigned char* scores, int count) {
     FastaRead* r = rec(s);
-    if (count != r->length) {
-        if (r->length != 0)
-            fprintf(stderr, "Error:  Sequence has a different number of bases and quality scores.\n");
-        else
-            fprintf(stderr, "Error:  Software must set bases before scores.\n");
-        doExit(-1);
-    }
+    checkScoreCount(r, count);
     r->scores = (unsigned char*)texts.alloc((size_t)count + 1);
     memcpy(r->scores, scores, (size_t)count);
+}
+
+unsigned char* seqScoresRoom(size_t used, size_t more) {
+    return (unsigned char*)gatheredScores.room(used, more);
+}
+
+void seqTakeScores(void* s, size_t offset, int count) {
+    FastaRead* r = rec(s);
+    checkScoreCount(r, count);
+    r->scores = (unsigned char*)gatheredScores.take(offset + (size_t)count) + offset;
 }
 
 int seqGetLeftClip(void* s) {

@@ -55,7 +55,19 @@ const char* RTGetKeySequence() {
     return keySequence;
 }
 
+namespace {
+// Exits that bypass doExit (the core's die, for one) still remove the workspace.
+void removeWorkspaceAtExit() {
+    if (workspace) removeTree(workspace);
+}
+}  // namespace
+
 void RTSetWorkspace(const char* path) {
+    static bool removalRegistered = false;
+    if (!removalRegistered) {
+        atexit(removeWorkspaceAtExit);
+        removalRegistered = true;
+    }
     free(workspace);
     workspace = copyText(path);
 }
