@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -156,6 +157,38 @@ TEST_F(CodonTableTest, OrfsOnBothStrands) {
     EXPECT_TRUE(findOrfs(withN, orfs, 0, 2));
 }
 
+TEST_F(CodonTableTest, OrfSortTypesTakeInEarlierRecords) {
+    auto orf = [](int start, int end, int numStarts) {
+        OrfInfo o;
+        o.start = start;
+        o.end = end;
+        o.numStarts = numStarts;
+        o.frame = 1;
+        return o;
+    };
+    const std::vector<OrfInfo> held = {orf(3, 20, 1), orf(0, 8, 2), orf(10, 27, 0), orf(0, 5, 1)};
+    const struct {
+        int sortType;
+        std::vector<int> starts, ends;
+    } CASES[] = {
+        {1, {0, 0, 3, 10}, {5, 8, 20, 27}},  // start, then end
+        {2, {10, 3, 0, 0}, {27, 20, 8, 5}},  // longest first, then fewer starts
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.sortType);
+        std::vector<OrfInfo> orfs = held;
+        stringbuffer seq = sb("CCCCCC");  // its own records are all too short
+        findOrfs(seq, orfs, 100, c.sortType);
+        ASSERT_EQ(orfs.size(), held.size());
+        for (size_t i = 0; i < orfs.size(); i++) {
+            EXPECT_EQ(orfs[i].start, c.starts[i]);
+            EXPECT_EQ(orfs[i].end, c.ends[i]);
+        }
+    }
+    EXPECT_EXIT(OrfInfoSortFn(3)(held[0], held[1]), testing::ExitedWithCode(255),
+                testing::HasSubstr("Assertion:  false\n"));
+}
+
 TEST_F(CodonTableTest, OrfAlignmentPrint) {
     testsupport::TempDir dir;
     const std::string path = dir.file("orfs.txt");
@@ -175,5 +208,32 @@ TEST_F(CodonTableTest, OrfAlignmentPrint) {
               "---------------\n"
               "read1           7 TAG 9\n"
               "+1:1..9         3 *.. 3\n"
+              "===============\n");
+}
+
+TEST_F(CodonTableTest, OrfAlignmentPrintMarksTheLongestAndReadsReverseFromTheEnd) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("orfs.txt");
+    FILE* out = fopen(path.c_str(), "w");
+    std::string name = "read1";
+    stringbuffer seq = sb("ATGAAATAGCTATTTCAT");  // MK* forward, then MK* on the reverse strand
+    std::vector<OrfInfo> orfs(2);
+    orfs[0].start = 0;
+    orfs[0].end = 8;
+    orfs[0].frame = 1;
+    orfs[1].start = 9;
+    orfs[1].end = 17;
+    orfs[1].frame = -1;
+    std::vector<std::string> proteins = {"MK*", "MK*"};
+    printOrfAlign(out, name, seq, orfs, proteins, 12);
+    fclose(out);
+    // Equal lengths: the first is marked. Numbers are two digits wide (length 18).
+    EXPECT_EQ(testsupport::readFile(path),
+              "read1            1 ATGAAATAGCTA 12\n"
+              "+1:1..9*         1 M..K..*..     3\n"
+              "-1:10..18        3          ..*  3\n"
+              "---------------\n"
+              "read1           13 TTTCAT 18\n"
+              "-1:10..18        2 ..K..M  1\n"
               "===============\n");
 }

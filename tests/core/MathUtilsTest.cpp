@@ -40,6 +40,13 @@ TEST(MathUtils, BetaiOutOfBoundsWarnsAndGivesZero) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: x out of bounds in MathUtils::cbetai()\n");
 }
 
+TEST(MathUtils, BetacfWarnsWhenItDoesNotConverge) {
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(std::isfinite(MathUtils::betacf(1e6, 1e6, 0.5)));  // the last estimate
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Warning: a or b too big, or BETACF_MAX_ITERS too small in MathUtils::betacf()\n");
+}
+
 TEST(MathUtils, VectorStatsUsesPopulationVarianceAndSampleDeviation) {
     MathUtils::Stats<float> s;
     MathUtils::vectorStats({1, 2, 3, 4}, s);

@@ -2,6 +2,7 @@
 // Context::serialize; this is what else the writer records.
 #pragma once
 
+#include "Version.h"
+
 // The release number and build stamp written as "SoftwareVersion"; programs
 // print the same text when asked for their version.
-extern const char* const softwareVersionText;

@@ -14,7 +14,6 @@
 #include "Util.h"
 #include "XMLnode.h"
 
-const char* const softwareVersionText = "1.0 (build 20261212)";
 
 namespace {
 

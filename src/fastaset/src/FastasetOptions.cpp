@@ -7,10 +7,10 @@
 #include "Util.h"
 #include "accnos.h"
 #include "inthash.h"
+#include "Version.h"
 
 namespace {
 
-const char* const VERSION = "1.0 (build 20261212)";
 
 const char* const USAGE =
     "Usage:  fastaset [options...][MIDList@fasta] | [fasta/phd/scf-file | directory] ...\n"
@@ -83,7 +83,7 @@ void parseFastasetOptions(int argc, char** argv, FastasetOptions& opt) {
         bool hasNext = i + 1 < argc;
         if (is(a, "--help")) fastasetUsage();
         if (is(a, "--version")) {
-            printf("fastaset %s\n", VERSION);
+            printf("fastaset %s\n", softwareVersionText);
             printf("Builds FASTA and quality files from FASTA, PHD and SCF reads.\n\n");
             fflush(stdout);
             exit(255);

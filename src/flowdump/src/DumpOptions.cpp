@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-static const char VERSION[] = "1.0.0 (2026-12-12)";
+#include "Version.h"
 
 void dumpUsage() {
     fputs("Usage:  flowdump [options...] [- | flowset] [accno...]\n"
@@ -38,7 +38,7 @@ void dumpUsage() {
 }
 
 [[noreturn]] static void version() {
-    printf("flowdump %s\n", VERSION);
+    printf("flowdump %s\n", softwareVersionText);
     printf("Prints the contents of an SFF file as text.\n\n");
     fflush(stdout);
     exit(255);

@@ -11,10 +11,10 @@
 #include "RTUtil.h"
 #include "accnos.h"
 #include "inthash.h"
+#include "Version.h"
 
 namespace {
 
-const char* VERSION = "1.0.0 (" __DATE__ ")";
 const char* DEFAULT_SCHEME = "vqmids+pwmids";
 // The header's flow count is 16 bits wide; keep the header length (31 +
 // flows + key, padded) within it too.
@@ -31,7 +31,7 @@ const FixedTarget FIXED_TARGETS[] = {
 };
 
 [[noreturn]] void version() {
-    printf("flowset %s\n", VERSION);
+    printf("flowset %s\n", softwareVersionText);
     printf("Builds SFF files from SFF files and run analysis directories.\n\n");
     exit(255);
 }

@@ -12,8 +12,8 @@
 #include "ScfCopy.h"
 #include "ScfWriter.h"
 #include "TraceSynth.h"
+#include "Version.h"
 
-static const char VERSION[] = "1.0.0 (2026-12-12)";
 
 [[noreturn]] static void usage() {
     die("Usage:  flowtrace [--help | --version] locationstring [flowset]\n");
@@ -21,7 +21,7 @@ static const char VERSION[] = "1.0.0 (2026-12-12)";
 }
 
 [[noreturn]] static void version() {
-    printf("flowtrace %s\n", VERSION);
+    printf("flowtrace %s\n", softwareVersionText);
     printf("Writes an SCF trace file for one read.\n\n");
     fflush(stdout);
     exit(255);
