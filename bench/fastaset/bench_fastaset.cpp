@@ -2,60 +2,41 @@
 // with fastaset and compares the rate with cat copying the same bytes.
 //   bench_fastaset [reads] [bases per read]
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/time.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
+
 namespace {
 
-struct Timing {
-    double seconds;
-    double cpuSeconds;  // user + system
-    long maxRssKb;
-    int status;
-};
-
-Timing run(const std::vector<std::string>& args, const std::string& out) {
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!out.empty() && !freopen(out.c_str(), "w", stdout)) _exit(127);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
+double childrenCpuSeconds() {
     struct rusage ru;
-    wait4(pid, &status, 0, &ru);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    double cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
-    return {s, cpu, ru.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    getrusage(RUSAGE_CHILDREN, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
 }
+
+struct Timing {
+    bench::Timing run;
+    double cpuSeconds;  // user + system, the child's children included
+};
 
 // The machine is shared: the fastest of a few runs is the one least disturbed
 // by other work.
 Timing best(int runs, const std::vector<std::string>& args, const std::string& out) {
-    Timing b = run(args, out);
-    for (int i = 1; i < runs && b.status == 0; i++) {
-        Timing t = run(args, out);
-        if (t.status != 0 || t.seconds < b.seconds) b = t;
+    Timing b{{0, 0, -1}, 0};
+    for (int i = 0; i < runs; i++) {
+        double cpu = childrenCpuSeconds();
+        Timing t{bench::runTimed(args, "", out), 0};
+        t.cpuSeconds = childrenCpuSeconds() - cpu;
+        if (i == 0 || t.run.status != 0 || t.run.seconds < b.run.seconds) b = t;
+        if (t.run.status != 0) break;
     }
     return b;
-}
-
-long long fileSize(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? (long long)st.st_size : 0;
 }
 
 void generate(const std::string& dir, int reads, int length) {
@@ -89,18 +70,13 @@ void generate(const std::string& dir, int reads, int length) {
 int main(int argc, char** argv) {
     int reads = argc > 1 ? atoi(argv[1]) : 1000000;
     int length = argc > 2 ? atoi(argv[2]) : 100;
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return 1;
-    self[n] = '\0';
-    std::string bin(self);
-    bin = bin.substr(0, bin.rfind('/'));
+    std::string bin = bench::binDir();
 
     char tmpl[] = "/tmp/bench_fastaset-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     std::string dir = tmpl;
     generate(dir, reads, length);
-    long long bytes = fileSize(dir + "/in.fna") + fileSize(dir + "/in.qual");
+    long long bytes = bench::fileSize(dir + "/in.fna") + bench::fileSize(dir + "/in.qual");
     double mb = bytes / 1e6;
 
     const int RUNS = 3;
@@ -108,16 +84,17 @@ int main(int argc, char** argv) {
                                       "/in.qual' > '" + dir + "/copy.qual'"},
                      "");
     Timing fs = best(RUNS, {bin + "/fastaset", "-o", dir + "/out.fna", dir + "/in.fna"}, "/dev/null");
-    long long outBytes = fileSize(dir + "/out.fna") + fileSize(dir + "/out.qual");
+    long long outBytes = bench::fileSize(dir + "/out.fna") + bench::fileSize(dir + "/out.qual");
 
     printf("fastaset FASTA+quality conversion, %d reads of ~%d bases, %.1f MB in, %.1f MB out\n", reads,
            length, mb, outBytes / 1e6);
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) < 1) load[0] = -1;
     printf("  best of %d runs, load average %.1f\n", RUNS, load[0]);
-    printf("  cat (copy)  %7.2f s  %8.1f MB/s  cpu %.2f s\n", cat.seconds, mb / cat.seconds, cat.cpuSeconds);
-    printf("  fastaset    %7.2f s  %8.1f MB/s  cpu %.2f s  peak RSS %ld MB  status %d\n", fs.seconds,
-           mb / fs.seconds, fs.cpuSeconds, fs.maxRssKb / 1024, fs.status);
+    printf("  cat (copy)  %7.2f s  %8.1f MB/s  cpu %.2f s\n", cat.run.seconds, mb / cat.run.seconds,
+           cat.cpuSeconds);
+    printf("  fastaset    %7.2f s  %8.1f MB/s  cpu %.2f s  peak RSS %ld MB  status %d\n", fs.run.seconds,
+           mb / fs.run.seconds, fs.cpuSeconds, fs.run.maxRssKb / 1024, fs.run.status);
     if (system(("rm -rf '" + dir + "'").c_str()) != 0) return 1;
-    return fs.status == 0 ? 0 : 1;
+    return fs.run.status == 0 ? 0 : 1;
 }

@@ -34,6 +34,10 @@ TEST(DiffUtilRegionsTest, JoinedRegions) {
         // arrives as two gap columns.
         {"inner substitution stays, split", "ACGTTGCAAGTCAGATAGCT", 5, 0, SEQ, 5, 0, 1, 20, 1, 20, 19, 2,
          "ACGTTGCAAGTC-AGATAGCT", "ACGTTGCAAGTCC-GATAGCT"},
+        // Different seed bases take two columns in each walk: the joined rows
+        // still hold each base once.
+        {"seed bases differ", SEQ, 12, 0, "ACGTTGCAAGTACGATAGCT", 12, 0, 1, 20, 1, 20, 19, 2, "ACGTTGCAAGTC-CGATAGCT",
+         "ACGTTGCAAGT-ACGATAGCT"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

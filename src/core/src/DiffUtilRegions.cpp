@@ -39,11 +39,26 @@ bool DiffUtil::findDiffRegion(const stringbuffer& query, int queryPos, int query
         jq.push_back(revcompChar(rq[i]));
         js.push_back(revcompChar(rs[i]));
     }
+    // Both walks hold the two seed bases; the forward walk gives them up.
+    // Equal seed bases are its first column; different ones may take two
+    // columns (or pair a seed base with the next base of the other side), so
+    // the first base of each row is dropped rather than the first column.
     const std::string& fq = fwd.getQalign();
     const std::string& fs = fwd.getSalign();
-    if (!fq.empty()) {
-        jq.append(fq, 1, std::string::npos);
-        js.append(fs, 1, std::string::npos);
+    bool qSeedDropped = false, sSeedDropped = false;
+    for (size_t i = 0; i < fq.size(); i++) {
+        char q = fq[i], s = fs[i];
+        if (!qSeedDropped && q != '-') {
+            q = '-';
+            qSeedDropped = true;
+        }
+        if (!sSeedDropped && s != '-') {
+            s = '-';
+            sSeedDropped = true;
+        }
+        if (q == '-' && s == '-') continue;
+        jq.push_back(q);
+        js.push_back(s);
     }
 
     // Cut back to identical columns at both ends.
