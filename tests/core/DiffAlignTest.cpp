@@ -289,15 +289,29 @@ TEST(DiffAlignTest, Verify) {
     a.verify(query, 8, &subj, 9, 101);
     EXPECT_TRUE(a.oldStorageFlag);
 
-    DiffAlign bad;
-    bad.assign(a);
-    bad.queryEnd = 7;
-    EXPECT_EXIT(bad.verify(query, 8, &subj, 9, 101), ExitedWithCode(255), HasSubstr("countBases(getQalign())"));
+    // Each broken record fails the first check it breaks, reported by its text.
+    const struct {
+        const char* name;
+        void (*breakIt)(DiffAlign&);
+        const char* text;
+    } broken[] = {
+        {"query range", [](DiffAlign& b) { b.queryEnd = 7; },
+         "Assertion:  SeqUtil::countBases(getQalign()) == abs(getQueryStart()-getQueryEnd()) +1\n"},
+        {"subject range", [](DiffAlign& b) { b.subjEnd = 108; },
+         "Assertion:  SeqUtil::countBases(getSalign()) == getSubjEnd() - getSubjStart()+1\n"},
+        {"query base", [](DiffAlign& b) { b.origQalignBuf[0] = 'C'; }, "Assertion:  ach == queryseq[pos-1]\n"},
+        {"not a letter", [](DiffAlign& b) { b.origQalignBuf[1] = '*'; }, "Assertion:  isalpha(ach) || ach == '-'\n"},
+    };
+    for (const auto& c : broken) {
+        SCOPED_TRACE(c.name);
+        DiffAlign bad;
+        bad.assign(a);
+        c.breakIt(bad);
+        EXPECT_EXIT(bad.verify(query, 8, &subj, 9, 101), ExitedWithCode(255), HasSubstr(c.text));
+    }
     DiffAlign wrongBase;
     wrongBase.assign(a);
     wrongBase.origQalignBuf[0] = 'C';
-    EXPECT_EXIT(wrongBase.verify(query, 8, &subj, 9, 101), ExitedWithCode(255),
-                HasSubstr("Assertion:  ach == queryseq[pos - 1]"));
     // Strand 1 checks only the row lengths and base counts.
     wrongBase.strand = 1;
     wrongBase.verify(query, 8, &subj, 9, 101);

@@ -423,8 +423,9 @@ void DiffAlign::verify(const std::string& queryseq, int querylen, const stringbu
     doConversionToOldStorage();
     SAFE_ASSERT(getQalign().size() == getSalign().size());
     SAFE_ASSERT(getOrigQalign().size() == getOrigSalign().size());
-    SAFE_ASSERT(SeqUtil::countBases(getQalign()) == abs(getQueryStart() - getQueryEnd()) + 1);
-    SAFE_ASSERT(SeqUtil::countBases(getSalign()) == getSubjEnd() - getSubjStart() + 1);
+    // The expressions are spaced as they are because a failure reports their text.
+    SAFE_ASSERT(SeqUtil::countBases(getQalign()) == abs(getQueryStart()-getQueryEnd()) +1);
+    SAFE_ASSERT(SeqUtil::countBases(getSalign()) == getSubjEnd() - getSubjStart()+1);
     if (strand == 1) return;
 
     SAFE_ASSERT(getQueryStart() >= 1 && getQueryStart() <= querylen);
@@ -438,10 +439,11 @@ void DiffAlign::verify(const std::string& queryseq, int querylen, const stringbu
     for (const std::string* row : {&qalign, &origQalign}) {
         int pos = queryStart;
         int lastpos = pos - qstep;
-        for (char ach : *row) {
-            SAFE_ASSERT(isalpha((unsigned char)ach) || ach == '-');
+        // isalpha takes the byte as an unsigned value.
+        for (unsigned char ach : *row) {
+            SAFE_ASSERT(isalpha(ach) || ach == '-');
             if (ach == '-') continue;
-            SAFE_ASSERT(ach == queryseq[pos - 1]);
+            SAFE_ASSERT(ach == queryseq[pos-1]);
             lastpos = pos;
             pos += qstep;
         }
@@ -452,10 +454,10 @@ void DiffAlign::verify(const std::string& queryseq, int querylen, const stringbu
     for (const std::string* row : {&salign, &origSalign}) {
         int pos = SubEffStart;
         int lastpos = pos - sstep;
-        for (char ach : *row) {
-            SAFE_ASSERT(isalpha((unsigned char)ach) || ach == '-');
+        for (unsigned char ach : *row) {
+            SAFE_ASSERT(isalpha(ach) || ach == '-');
             if (ach == '-') continue;
-            SAFE_ASSERT(ach == (*subjseq)[pos - 1]);
+            SAFE_ASSERT(ach == (unsigned char)(*subjseq)[pos - 1]);
             lastpos = pos;
             pos += sstep;
         }
