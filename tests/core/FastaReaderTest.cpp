@@ -215,8 +215,6 @@ TEST(FastaReaderDeathTest, ErrorsEndWithStatus255) {
     } CASES[] = {
         {"no description line", "ACGT\nACGT\n", nullptr,
          "Error:  Invalid fasta file format \\(no beginning '>' found in file\\):  .*reads.fna\n"},
-        {"empty file", "", nullptr,
-         "Error:  Invalid fasta file format \\(no beginning '>' found in file\\):  .*reads.fna\n"},
         {"invalid trim points", ">a trim=30-20\n" "ACGT\n", nullptr,
          "Error:  Invalid trim points 30 and 20 for sequence a of length 4 in file:  .*reads.fna\n"},
         {"quality accession differs", ">a\nAC\n", ">b\n1 2\n",
@@ -239,12 +237,8 @@ TEST(FastaReaderDeathTest, ErrorsEndWithStatus255) {
             {
                 FastaReader reader(f.input, 0, 0);
                 Sequence seq;
-                // A pass as callers run it: an empty file is not at its end
-                // before it has been read.
-                while (!reader.isEof()) {
-                    reader.readNextAndTell(&seq, nullptr, nullptr, true, true);
-                    reader.readNextQualAndTell(&seq, true);
-                }
+                reader.readNextAndTell(&seq, nullptr, nullptr, true, true);
+                reader.readNextQualAndTell(&seq, true);
                 exit(0);
             },
             ExitedWithCode(255), c.message);
@@ -307,6 +301,18 @@ TEST(FastaReader, LongQualityEntryIsParsedFromTheFile) {
     reader.readScores(&seq, 0, scores.size() + 7);  // beyond the positioned-read range
     EXPECT_EQ(seq.bases.getLength(), 40000);
     EXPECT_EQ(seq.numQualityScores, 40000);
+}
+
+}  // namespace
+
+namespace {
+
+// A pass over an empty file reads no record: the read store indexes an empty
+// database file as a file without reads.
+TEST(FastaReader, EmptyFileIsAtItsEndBeforeAnyRead) {
+    Files f("");
+    FastaReader reader(f.input, 0, 0);
+    EXPECT_TRUE(reader.isEof());
 }
 
 }  // namespace

@@ -143,9 +143,7 @@ TEST(FastqReaderDeathTest, FormatErrors) {
             {
                 FastqReader reader(f.input, 0, 0);
                 Sequence seq;
-                // A pass as callers run it: an empty file is not at its end
-                // before it has been read.
-                while (!reader.isEof()) reader.readNextAndTell(&seq, nullptr, nullptr, true, false);
+                reader.readNextAndTell(&seq, nullptr, nullptr, true, false);
                 exit(0);
             },
             ExitedWithCode(255), c.message);
@@ -176,6 +174,16 @@ TEST(FastqReader, EmptySequenceWarnsWithItsOwnText) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error:  Invalid fastq file format (no sequence for description):  @a\n");
     reader.readNextAndTell(&seq, nullptr, nullptr, true, false);
     EXPECT_STREQ(seq.accno.getText(), "b");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FastqReader, EmptyFileIsAtItsEndBeforeAnyRead) {
+    File f("");
+    FastqReader reader(f.input, 0, 0);
+    EXPECT_TRUE(reader.isEof());
 }
 
 }  // namespace

@@ -70,15 +70,13 @@ FastaReader::~FastaReader() {
 }
 
 bool FastaReader::isEof() {
-    // Before the first read nothing is at its end: an empty file is read
-    // once and refused for having no record.
     if (!fp) return true;
-    return descPrimed && descLine.getLen() == 0;
+    return descPrimed ? descLine.getLen() == 0 : in.atEnd();
 }
 
 bool FastaReader::isQualEof() {
     if (!qualFp) return true;
-    return qualDescPrimed && qualDescLine.getLen() == 0;
+    return qualDescPrimed ? qualDescLine.getLen() == 0 : qualIn.atEnd();
 }
 
 void FastaReader::_prime(LineSource& src, stringbuffer& desc, uint64_t& offset, int& primed, const char* message,

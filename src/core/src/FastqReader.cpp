@@ -46,10 +46,8 @@ FastqReader::~FastqReader() {
 }
 
 bool FastqReader::isEof() {
-    // Before the first read nothing is at its end: an empty file is read
-    // once and refused for having no record.
     if (!fp) return true;
-    return descPrimed && descLine.getLen() == 0;
+    return descPrimed ? descLine.getLen() == 0 : in.atEnd();
 }
 
 void FastqReader::_addScores(const char* p, const char* end, int& count) {
