@@ -80,10 +80,9 @@ private:
     size_t used_ = 0;
 };
 
-void writeHeader(OutFile& out, void* s) {
+void writeHeader(OutFile& out, const char* description, size_t length) {
     out.put('>');
-    const char* d = seqGetDescription(s);
-    out.put(d, strlen(d));
+    out.put(description, length);
     out.put('\n');
 }
 
@@ -165,10 +164,12 @@ void generateSeqs(void* sc, const char* fastaPath, const char* qualPath, bool tr
 
     for (int i = 0; i < count; i++) {
         void* s = scGetSeq(sc, i);
-        writeHeader(fasta, s);
+        const char* description = seqGetDescription(s);
+        size_t length = strlen(description);  // once for both files
+        writeHeader(fasta, description, length);
         writeBases(fasta, s, trimmed);
         if (qual) {
-            writeHeader(*qual, s);
+            writeHeader(*qual, description, length);
             writeQuals(*qual, s, trimmed);
         }
     }
