@@ -14,36 +14,15 @@
 #include <vector>
 
 #include "SffReader.h"
+#include "BenchSupport.h"
 
 namespace {
 
-struct Timing {
-    double seconds;
-    long maxRssKb;
-    int status;
-};
+using bench::fileSize;
+using bench::Timing;
 
 Timing run(const std::vector<std::string>& args, const std::string& out = "/dev/null") {
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!freopen(out.c_str(), "w", stdout)) _exit(127);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage ru;
-    wait4(pid, &status, 0, &ru);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {s, ru.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
-long long fileSize(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? (long long)st.st_size : 0;
+    return bench::runTimed(args, "", out);
 }
 
 // Every tenth read name of the file, for the include and exclude lists.
