@@ -77,6 +77,8 @@ TEST(Phd, MalformedRecordsStopTheRun) {
         std::string err;
     } CASES[] = {
         {"TRIM with one number", record("A", "TRIM: 5\n", "A 20 1\n"), "Error:  Invalid PHD file format.\n"},
+        {"TRIM end without a 1-based successor", record("A", "TRIM: 0 2147483647\n", "A 20 1\n"),
+         "Error:  Invalid PHD file format.\n"},
         {"DNA line without numbers", record("A", "", "A x 1\n"), "Error:  Invalid PHD file format.\n"},
         {"record without a name", record("", "", "A 20 1\n"), "Error:  Invalid PHD file format:  a.phd\n"},
     };

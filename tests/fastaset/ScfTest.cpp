@@ -121,6 +121,23 @@ TEST(Scf, AccessionIsTheFileNameWithoutScf) {
     }
 }
 
+TEST(Scf, EmptyReadWithBaseOffsetPastTheEndAddsNothing) {
+    // No bases to read: where the base section is said to lie does not matter.
+    for (char version : {'2', '3'}) {
+        SCOPED_TRACE(version);
+        TempDir dir;
+        ByteWriter w;
+        w.bytes(scf(version, {}, 0, 0));
+        w.put32(24, 0x00ffffffu);
+        writeFile(dir.file("E.scf"), w.str());
+        writeFile(dir.file("in.fna"), ">r\nAC\n");
+        RunResult r = runIn(dir, {"E.scf", "in.fna"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(readFile(dir.file("Reads.fna")), ">r\nAC\n");
+    }
+}
+
 TEST(Scf, IncludeListAndEmptyReadAddNothing) {
     TempDir dir;
     writeFile(dir.file("A.scf"), scf('2', calls("AC"), 0, 0));
@@ -140,6 +157,9 @@ TEST(Scf, BadFilesStopTheRun) {
     ByteWriter huge;  // a base count far beyond the file
     huge.bytes(scf('3', calls("AC"), 0, 0));
     huge.put32(12, 0x40000000u);
+    ByteWriter clipsAtIntMax;  // base count and clips all 2^31 - 1
+    clipsAtIntMax.bytes(scf('2', calls("AC"), 0x7fffffffu, 0x7fffffffu));
+    clipsAtIntMax.put32(12, 0x7fffffffu);
     const struct {
         const char* fault;
         std::string bytes;
@@ -149,6 +169,8 @@ TEST(Scf, BadFilesStopTheRun) {
         {"version 2 base section cut", cut2,
          "Error:  SCF base section lies beyond the end of the file:  x.scf\n"},
         {"version 3 base count too large", huge.str(),
+         "Error:  SCF base section lies beyond the end of the file:  x.scf\n"},
+        {"clip counts at the top of the int range", clipsAtIntMax.str(),
          "Error:  SCF base section lies beyond the end of the file:  x.scf\n"},
     };
     for (const auto& c : CASES) {

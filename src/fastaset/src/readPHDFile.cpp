@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -127,7 +128,8 @@ int readPHDFile(FILE* fp, const char* path, void* sc, void* include, void* exclu
                 // the trace length plays no part in the output
             } else if ((p = keyword(line, "TRIM:"))) {
                 int a, b;
-                if (sscanf(p, "%d %d", &a, &b) != 2) invalidFormat();
+                // INT_MAX has no 1-based successor: no read is that long.
+                if (sscanf(p, "%d %d", &a, &b) != 2 || a == INT_MAX || b == INT_MAX) invalidFormat();
                 rec.trimStart = a + 1;  // 0-based positions become 1-based
                 rec.trimEnd = b + 1;
             }

@@ -65,10 +65,6 @@ int readSCFFile(FILE* fp, const char* path, void* sc, void* include, void* exclu
     uint32_t baseOffset = getuint32(header + OFF_BASES);
     char version = (char)header[OFF_VERSION];
 
-    int trimStart = (leftClip > 0 && leftClip <= n) ? (int)leftClip + 1 : 0;
-    int trimEnd = (rightClip > 0 && rightClip <= n) ? (int)(n - rightClip) : 0;
-    if (trimStart > trimEnd) trimStart = trimEnd;
-
     // The base count sizes everything below: it must fit the file first.
     struct stat st;
     if (fstat(fileno(fp), &st) != 0) badLayout(path);
@@ -88,7 +84,13 @@ int readSCFFile(FILE* fp, const char* path, void* sc, void* include, void* exclu
         doExit(-1);
         return 1;
     }
-    if (n > (1u << 28) || start > fileSize || length > fileSize - start) badLayout(path);
+    // A read of no bases reads nothing, wherever its base section is said to lie.
+    if (n > (1u << 28) || (n > 0 && (start > fileSize || length > fileSize - start))) badLayout(path);
+
+    // Clip counts are bounded by the base count, now known to be small.
+    int trimStart = (leftClip > 0 && leftClip <= n) ? (int)leftClip + 1 : 0;
+    int trimEnd = (rightClip > 0 && rightClip <= n) ? (int)(n - rightClip) : 0;
+    if (trimStart > trimEnd) trimStart = trimEnd;
 
     section.resize((size_t)length);
     if (length > 0) {
