@@ -1,11 +1,10 @@
 #include "seq.h"
 
-#include <sys/mman.h>
-
 #include <climits>
 #include <cstdio>
 #include <cstring>
 
+#include "Arena.h"
 #include "RTUtil.h"
 #include "Util.h"
 
@@ -24,39 +23,9 @@ struct FastaRead {
     int midIdx;
 };
 
-// Records and their texts are never freed, so they are carved out of large
-// chunks: one allocation per many megabytes instead of five per read.
-class Arena {
-public:
-    void* alloc(size_t n) {
-        n = (n + 7) & ~size_t(7);
-        if (n > left_) {
-            if (n > CHUNK / 4) return safeMalloc((unsigned int)n);  // big reads get their own block
-            cur_ = newChunk();
-            left_ = CHUNK;
-        }
-        void* p = cur_;
-        cur_ += n;
-        left_ -= n;
-        return p;
-    }
-
-private:
-    static const size_t CHUNK = 8u << 20;
-    // Chunks are filled soon after they are taken: mapping their pages in
-    // one go costs less than a fault for each page.
-    static char* newChunk() {
-        void* chunk = mmap(nullptr, CHUNK, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        if (chunk == MAP_FAILED) return (char*)safeMalloc((unsigned int)CHUNK);
-        return (char*)chunk;
-    }
-
-    char* cur_ = nullptr;
-    size_t left_ = 0;
-};
-
-// The records sit apart from their texts, so that passes over every record
-// (selection, counting) read a dense array instead of one line per read.
+// Records and their texts are never freed. The records sit apart from their
+// texts, so passes over every record (selection, counting) read a dense
+// array instead of one line per read.
 Arena records;
 Arena texts;
 
@@ -106,18 +75,14 @@ private:
 Gathered gatheredBases;
 Gathered gatheredScores;
 
-char* arenaCopy(const char* text, size_t n) {
-    char* p = (char*)texts.alloc(n + 1);
-    memcpy(p, text, n);
-    p[n] = '\0';
-    return p;
-}
+char* arenaCopy(const char* text, size_t n) { return texts.copy(text, n); }
 
 FastaRead* rec(void* s) { return (FastaRead*)s; }
 
 }  // namespace
 
 void* seqNew() {
+    static_assert(alignof(FastaRead) <= Arena::ALIGN, "records are carved from the arena");
     FastaRead* r = (FastaRead*)records.alloc(sizeof(FastaRead));
     r->id = -1;
     r->length = 0;

@@ -1,10 +1,10 @@
 #include "seq.h"
 
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "Arena.h"
 #include "Util.h"
 
 namespace {
@@ -27,37 +27,14 @@ struct Seq {
 
 Seq* S(void* seq) { return (Seq*)seq; }
 
-// Kept records live until the process ends, so records, names and record
-// bytes are carved out of large chunks: one allocation per 16 MB instead of
-// three per read. A request larger than a chunk gets a block of its own and
-// the current chunk stays in use.
-const size_t CHUNK = size_t(16) << 20;
-char* chunkCur = nullptr;
-char* chunkEnd = nullptr;
-
-void* arenaBlock(size_t size) {
-    SAFE_ASSERT(size <= UINT_MAX);
-    return safeMalloc((unsigned int)size);
-}
-
-// `align` is a power of two no larger than malloc's own alignment.
-void* arenaAlloc(size_t size, size_t align) {
-    if (size == 0) size = 1;  // distinct, non-null blocks as malloc gives
-    if (size + align > CHUNK) return arenaBlock(size);
-    uintptr_t at = ((uintptr_t)chunkCur + (align - 1)) & ~uintptr_t(align - 1);
-    if (chunkCur == nullptr || at > (uintptr_t)chunkEnd || size > (uintptr_t)chunkEnd - at) {
-        chunkCur = (char*)arenaBlock(CHUNK);
-        chunkEnd = chunkCur + CHUNK;
-        at = (uintptr_t)chunkCur;
-    }
-    chunkCur = (char*)(at + size);
-    return (void*)at;
-}
+// Kept records, names and record bytes live until the process ends.
+Arena arena;
 
 }  // namespace
 
 void* seqNew() {
-    Seq* s = (Seq*)arenaAlloc(sizeof(Seq), alignof(Seq));
+    static_assert(alignof(Seq) <= Arena::ALIGN, "records are carved from the arena");
+    Seq* s = (Seq*)arena.alloc(sizeof(Seq));
     s->id = -1;
     s->clipLeft = s->clipRight = 0;
     s->manifestId = -1;
@@ -91,10 +68,7 @@ const char* seqGetAccno(void* seq) { return S(seq)->accno; }
 // A replaced name or record stays in the arena: setters are called once per
 // read.
 void seqSetAccno(void* seq, const char* accno) {
-    size_t n = strlen(accno) + 1;
-    char* copy = (char*)arenaAlloc(n, 1);
-    memcpy(copy, accno, n);
-    S(seq)->accno = copy;
+    S(seq)->accno = arena.copy(accno, strlen(accno));
 }
 
 uint64_t seqGetFileOffset(void* seq) { return S(seq)->fileOffset; }
@@ -105,7 +79,7 @@ int seqGetNumBytes(void* seq) { return S(seq)->numBytes; }
 void seqSetBytes(void* seq, int count, const unsigned char* bytes) {
     Seq* s = S(seq);
     SAFE_ASSERT(count >= 0);
-    unsigned char* copy = (unsigned char*)arenaAlloc((size_t)count, 1);
+    unsigned char* copy = (unsigned char*)arena.alloc((size_t)count);
     if (count > 0) memcpy(copy, bytes, count);
     s->bytes = copy;
     s->numBytes = count;
