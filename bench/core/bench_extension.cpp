@@ -15,34 +15,14 @@
 
 #include "DiffUtil.h"
 
+#include "AllocationCounter.h"
 #include "BenchSupport.h"
-
-extern "C" void* __libc_malloc(size_t);
-extern "C" void* __libc_realloc(void*, size_t);
-extern "C" void* __libc_calloc(size_t, size_t);
 
 namespace {
 
 using bench::now;
 using bench::peakKb;
-std::atomic<long> allocations(0);
-}
-
-// Counting wrappers around the C library's allocator.
-extern "C" void* malloc(size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(n);
-}
-extern "C" void* realloc(void* p, size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, n);
-}
-extern "C" void* calloc(size_t n, size_t m) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(n, m);
-}
-
-namespace {
+std::atomic<long>& allocations = bench::allocationCount;
 
 const int READ_LEN = 400;
 const int PAIRS = 2000;

@@ -21,23 +21,15 @@
 #include "SeqFile.h"
 #include "Sequence.h"
 
+#include "AllocationCounter.h"
 #include "BenchSupport.h"
 
 namespace {
 
 using bench::now;
 using bench::peakKb;
-std::atomic<long> allocations(0);
+std::atomic<long>& allocations = bench::allocationCount;
 }  // namespace
-
-void* operator new(size_t n) {
-    allocations++;
-    void* p = malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-void operator delete(void* p) noexcept { free(p); }
-void operator delete(void* p, size_t) noexcept { free(p); }
 
 namespace {
 
