@@ -6,6 +6,7 @@
 #include "FastqReader.h"
 #include "InputFile.h"
 #include "Sequence.h"
+#include "ReadTestSupport.h"
 #include "TestSupport.h"
 
 namespace {
@@ -13,16 +14,6 @@ namespace {
 using ::testing::ExitedWithCode;
 using testsupport::TempDir;
 using testsupport::writeFile;
-
-std::string storedBases(const Sequence& s) {
-    stringbuffer out;
-    s.bases.getSequence(out, 0, s.bases.getLength());
-    return out.getText();
-}
-
-std::vector<int> quals(const Sequence& s) {
-    return std::vector<int>(s.qualityScores, s.qualityScores + s.numQualityScores);
-}
 
 struct File {
     TempDir dir;

@@ -14,6 +14,7 @@
 #include "SeqUtil.h"
 #include "Sequence.h"
 #include "SffRecordCache.h"
+#include "ReadTestSupport.h"
 #include "TestSupport.h"
 
 namespace {
@@ -73,18 +74,11 @@ struct SffFixture {
     }
 };
 
-std::string stored(const Sequence& s) {
-    stringbuffer out;
-    s.bases.getSequence(out, 0, s.bases.getLength());
-    return out.getText();
-}
-
 // Every field a reader fills.
 void expectSame(const Sequence& a, const Sequence& b) {
     EXPECT_STREQ(a.accno.getText(), b.accno.getText());
-    EXPECT_EQ(stored(a), stored(b));
-    EXPECT_EQ(std::vector<int>(a.qualityScores, a.qualityScores + a.numQualityScores),
-              std::vector<int>(b.qualityScores, b.qualityScores + b.numQualityScores));
+    EXPECT_EQ(storedBases(a), storedBases(b));
+    EXPECT_EQ(quals(a), quals(b));
     EXPECT_EQ(a.flowgram, b.flowgram);
     EXPECT_EQ(a.flowIndex, b.flowIndex);
     EXPECT_EQ(a.trimStart, b.trimStart);
@@ -132,7 +126,7 @@ TEST(SeqFileSff, StepThroughThenReReadByIdAndFromPages) {
 
     const Sequence& a = *pass[0];
     EXPECT_STREQ(a.accno.getText(), "readA");
-    EXPECT_EQ(stored(a), "ACGTTG");
+    EXPECT_EQ(storedBases(a), "ACGTTG");
     EXPECT_EQ(a.flowIndex, (std::vector<uint16_t>{1, 2, 3, 4, 4, 6}));
     EXPECT_EQ(a.flowgram, (std::vector<uint16_t>{7, 107, 207, 307, 407, 507, 607, 707}));
     EXPECT_EQ(a.numQualityScores, 6);
@@ -224,7 +218,7 @@ TEST(SeqFileSff, LinkerSplitHalvesShareOneFetch) {
         Sequence seq;
         EXPECT_TRUE(readById(file, seq, h.right ? 1 : 0, h.left, h.right, 4, 4));
         EXPECT_STREQ(seq.accno.getText(), h.name);
-        EXPECT_EQ(stored(seq), h.bases);
+        EXPECT_EQ(storedBases(seq), h.bases);
         EXPECT_EQ(seq.trimStart, h.trimStart);
         EXPECT_EQ(seq.trimEnd, h.trimEnd);
         EXPECT_EQ(seq.flipped, h.flipped);
@@ -513,7 +507,7 @@ TEST(SeqFileText, FastaWithoutQualitiesNeverReadsQualityEntries) {
     EXPECT_EQ(file.getQualByteSize(0), 0u);
     Sequence seq;
     readById(file, seq, 0);
-    EXPECT_EQ(stored(seq), "ACGT");
+    EXPECT_EQ(storedBases(seq), "ACGT");
     EXPECT_EQ(seq.numQualityScores, 0);
     EXPECT_EQ(file.getQualPath(), "");
 }
@@ -543,7 +537,7 @@ TEST(SeqFileText, ArchivePairNumbers) {
         Sequence seq;
         readById(file, seq, 0);
         EXPECT_STREQ(seq.accno.getText(), c.expect);
-        EXPECT_EQ(stored(seq), c.bases);
+        EXPECT_EQ(storedBases(seq), c.bases);
     }
 }
 
