@@ -43,59 +43,23 @@ public:
 
     // Waits for an item; false once the queue is closed, even with items left.
     bool get(T& item) {
-        mutex.lock();
-        for (;;) {
-            if (closed) {
-                mutex.unlock();
-                return false;
-            }
-            if (count > 0) {
-                SAFE_ASSERT(!queue.empty());
-                try {
-                    item = queue.front();
-                    queue.pop_front();
-                } catch (const std::exception&) {
-                    mutex.unlock();
-                    fatal("Error:  Deque failure in ThreadQueue::get.");
-                    return false;
-                }
-                --count;
-                if (count > 0) cond.signal();
-                mutex.unlock();
-                return true;
-            }
-            cond.wait(WAIT_SECONDS);
-        }
+        return _take([&] {
+            item = queue.front();
+            queue.pop_front();
+            --count;
+        });
     }
 
     // Waits for items and appends all waiting ones, oldest first, to `items`;
     // false once the queue is closed.
     bool get(std::vector<T>& items) {
-        mutex.lock();
-        for (;;) {
-            if (closed) {
-                mutex.unlock();
-                return false;
+        return _take([&] {
+            while (!queue.empty()) {
+                items.push_back(queue.front());
+                queue.pop_front();
+                --count;
             }
-            if (count > 0) {
-                SAFE_ASSERT(!queue.empty());
-                try {
-                    while (!queue.empty()) {
-                        items.push_back(queue.front());
-                        queue.pop_front();
-                        --count;
-                    }
-                } catch (const std::exception&) {
-                    mutex.unlock();
-                    fatal("Error:  Deque failure in ThreadQueue::get.");
-                    return false;
-                }
-                if (count > 0) cond.signal();
-                mutex.unlock();
-                return true;
-            }
-            cond.wait(WAIT_SECONDS);
-        }
+        });
     }
 
     // Refuses further items and wakes every waiter.
@@ -107,6 +71,33 @@ public:
     }
 
 private:
+    // The wait shared by both forms of get: `take` runs under the lock once
+    // items are there; a consumer that leaves items behind wakes the next.
+    template <class Take>
+    bool _take(Take take) {
+        mutex.lock();
+        for (;;) {
+            if (closed) {
+                mutex.unlock();
+                return false;
+            }
+            if (count > 0) {
+                SAFE_ASSERT(!queue.empty());
+                try {
+                    take();
+                } catch (const std::exception&) {
+                    mutex.unlock();
+                    fatal("Error:  Deque failure in ThreadQueue::get.");
+                    return false;
+                }
+                if (count > 0) cond.signal();
+                mutex.unlock();
+                return true;
+            }
+            cond.wait(WAIT_SECONDS);
+        }
+    }
+
     std::deque<T> queue;
     int count;
     bool closed;

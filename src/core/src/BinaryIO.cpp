@@ -48,45 +48,20 @@ static void readValue(FILE* fp, unsigned char* value, int size, bool bigEndian) 
     }
 }
 
-short readshort(FILE* fp) {
-    unsigned char b[2] = {0, 0};
-    readValue(fp, b, 2, false);
-    short v;
-    memcpy(&v, b, 2);
+template <typename V>
+static V readAs(FILE* fp, bool bigEndian) {
+    unsigned char b[sizeof(V)] = {};
+    readValue(fp, b, sizeof(V), bigEndian);
+    V v;
+    memcpy(&v, b, sizeof(V));
     return v;
 }
 
-int readint(FILE* fp) {
-    unsigned char b[4] = {0, 0, 0, 0};
-    readValue(fp, b, 4, false);
-    int v;
-    memcpy(&v, b, 4);
-    return v;
-}
-
-float readfloat(FILE* fp) {
-    unsigned char b[4] = {0, 0, 0, 0};
-    readValue(fp, b, 4, false);
-    float v;
-    memcpy(&v, b, 4);
-    return v;
-}
-
-uint32_t readUnsignedInt32(FILE* fp, bool bigEndian) {
-    unsigned char b[4] = {0, 0, 0, 0};
-    readValue(fp, b, 4, bigEndian);
-    uint32_t v;
-    memcpy(&v, b, 4);
-    return v;
-}
-
-uint64_t readUnsignedInt64(FILE* fp, bool bigEndian) {
-    unsigned char b[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    readValue(fp, b, 8, bigEndian);
-    uint64_t v;
-    memcpy(&v, b, 8);
-    return v;
-}
+short readshort(FILE* fp) { return readAs<short>(fp, false); }
+int readint(FILE* fp) { return readAs<int>(fp, false); }
+float readfloat(FILE* fp) { return readAs<float>(fp, false); }
+uint32_t readUnsignedInt32(FILE* fp, bool bigEndian) { return readAs<uint32_t>(fp, bigEndian); }
+uint64_t readUnsignedInt64(FILE* fp, bool bigEndian) { return readAs<uint64_t>(fp, bigEndian); }
 
 void getBytes(FILE* fp, unsigned int n, void* buf, const char* path) {
     if (fread(buf, 1, n, fp) != n) fatal("Error:  getBytes() unable to read SFF file:  %s\n", path);
