@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "AnnotTestSupport.h"
 #include "PairedEndInfo.h"
 #include "SeqCache.h"
 #include "SeqFile.h"
@@ -162,4 +163,28 @@ TEST(SeqCacheCounts, FileTotalsAndShortReadMode) {
     store.minReadLength = 46;
     store.setUseShortReads();
     EXPECT_FALSE(store.useShortReads);
+}
+
+TEST(SeqCacheGenes, GeneNamesBecomeWholeReferenceRegions) {
+    const struct {
+        int referenceMode;
+        int code;
+    } CASES[] = {{Context::REFERENCE_CDNA, 36}, {Context::REFERENCE_GENOME, 30}, {Context::REFERENCE_AUTO, 255}};
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.referenceMode);
+        annottest::Project p;
+        p.ctx.referenceMode = c.referenceMode;
+        SeqCache store(&p.ctx, false);
+        store.scmList.emplace_back(120u, SeqCacheMetadata::REFSEQ, 0u, 1u);
+        store.scmList.emplace_back(75u, SeqCacheMetadata::REFSEQ, 0u, 1u);
+        store.numRefSeq = 2;
+        store.refGeneNames = {{1, "geneB"}, {0, "geneA"}};
+        auto annotator = p.annotator({{"chr1", 120}, {"chr2", 75}});
+        store.createGeneAnnotations(annotator.get());
+        std::string code = std::to_string(c.code);
+        EXPECT_EQ(annottest::describe(*annotator->getAnnotatedSequence(0)->transcriptRegions),
+                  (std::vector<std::string>{"0 1 120 0 0 " + code + " geneA;geneA;;;;"}));
+        EXPECT_EQ(annottest::describe(*annotator->getAnnotatedSequence(1)->transcriptRegions),
+                  (std::vector<std::string>{"1 1 75 0 0 " + code + " geneB;geneB;;;;"}));
+    }
 }

@@ -30,6 +30,7 @@ class PairedEndInfo;
 class SeqFile;
 class SeqTrim;
 class Sequence;
+class SequenceAnnotator;
 
 class SeqCache {
 public:
@@ -52,7 +53,8 @@ public:
         std::string description;
     };
 
-    // unlimited: the cache never recycles and loads reads whole.
+    // unlimited: the cache never recycles and loads reads whole. Without a
+    // Context (a bare store) there is no trimmer.
     SeqCache(Context* ctx, bool unlimited);
     ~SeqCache();
     SeqCache(const SeqCache&) = delete;
@@ -131,6 +133,8 @@ public:
     void doFileReadAdvise(int seqId, bool on);
     void adviseFillFromDisk(const std::set<int>& ids);
     void setUseShortReads();
+    // Names each reference of refGeneNames as a gene region of the annotator.
+    void createGeneAnnotations(SequenceAnnotator* annotator);
 
     // ---- Members ----
     Context* context;

@@ -7,6 +7,7 @@
 #include "Context.h"
 #include "SeqCache.h"
 #include "SeqFile.h"
+#include "SeqTrim.h"
 #include "Sequence.h"
 
 namespace {
@@ -231,5 +232,9 @@ void SeqCache::resetSeqClipToRaw(int seqId) {
 void SeqCache::getUntrimmedSequence(int seqId, stringbuffer& out) {
     out.clear();
     Sequence* seq = getSequence(seqId, true, true, true, false);
-    if (rawLength(seq) > 0) seq->bases.getSequence(out, 0, rawLength(seq));
+    int raw = rawLength(seq);
+    if (raw > 0) seq->bases.getSequence(out, 0, raw);
+    if (!seqTrim) return;
+    int primerEnd = seqTrim->doPrimerTrimming(out.getText(), seq->trimStart + 1, raw);
+    if (primerEnd < raw) out.erase(primerEnd, raw);
 }
