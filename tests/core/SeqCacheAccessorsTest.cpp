@@ -188,3 +188,16 @@ TEST(SeqCacheGenes, GeneNamesBecomeWholeReferenceRegions) {
                   (std::vector<std::string>{"1 1 75 0 0 " + code + " geneB;geneB;;;;"}));
     }
 }
+
+TEST(SeqCacheUntrimmed, RawBasesUpToThePrimer) {
+    annottest::Project p(false);
+    const std::string insert = "ACGTTGCAAGTCCATGAGTACGATCGTAGC";
+    const std::string primer = "CTGAGACTGCCAAGGCACACAGGGGATAGG";
+    FastaStore s(false, &p.ctx);
+    s.addFile({{"withPrimer", insert + primer}, {"plain", insert}});
+    stringbuffer out;
+    s.store.getUntrimmedSequence(0, out);
+    EXPECT_EQ(std::string(out.getText()), insert);
+    s.store.getUntrimmedSequence(1, out);
+    EXPECT_EQ(std::string(out.getText()), insert);
+}

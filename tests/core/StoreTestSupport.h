@@ -38,7 +38,7 @@ struct FastaStore {
     std::vector<std::unique_ptr<InputFile>> inputs;  // outlive the store's SeqFiles
     SeqCache store;
 
-    explicit FastaStore(bool unlimited = false) : store(nullptr, unlimited) {}
+    explicit FastaStore(bool unlimited = false, Context* ctx = nullptr) : store(ctx, unlimited) {}
 
     // Appends the file's reads to the store; names go to the accession set
     // unless storeNames is false (they are then synthesised). start 0 leaves
