@@ -310,7 +310,7 @@ int nextSampledId(int id, int firstId, int lastId) {
     return id + STRIDE;
 }
 
-// A FASTQ mate name "x/1" compares as "x" with the mark 'x''s last letter.
+// A FASTQ mate name "abc/1" compares as "abc", marked with its 'c'.
 void dropMateSuffix(const std::string& name, int& len, char& mark) {
     int n = (int)name.size();
     if (n > 1 && name[n - 2] == '/' && (name[n - 1] == '1' || name[n - 1] == '2')) {
