@@ -45,7 +45,10 @@ public:
         AnnotatedSeq()
             : targetedRegions(new AnnotRegionList), transcriptRegions(new AnnotRegionList),
               variationRegions(new AnnotRegionList), extTargetRegions(new AnnotRegionList) {}
+        // Each region lies in exactly one list, which releases it.
         ~AnnotatedSeq() {
+            for (AnnotRegionList* list : {targetedRegions, transcriptRegions, variationRegions, extTargetRegions})
+                for (AnnotatedRegion* r : *list) delete r;
             delete targetedRegions;
             delete transcriptRegions;
             delete variationRegions;
