@@ -133,7 +133,8 @@ TEST(SequenceAnnotatorTest, GeneOfAReference) {
     EXPECT_EQ(named.name, "GENE2");
     EXPECT_EQ(named.id, "GENE2");
     EXPECT_EQ(a->getGene(2).name, "chr3");
-    EXPECT_EQ(annottest::describe(a->getAnnotatedSequence(1)->transcriptRegions->at(0)), "1 1 500 0 0 36 GENE2;GENE2;;;;");
+    EXPECT_EQ(annottest::describe(a->getAnnotatedSequence(1)->transcriptRegions->at(0)),
+              "1 1 500 0 0 36 GENE2;GENE2;;;;");
 }
 
 TEST(SequenceAnnotatorTest, PrintsBlocksAndTables) {

@@ -79,7 +79,7 @@ public:
 
     AnnotatedSeq* getAnnotatedSequence(int seqId) {
         SAFE_ASSERT(0 <= seqId && seqId < (int)seqList.size());
-        SAFE_ASSERT(seqList.at(seqId) != nullptr);
+        SAFE_ASSERT(seqList.at(seqId) != __null);
         return seqList[seqId];
     }
 
