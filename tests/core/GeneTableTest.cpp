@@ -205,6 +205,20 @@ TEST(GeneTableTest, TargetsFilterTranscriptsAndCodingParts) {
     EXPECT_NE(p.log.str().find("  -> 1 of 3 known genes, 1 exon CDS regions.\n"), std::string::npos);
 }
 
+TEST(GeneTableTest, CodingPartTargetCacheKeepsToItsReference) {
+    Project p;
+    p.ctx.targetedRegionFile = "targets";
+    auto a = p.annotator({{"chr1", 1000}, {"chr2", 1000}});
+    a->readTargetedRegionsOption(p.file("targets.txt", "chr1:115-118\nchr2:190-200\n"));
+    Gene onChr2;
+    onChr2.chrom = "chr2";
+    // The chr2 transcript touches its target; its coding parts, at the
+    // positions of chr1's target, do not.
+    EXPECT_TRUE(a->readGoldenPathGeneFile(p.file("g.txt", Gene().line(false) + onChr2.line(false))));
+    EXPECT_EQ(transcripts(*a, 0), (Lines{"0 100 200 0 0 30 GENE1;;;;;", "0 110 120 0 0 33 GENE1;;;;;"}));
+    EXPECT_EQ(transcripts(*a, 1), Lines{"1 100 200 0 0 30 GENE1;;;;;"});
+}
+
 TEST(GeneTableTest, DescriptionsInCdnaMappingOfAGenome) {
     Project p;
     p.ctx.cDNAMode = true;
