@@ -22,7 +22,7 @@ public:
 
     int getNumChords() const { return numChords.load(std::memory_order_acquire); }
     Chord* getChord(int chordId) const {
-        SAFE_ASSERT(chordId >= 0 && chordId < getNumChords());
+        _checkId(chordId);
         return pages[chordId / PAGE_SIZE][chordId % PAGE_SIZE];
     }
     // Hands out the next id (the chord may be null) and locks it to the
@@ -46,6 +46,10 @@ public:
     static std::vector<int>& chordLocks();
 
 private:
+    void _checkId(int chordId) const {
+        const int numChords = getNumChords();
+        SAFE_ASSERT(chordId >= 0 && chordId < numChords);
+    }
     void _addPage(int pageNum);
 
     std::atomic<int> numChords;

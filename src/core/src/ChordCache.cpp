@@ -63,7 +63,7 @@ int ChordCache::addChord(Chord* chord) {
 }
 
 void ChordCache::addChordLock(int chordId) {
-    SAFE_ASSERT(chordId >= 0 && chordId < getNumChords());
+    _checkId(chordId);
     const int j = lockingId();
     int& lock = lockPages[chordId / PAGE_SIZE][chordId % PAGE_SIZE];
     if (lock == j) return;
@@ -89,11 +89,11 @@ void ChordCache::reset(int n) {
 
 void ChordCache::removeChord(Chord* chord) {
     const int chordId = chord->getId();
-    SAFE_ASSERT(chordId >= 0 && chordId < getNumChords());
+    _checkId(chordId);
     pages[chordId / PAGE_SIZE][chordId % PAGE_SIZE] = nullptr;
 }
 
 bool ChordCache::canModify(int chordId) const {
-    SAFE_ASSERT(chordId >= 0 && chordId < getNumChords());
+    _checkId(chordId);
     return getChordLock(chordId) == lockingId();
 }
