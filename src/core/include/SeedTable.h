@@ -122,9 +122,13 @@ public:
     void pruneRareHits(int frequency);
     // Returns the suggested threshold run length, or 0.
     int printSeedDistribution(FILE* out, bool showPositions);
-    // in: the threshold prompt's input (standard input for callers).
+    // Asks for the threshold on standard input when it is a terminal, else
+    // takes the suggested one.
     void findArtifacts(SeqCache* readStore, std::vector<int>& result);
     void findArtifacts(SeqCache* readStore, std::vector<int>& result, FILE* in);
+    // The threshold prompt, repeated until a nonzero number is given; at the
+    // end of the input the suggestion (or, without one, current) is taken.
+    static int askThreshold(int current, int suggestion, FILE* in);
     void markRepeats(SeqCache* readStore);
 
     // --- Read-only settings.
@@ -167,7 +171,6 @@ private:
     void _setWidths(int numSeqs, int maxSeqLen);
     void _keepRuns(bool (*keep)(uint64_t runLength, int limit), int limit);
     void _checkFits(int seqId, int pos) const;
-    int _askThreshold(int current, int suggestion, FILE* in);
 
     Context* context;
     uint64_t capacity;
