@@ -28,6 +28,7 @@
 class Context;
 class PairedEndInfo;
 class SeqFile;
+class SeqRegions;
 class SeqTrim;
 class Sequence;
 
@@ -93,6 +94,14 @@ public:
     // the reference length).
     void getRefBasesSubstring(int seqId, stringbuffer& out, int from, int to) const;
     void setRefBases(int seqId, int length, const char* bases, bool twoBit);
+
+    // ---- Requested windows ----
+    // Fills each unfilled window from stored read bases or reference bases,
+    // clipping it to the stored length; windows of sequences with neither
+    // stay unfilled.
+    void fillSeqRegionsFromSeqBases(SeqRegions& regions);
+    // Fills the windows still empty from the reads themselves.
+    void fillSeqRegionsFromSeqObj(SeqRegions& regions);
 
     // ---- Sequence cache ----
     // The read with at least the wanted parts loaded; pin adds one pin.
