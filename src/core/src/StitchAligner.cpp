@@ -186,28 +186,25 @@ bool StitchAligner::stitch(DiffAlign& out, SeqRegions& regions, bool useRefBases
 void StitchAligner::getMidChunk(int lBound, int len, bool useOrig, std::string& chunk, SeqRegions& regions,
                                 bool useRefBases, SeqCache* cache, const std::string& query) {
     chunk.clear();
+    // Nothing lies between adjacent pieces; no bases are fetched.
+    if (len <= 0) return;
     const int b = SeqUtil::countBases(useOrig ? _origSecRow(first) : _secRow(first));
     if (!queryGapLarger) {
         // The subject lies between the pieces.
         if (useRefBases) {
             refBuffer.clear();
             cache->getRefBasesSubstring(subjId, refBuffer, lBound, lBound + b + len);
-            if (len > 0) {
-                SAFE_ASSERT(b + len <= refBuffer.getLen());
-                chunk = refBuffer.substr(b, len);
-            }
+            SAFE_ASSERT(b + len <= refBuffer.getLen());
+            chunk = refBuffer.substr(b, len);
         } else {
             SeqBounds bounds;
             stringbuffer* window = regions.getSeq(subjId, lBound, lBound + b + len, bounds);
             const int offset = lBound + b - bounds.lBound;
-            if (len > 0) {
-                SAFE_ASSERT(offset >= 0 && offset + len <= window->getLen());
-                chunk = window->substr(offset, len);
-            }
+            SAFE_ASSERT(offset >= 0 && offset + len <= window->getLen());
+            chunk = window->substr(offset, len);
         }
         return;
     }
-    if (len <= 0) return;
     // The read's bases strictly between the pieces; `query` holds the read
     // in the orientation opposite to the aligned strings.
     const int readLen = (int)query.size();
