@@ -56,6 +56,10 @@ int ChimericSegmentMgr::getNumSegmentsForSeq(int seqId) {
 const ChimericSegment& ChimericSegmentMgr::getSegment(int seqId, int k) {
     prep();
     std::map<int, int>::const_iterator it = firstIndex.find(seqId);
-    if (it == firstIndex.end() || k < 0 || it->second + k >= _endOf(it)) SAFE_ASSERT(false);
+    if (it == firstIndex.end() || k < 0 || it->second + k >= _endOf(it)) {
+        SAFE_ASSERT(false);
+        static const ChimericSegment none = {};  // only while the process is exiting
+        return none;
+    }
     return segments[(size_t)(it->second + k)];
 }
