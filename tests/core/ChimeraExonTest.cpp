@@ -127,6 +127,22 @@ TEST(ChimeraExonTest, TrimCutsAtTheBoundary) {
     EXPECT_EQ("58..120/2003..2065", coords(d2));
 }
 
+TEST(ChimeraExonTest, BoundaryCutPassesAGapColumn) {
+    // A subject-only column follows the two bases d2 gives up: it goes with
+    // them, and d1 gives up the other three shared read bases.
+    Annotated a({{2003, 2500}});
+    a.mgr.exonMode = true;
+    DiffAlign d1, d2;
+    const std::string rest = bases(63, 7);
+    setMatch(d1, 0, 1, 60, 1001, 1060, bases(60, 3));
+    setAlign(d2, 0, 56, 120, 2001, 2066, "AC-" + rest, "ACG" + rest);
+    ASSERT_TRUE(a.mgr.needsTrim(&d1, &d2));
+    ASSERT_TRUE(a.mgr.trim(false, false));
+    EXPECT_EQ("1..57/1001..1057", coords(d1));
+    EXPECT_EQ("58..120/2004..2066", coords(d2));
+    EXPECT_EQ(rest, origQ(d2));
+}
+
 TEST(ChimeraExonTest, RefusedBoundaryCutIsFinal) {
     // At the boundary d1 would keep 9 columns: refused, with no fallback;
     // without the boundary the least-difference cut succeeds.

@@ -262,6 +262,18 @@ TEST(OverlapperRepairTest, OlderChimeraDriver) {
         EXPECT_FALSE(out[0][0]->isBestPath);
     }
     {
+        SCOPED_TRACE("split pieces that cannot be cut apart: the better stays");
+        out.clear();
+        m.setQuery(bases(200, 10));
+        // Ten subject bases shared; the first piece would keep 35 columns.
+        DiffAlign* a = m.add(1, 45, 1001, 0, 200);
+        DiffAlign* b = m.add(46, 100, 1036, 0, 110);
+        m.ovlp->adjustChimeras(out);
+        ASSERT_EQ(Groups({{a}}), out);
+        EXPECT_EQ("1..45/1001..1045", coords(*a));
+        EXPECT_EQ(b->queryStart, 46);
+    }
+    {
         SCOPED_TRACE("two pieces on two subjects");
         out.clear();
         m.setQuery(bases(200, 8));

@@ -181,9 +181,10 @@ private:
     // The region set of the current query, kept for its buffers.
     SeqRegions regions;
     std::vector<int> windowCounts;  // scratch of the repeat cutoff
-    // Self-overlap state kept per overlapper (the self log itself is one
-    // file per process): the query last announced in the self log, and the
-    // empty region set of the assembly and repair drivers.
+    // Kept per overlapper rather than per process, so that two overlappers
+    // never share them: the query last announced in the self log (itself one
+    // file per process, written under a lock), and the empty region set of
+    // the assembly and repair drivers.
     int selfLogQueryId = -1;
     SeqRegions emptyRegions;
 };
