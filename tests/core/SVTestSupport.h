@@ -21,7 +21,7 @@ struct PairStore {
     storetest::FastaStore fasta;
     SeqCache& store = fasta.store;
 
-    explicit PairStore(int numReads = 60) {
+    explicit PairStore(int numReads = 60, Context* context = nullptr) : fasta(false, context) {
         fasta.addFile({{"chrA", "ACGTACGT"}, {"chrB", "ACGTACGT"}, {"chrC", "ACGTACGT"}}, "refs.fna", true, 1,
                       InputFile::FASTA_FILE, true);
         storetest::Reads reads;
