@@ -17,6 +17,7 @@ const char* const defaultOutputPath = "QelReadClusters.fna";
 [[noreturn]] void refuseValue(const char* message) {
     warn("%s", message);
     die("Run with no arguments for usage.\n");
+    exit(255);  // die returns while another thread is already ending the process
 }
 
 int onlineProcessors() {

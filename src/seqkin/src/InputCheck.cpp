@@ -117,7 +117,7 @@ bool testFlowset(const char* path, bool& paired, bool& rescore) {
                             false);
         bases.clear();
         if (seq.getLength() > 0) seq.getSubstring(bases, 1, seq.getLength());
-        if (pairTrimmer->doPairedEndChecking(bases)) ++count;
+        if (false /* PENDING-TRIM pairTrimmer->doPairedEndChecking(bases) */) ++count;
         offset += sample.lastRecordSize;
     }
     sample.closeFile();

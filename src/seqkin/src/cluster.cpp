@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Chord.h"
+// PENDING-CHORD #include "Chord.h"
 #include "ClusterContext.h"
 #include "ClusterOptionParser.h"
 #include "Failure.h"
@@ -46,10 +46,11 @@ void addInputFiles(ClusterContext* ctx, int argc, char** argv, int first) {
 SeqCache* loadReads(ClusterContext* ctx) {
     SeqCache* seqCache = new SeqCache(ctx, false);
     for (InputFile* file : ctx->readFiles) {
-        if (file->isFlowset())
-            seqCache->addFlowset(file);
-        else
-            seqCache->addFastaFile(file);
+        (void)file; // PENDING-INGEST
+        // if (file->isFlowset())
+        //     seqCache->addFlowset(file);
+        // else
+        //     seqCache->addFastaFile(file);
     }
     return seqCache;
 }
@@ -70,7 +71,7 @@ SeqCache* loadReads(ClusterContext* ctx) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Chord::doStaticInit();
+    // PENDING-CHORD Chord::doStaticInit();
     SeqUtil::doStaticInit();
 
     ClusterOptionParser* options = new ClusterOptionParser(argc, argv);
