@@ -89,6 +89,8 @@ bool testFlowset(const char* path, bool& paired, bool& rescore) {
     }
     paired = false;
     rescore = false;
+    const uint64_t indexOffset = getuint64(&header[8]);
+    const uint64_t indexLength = getuint32(&header[16]);
     const unsigned int numReads = getuint32(&header[20]);
     const unsigned int headerLen = getuint16(&header[24]);
     const int numFlows = (int)getuint16(&header[28]);
@@ -111,6 +113,8 @@ bool testFlowset(const char* path, bool& paired, bool& rescore) {
     Sequence seq;
     stringbuffer bases;
     for (int i = 0; i < n; ++i) {
+        // An index written among the reads is stepped over, not read as one.
+        if (indexLength != 0 && offset == indexOffset) offset = (indexOffset + indexLength + 7) / 8 * 8;
         seq.clear();
         uint16_t pairStart = 0;
         sample.readSequence(&seq, offset, 0, pairStart, false, false, true, false, false, false, false, nullptr,
