@@ -61,16 +61,17 @@ std::vector<Record> parseGroups(const std::string& fasta) {
 TEST(SeqkinExact, GroupsAndHistogramMatchAnIndependentCount) {
     TempDir dir;
     std::mt19937 rng(11);
-    // Reads drawn from a few prefixes, so that windows repeat; one read too
-    // short to reach the window, one read that is the window cut short.
+    // Reads drawn from a few prefixes, so that windows repeat. The read
+    // store keeps FASTA reads of 50 bases or more.
     std::vector<std::string> prefixes;
     for (int i = 0; i < 12; ++i) prefixes.push_back(randomBases(rng, 14));
     std::string fasta;
     for (int i = 0; i < 400; ++i) {
         const std::string& p = prefixes[rng() % prefixes.size()];
-        fasta += ">read" + std::to_string(i) + "\n" + p.substr(0, 6 + rng() % 9) + randomBases(rng, rng() % 20) + "\n";
+        fasta += ">read" + std::to_string(i) + "\n" + p.substr(0, 6 + rng() % 9) + randomBases(rng, 36 + rng() % 20) +
+                 "\n";
     }
-    fasta += ">short\nAC\n>cut\nACGTACG\n";
+    fasta += ">short\nACGTACGTAC\n";
     testsupport::writeFile(dir.file("reads.fna"), fasta);
 
     auto r = seqkin({"-exact", "-from", "3", "-for", "6", "-o", "groups.fna", "-ohist", "hist.txt", "-omembers",
@@ -80,8 +81,8 @@ TEST(SeqkinExact, GroupsAndHistogramMatchAnIndependentCount) {
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("Writing histogram to hist.txt\n"), std::string::npos);
 
-    // Bases 3 to 8 of every read longer than 2 bases.
-    const std::string windows = "awk '!/^>/ && length($0) > 2 {print substr($0, 3, 6)}' reads.fna | sort | uniq -c";
+    // Bases 3 to 8 of every stored read.
+    const std::string windows = "awk '!/^>/ && length($0) >= 50 {print substr($0, 3, 6)}' reads.fna | sort | uniq -c";
     const std::string expectHist =
         shell(dir.path(), windows + " | awk '{print $1}' | sort -n | uniq -c | awk '{print $2, $1}'");
     EXPECT_EQ(testsupport::readFile(dir.file("hist.txt")), expectHist);
@@ -127,20 +128,25 @@ TEST(SeqkinExact, GroupsAndHistogramMatchAnIndependentCount) {
 
 TEST(SeqkinExact, SmallFilesAndCleanStandardOutput) {
     TempDir dir;
-    testsupport::writeFile(dir.file("one.fna"), ">r1\nACGTACGTACGTACG\n");  // 20 bytes
-    const std::string seq61 = std::string(30, 'A') + std::string(31, 'C');
-    testsupport::writeFile(dir.file("two.fastq"),
-                           "@q1\n" + seq61 + "\n+\n" + std::string(61, 'I') + "\n@q2\nACGT\n+\nIIII\n@q3\nTGCA\n+\nIIII\n");
+    // 20 bytes: the read is too short for the read store, the run still ends well.
+    testsupport::writeFile(dir.file("one.fna"), ">r1\nACGTACGTACGTACG\n");
+    testsupport::writeFile(dir.file("long.fna"), ">r2\nACG" + std::string(50, 'T') + "\n");
+    const std::string q1 = std::string(30, 'A') + std::string(31, 'C');
+    const std::string q2 = "ACGT" + std::string(46, 'T'), q3 = "TGCA" + std::string(46, 'T');
+    std::string fastq;
+    for (const std::string& q : {q1, q2, q3})
+        fastq += "@q" + std::to_string(q.size()) + q.substr(0, 2) + "\n" + q + "\n+\n" + std::string(q.size(), 'I') + "\n";
+    testsupport::writeFile(dir.file("reads.fastq"), fastq);
     const struct {
         std::vector<std::string> args;
         std::string out;
     } CASES[] = {
-        {{"-exact", "one.fna"}, ">1 length=15 members=1\nACGTACGTACGTACG\n"},
-        {{"-exact", "-quiet", "one.fna"}, ">1 length=15 members=1\nACGTACGTACGTACG\n"},
-        {{"-exact", "two.fastq"},
-         ">1 length=61 members=1\n" + seq61.substr(0, 60) + "\nC\n>2 length=4 members=1\nACGT\n"
-         ">3 length=4 members=1\nTGCA\n"},
-        {{"-exact", "-from", "2", "-for", "2", "two.fastq", "one.fna"},
+        {{"-exact", "one.fna"}, ""},
+        {{"-exact", "-quiet", "long.fna"}, ">1 length=53 members=1\nACG" + std::string(50, 'T') + "\n"},
+        {{"-exact", "reads.fastq"},
+         ">1 length=61 members=1\n" + q1.substr(0, 60) + "\nC\n>2 length=50 members=1\n" + q2 +
+             "\n>3 length=50 members=1\n" + q3 + "\n"},
+        {{"-exact", "-from", "2", "-for", "2", "reads.fastq", "long.fna", "one.fna"},
          ">1 length=2 members=2\nCG\n>2 length=2 members=1\nAA\n>3 length=2 members=1\nGC\n"},
         {{"-artifact", "one.fna"}, ""},
         {{"-diff", "one.fna"}, "Difficulty is 0\n"},
@@ -157,9 +163,9 @@ TEST(SeqkinExact, SmallFilesAndCleanStandardOutput) {
         }
     }
     // The default output file.
-    auto r = seqkin({"-exact", "one.fna"}, dir.path());
+    auto r = seqkin({"-exact", "long.fna"}, dir.path());
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(testsupport::readFile(dir.file("QelReadClusters.fna")), ">1 length=15 members=1\nACGTACGTACGTACG\n");
+    EXPECT_EQ(testsupport::readFile(dir.file("QelReadClusters.fna")).substr(0, 23), ">1 length=53 members=1\n");
     EXPECT_NE(r.err.find("Writing output to QelReadClusters.fna.\n"), std::string::npos);
 }
 
@@ -173,7 +179,7 @@ TEST(SeqkinExact, SffInputAndTheLengthCheck) {
     EXPECT_EQ(testsupport::readFile(dir.file("m.tsv")), "Accno\tClusterid\ns1\t1\ns2\t1\ns3\t2\n");
 
     // -debug 46 checks the stored lengths and ends with status 1, writing nothing.
-    r = seqkin({"-exact", "-debug", "46", "a.sff"}, dir.path());
+    r = seqkin({"-exact", "-quiet", "-debug", "46", "a.sff"}, dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(testsupport::pathExists(dir.file("QelReadClusters.fna")));
@@ -210,18 +216,21 @@ TEST(SeqkinArtifact, FindsPlantedChains) {
 
 TEST(SeqkinDifficulty, WorkedCase) {
     TempDir dir;
-    // 4-mers at step 4: ACGT three times, TTTT and GGGG once each.
-    testsupport::writeFile(dir.file("reads.fna"), ">a\nACGTACGT\n>b\nACGTTTTT\n>c\nGGGG\n");
+    // 4-mers at step 4 of the first 8 bases: ACGT three times, TTTT, GGGG
+    // and CCCC once each.
+    const std::string tail(50, 'A');
+    testsupport::writeFile(dir.file("reads.fna"),
+                           ">a\nACGTACGT" + tail + "\n>b\nACGTTTTT" + tail + "\n>c\nGGGGCCCC" + tail + "\n");
     const struct {
         std::vector<std::string> extra;
         std::string out;
     } CASES[] = {
-        {{}, "Difficulty is 11\n"},
+        {{}, "Difficulty is 12\n"},
         {{"-minsf", "1"}, "Difficulty is 9\n"},
-        {{"-quiet"}, "Difficulty is 11\n"},
+        {{"-quiet"}, "Difficulty is 12\n"},
     };
     for (const auto& c : CASES) {
-        std::vector<std::string> args = {"-diff", "-sl", "4", "-ss", "4"};
+        std::vector<std::string> args = {"-diff", "-sl", "4", "-ss", "4", "-for", "8"};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         args.push_back("reads.fna");
         auto r = seqkin(args, dir.path());

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-// PENDING-CHORD #include "Chord.h"
 #include "ClusterContext.h"
+#include "CodeTables.h"
 #include "ClusterOptionParser.h"
 #include "Failure.h"
 #include "InputCheck.h"
@@ -15,7 +15,6 @@
 #include "Logger.h"
 #include "SeqCache.h"
 #include "SeqGroupModes.h"
-#include "SeqUtil.h"
 #include "stringbuffer.h"
 
 ClusterContext* context = nullptr;
@@ -46,11 +45,10 @@ void addInputFiles(ClusterContext* ctx, int argc, char** argv, int first) {
 SeqCache* loadReads(ClusterContext* ctx) {
     SeqCache* seqCache = new SeqCache(ctx, false);
     for (InputFile* file : ctx->readFiles) {
-        (void)file; // PENDING-INGEST
-        // if (file->isFlowset())
-        //     seqCache->addFlowset(file);
-        // else
-        //     seqCache->addFastaFile(file);
+        if (file->isFlowset())
+            seqCache->addFlowset(file);
+        else
+            seqCache->addFastaFile(file);
     }
     return seqCache;
 }
@@ -71,8 +69,7 @@ SeqCache* loadReads(ClusterContext* ctx) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // PENDING-CHORD Chord::doStaticInit();
-    SeqUtil::doStaticInit();
+    initCodeTables();
 
     ClusterOptionParser* options = new ClusterOptionParser(argc, argv);
     const int first = options->parse();
