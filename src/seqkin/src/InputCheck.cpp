@@ -121,7 +121,10 @@ bool testFlowset(const char* path, bool& paired, bool& rescore) {
                             false);
         bases.clear();
         if (seq.getLength() > 0) seq.getSubstring(bases, 1, seq.getLength());
-        if (false /* PENDING-TRIM pairTrimmer->doPairedEndChecking(bases) */) ++count;
+        // Waits for the trimmer's linker test (SeqTrim::doPairedEndChecking):
+        // until it is built, no sampled read counts as carrying the linker.
+        const bool hasLinker = false;
+        if (hasLinker) ++count;
         offset += sample.lastRecordSize;
     }
     sample.closeFile();
