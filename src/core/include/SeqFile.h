@@ -92,12 +92,18 @@ public:
     int numFlows;
     int flowgramBytes;
     uint64_t lastRecordSize;
-    // Kept for the read store's per-file statistics; zeroed here.
-    int numSeqs;
-    int numKeptSeqs;
-    int numPairedSeqs;
-    uint64_t numBases;
-    uint64_t numKeptBases;
+    // The read store's per-file statistics; zeroed here, filled by ingest.
+    int numSeqs;             // reads examined
+    int numKeptSeqs;         // stored reads of 50 bases or more
+    int numPairedSeqs;       // paired reads
+    uint64_t numBases;       // bases examined
+    uint64_t numKeptBases;   // bases of the stored reads of 50 or more
+    int numShortSeqs;        // stored reads under 50 bases
+    uint64_t numShortBases;  // their bases
+    int maxSeqLength;        // longest stored length
+    // Carried by the state files unchanged; nothing else uses them.
+    int spareCounts[5];
+    uint64_t spareTotals[2];
     bool allowRescore;
     InputFile* inputFile;
     int libraryId;
