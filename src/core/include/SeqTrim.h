@@ -17,6 +17,7 @@
 #include "stringbuffer.h"
 
 class Context;
+class InputFile;
 class Logger;
 class Overlapper;
 class SeedTable;
@@ -126,6 +127,11 @@ private:
     void _addOligoHits(const stringbuffer& bases, const std::vector<std::string>& oligos,
                        const std::vector<DiffAlign*>& startAligns, const std::vector<DiffAlign*>& endAligns,
                        std::vector<DiffAlign*>& hits);
+
+    // The descriptions of the user database files; their stores keep
+    // pointers to them but do not own them.
+    InputFile* vecDatabaseFile = nullptr;
+    InputFile* screenDatabaseFile = nullptr;
 
     // Working storage reused from read to read. Hits are borrowed from the
     // overlappers and the oligo alignment lists.

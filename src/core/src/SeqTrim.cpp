@@ -180,8 +180,3 @@ int SeqTrim::doPrimerTrimming(const char* seq, int left, int right) {
 }
 
 
-// Until the database groups can be built there is nothing to release.
-SeqTrim::~SeqTrim() {
-    SAFE_ASSERT(vecSeqCache == nullptr && screenSeqCache == nullptr && pairedVecSeqCache == nullptr &&
-                tellarinVecSeqCache == nullptr && cdnaSeqCache == nullptr && illVecSeqCache == nullptr);
-}
