@@ -1,6 +1,11 @@
 // The trims that need no database: quality, droop, N runs, 3' primers; and
 // the built-in sequences.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include <algorithm>
 #include <map>
@@ -167,6 +172,21 @@ TEST_F(SeqTrimTest, PrimerTrimming) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(trim.doPrimerTrimming(c.bases.c_str(), c.left, c.right), c.want);
     }
+}
+
+TEST_F(SeqTrimTest, CheckForLinkersAppendsToOneFileInTheCurrentDirectory) {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(tmp.path().c_str()), 0);
+    SeqTrim trim(&ctx), other(&ctx);
+    trim.checkForLinkers("r1", buf("ACGT"));
+    other.checkForLinkers("r2", buf("GG"));
+    fflush(nullptr);  // the file stays open for the whole run
+    ASSERT_EQ(chdir(cwd), 0);
+    std::ifstream in(tmp.file("trimmedReads.fna"));
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), ">r1\nACGT\n>r2\nGG\n");
 }
 
 TEST(TrimSequencesTest, TheCloningVector) {

@@ -21,7 +21,7 @@ namespace {
 const int UNBOUNDED = 1 << 30;
 
 // Which sequences of a database one seed table takes: lengths lo .. hi.
-struct TableSpec {
+struct TableSlot {
     SeedTable** table;
     Overlapper** overlapper;
     int mode;
@@ -30,7 +30,7 @@ struct TableSpec {
 
 // Short sequences kept as plain strings for a direct search, each with an
 // alignment record for either read end.
-struct OligoSpec {
+struct OligoSlot {
     std::vector<std::string>* oligos;
     std::vector<DiffAlign*>* startAligns;
     std::vector<DiffAlign*>* endAligns;
@@ -38,7 +38,7 @@ struct OligoSpec {
     bool withReverse;  // also keep each one's reverse complement
 };
 
-void addOligo(const OligoSpec& o, const std::string& bases) {
+void addOligo(const OligoSlot& o, const std::string& bases) {
     o.oligos->push_back(bases);
     o.startAligns->push_back(new DiffAlign());
     o.endAligns->push_back(new DiffAlign());
@@ -47,17 +47,17 @@ void addOligo(const OligoSpec& o, const std::string& bases) {
 // Seeds every reference of store into the tables its length selects (and
 // into the oligo list), then finishes the tables and puts an overlapper on
 // each that reads its subjects from store.
-void seedDatabase(Context* ctx, SeqCache* store, const std::vector<TableSpec>& tables, const OligoSpec* oligo) {
+void seedDatabase(Context* ctx, SeqCache* store, const std::vector<TableSlot>& tables, const OligoSlot* oligo) {
     const int n = store->getNumSequences();
     int longest = 0;
     for (int id = 0; id < n; id++) longest = std::max(longest, (int)store->scmList.at(id).length);
-    for (const TableSpec& t : tables) *t.table = new SeedTable(n, longest, ctx, t.mode, false, 0);
+    for (const TableSlot& t : tables) *t.table = new SeedTable(n, longest, ctx, t.mode, false, 0);
 
     stringbuffer bases;
     for (int id = 0; id < n; id++) {
         store->getRefBases(id, bases);
         const int len = bases.getLen();
-        for (const TableSpec& t : tables)
+        for (const TableSlot& t : tables)
             if (len >= t.lo && len <= t.hi) (*t.table)->addSeeds(id, bases, 1, 0, false, nullptr);
         if (oligo != nullptr && len <= oligo->maxLen) {
             const std::string text(bases.getText(), len);
@@ -65,7 +65,7 @@ void seedDatabase(Context* ctx, SeqCache* store, const std::vector<TableSpec>& t
             if (oligo->withReverse) addOligo(*oligo, SeqUtil::reverseComplement(text));
         }
     }
-    for (const TableSpec& t : tables) {
+    for (const TableSlot& t : tables) {
         (*t.table)->buildTree();
         Overlapper* o = new Overlapper(*t.table);
         o->useSeqBasesFlag = true;
@@ -139,7 +139,7 @@ void SeqTrim::initCdnaVecDatabase() {
 void SeqTrim::initPairedVecDatabase() {
     SAFE_ASSERT(pairedVecSeqCache == nullptr && pairedVecOverlapper == nullptr);
     pairedVecSeqCache = newBuiltInStore(context, PAIRED_END_DB);
-    const OligoSpec oligo{&pairedOligos, &pairedOligoStartAligns, &pairedOligoEndAligns, 13, false};
+    const OligoSlot oligo{&pairedOligos, &pairedOligoStartAligns, &pairedOligoEndAligns, 13, false};
     seedDatabase(context, pairedVecSeqCache,
                  {{&pairedVecSeedTable, &pairedVecOverlapper, 1, 60, UNBOUNDED},
                   {&pairedVecSmallSeedTable, &pairedVecSmallOverlapper, 3, 14, 59}},
@@ -157,7 +157,7 @@ bool SeqTrim::initVectorDatabase() {
     if (vecSeqCache != nullptr) {
         vecOligos.clear();
         // Sequences of 14 to 16 bases are both seeded and searched directly.
-        const OligoSpec oligo{&vecOligos, &vecOligoStartAligns, &vecOligoEndAligns, 16, true};
+        const OligoSlot oligo{&vecOligos, &vecOligoStartAligns, &vecOligoEndAligns, 16, true};
         seedDatabase(context, vecSeqCache,
                      {{&vecSeedTable, &vecOverlapper, 1, 60, UNBOUNDED},
                       {&vecSmallSeedTable, &vecSmallOverlapper, 2, 14, 59}},
