@@ -2,6 +2,7 @@
 // fifth of its sampled reads are marked as pair halves, or by its SRA name.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,26 @@ TEST(InputCheckPairing, SampledReadsAndNames) {
         EXPECT_EQ(file->fileType, c.type);
         EXPECT_EQ(file->pairedEnd, c.paired);
         EXPECT_EQ(file->path, resolved(dir.file(c.name)));
+        delete file;
+    }
+
+    // SFF: the reads that carry the paired-end linker among ten sampled.
+    const std::string linker = "GTTGGAACCGAAAGGGTTTGAATTCAAACCCTTTCGGTTCCAAC";
+    std::mt19937 rng(9);
+    auto randomBases = [&rng](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += "ACGT"[rng() % 4];
+        return s;
+    };
+    for (int withLinker : {2, 3}) {
+        SCOPED_TRACE(withLinker);
+        std::vector<SffRead> reads;
+        for (int i = 0; i < 10; ++i)
+            reads.push_back({"s" + std::to_string(i), randomBases(40) + (i < withLinker ? linker : "") + randomBases(40)});
+        testsupport::writeFile(dir.file("pairs.sff"), sffBytes(reads, 200).data());
+        InputFile* file = check(dir.file("pairs.sff"));
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->pairedEnd, withLinker == 3);
         delete file;
     }
 

@@ -121,10 +121,7 @@ bool testFlowset(const char* path, bool& paired, bool& rescore) {
                             false);
         bases.clear();
         if (seq.getLength() > 0) seq.getSubstring(bases, 1, seq.getLength());
-        // Waits for the trimmer's linker test (SeqTrim::doPairedEndChecking):
-        // until it is built, no sampled read counts as carrying the linker.
-        const bool hasLinker = false;
-        if (hasLinker) ++count;
+        if (pairTrimmer->doPairedEndChecking(bases)) ++count;
         offset += sample.lastRecordSize;
     }
     sample.closeFile();
