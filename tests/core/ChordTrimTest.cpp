@@ -59,7 +59,9 @@ TEST_F(ChordTrimTest, WhenTrimRebuilds) {
         const std::vector<std::string> before = texts(*chord);
         chord->trim();
         EXPECT_EQ(chord->needsRealign, c.rebuilds);
-        if (!c.rebuilds) EXPECT_EQ(texts(*chord), before);
+        if (!c.rebuilds) {
+            EXPECT_EQ(texts(*chord), before);
+        }
         dropNodes(chord.get());
     }
 }
