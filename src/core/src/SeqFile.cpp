@@ -56,8 +56,10 @@ void SeqFile::init(std::string filePath, InputFile::FileType type) {
     path = filePath;
     baseName = baseNameOf(path);
     libraryId = -2;
-    numSeqs = numKeptSeqs = numPairedSeqs = 0;
-    numBases = numKeptBases = 0;
+    numSeqs = numKeptSeqs = numPairedSeqs = numShortSeqs = maxSeqLength = 0;
+    numBases = numKeptBases = numShortBases = 0;
+    for (int& c : spareCounts) c = 0;
+    for (uint64_t& t : spareTotals) t = 0;
     numFlows = 0;
     flowgramBytes = 0;
     lastRecordSize = 0;

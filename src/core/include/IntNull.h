@@ -1,0 +1,4 @@
+// The null value of read ids, library ids, template ids and mates.
+#pragma once
+
+constexpr int INTNULL = -2;
