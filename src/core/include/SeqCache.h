@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -25,12 +26,15 @@
 #include "StringSet.h"
 #include "stringbuffer.h"
 
+class ChordMatrix;
 class Context;
+class InputFile;
 class PairedEndInfo;
 class SeqFile;
 class SeqRegions;
 class SeqTrim;
 class Sequence;
+class SequenceAnnotator;
 
 class SeqCache {
 public:
@@ -53,7 +57,8 @@ public:
         std::string description;
     };
 
-    // unlimited: the cache never recycles and loads reads whole.
+    // unlimited: the cache never recycles and loads reads whole. Without a
+    // Context (a bare store) there is no trimmer.
     SeqCache(Context* ctx, bool unlimited);
     ~SeqCache();
     SeqCache(const SeqCache&) = delete;
@@ -140,6 +145,47 @@ public:
     void doFileReadAdvise(int seqId, bool on);
     void adviseFillFromDisk(const std::set<int>& ids);
     void setUseShortReads();
+    // Names each reference of refGeneNames as a gene region of the annotator.
+    void createGeneAnnotations(SequenceAnnotator* annotator);
+
+    // ---- Ingest of read files (SeqCacheIngest.cpp) ----
+    // Index every read of one SFF file, or of one FASTA (with its quality
+    // file) or FASTQ file: trims, pairs and stores the reads that keep
+    // enough bases under the next read ids.
+    void addFlowset(InputFile* input);
+    void addFastaFile(InputFile* input);
+
+    // ---- Trim status and trimmed-read files (SeqCacheTrimFiles.cpp) ----
+    void openTrimFile(bool createNew);
+    // Points are 1-based and inclusive: (incoming left, right), (used left, right).
+    void writeReadToTrimFile(const char* accno, int rawLength, std::pair<int, int> incoming,
+                             std::pair<int, int> used);
+    // quals may be null (every base is written with quality 20).
+    void writeTrimmedRead(const char* accno, const char* bases, const unsigned char* quals, const char* library,
+                          const char* templateName, const char* direction, int length);
+    void closeTrimFile();
+
+    // ---- State files and project reload (SeqCacheState*.cpp, SeqCacheReload.cpp) ----
+    static constexpr uint32_t STATE_MAGIC = 0x2E73636D;  // ".scm"
+    static constexpr int STATE_VERSION = 2;
+    void write(bool writeFileList, bool writeReadList);
+    void readMetadata(std::string fileListPath, std::string readListPath, std::string sffDir, int refSetCount,
+                      bool versionCheck);
+    void readAndUpdate(ChordMatrix* matrix, bool skipReads, bool versionCheck);
+
+    // ---- Reference sequences (SeqCacheRefs.cpp) ----
+    // A trimming database: every entry unchanged, as a reference record.
+    void addVectorDatabaseFile(InputFile* input);
+    // A project reference file; seq and text are the caller's, reused.
+    void addFastaFile(InputFile* input, ChordMatrix* matrix, Sequence* seq, stringbuffer* text);
+
+    // ---- Descriptions, renaming and input lookup (SeqCacheNames.cpp) ----
+    // Lines "old<TAB>new[<TAB>description]"; throws std::ios_base::failure
+    // when the file cannot be opened.
+    void buildSeqRenameTable(const std::string& path);
+    std::string getSequenceDescription(int seqId);
+    // The project's input file known by this path, or null.
+    InputFile* findInputFile(std::string path);
 
     // ---- Members ----
     Context* context;
@@ -189,6 +235,42 @@ public:
     uint64_t sioFileSize;
 
 private:
+    struct IngestRun;
+    struct SffReadInfo;
+    void _log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void _beginIngest(IngestRun& run, InputFile* input, bool rescoreSwitch);
+    void _endIngest(IngestRun& run);
+    std::string _fastqLibraryName(InputFile* input);
+    bool _accnoSetsInUse() const;
+    bool _acceptAccno(const std::string& name) const;
+    bool _limitLongRead(IngestRun& run, const char* name, int len);
+    int _storeRead(IngestRun& run, int len, unsigned flags, int start, const char* name, int nameLen,
+                   uint64_t offset, uint64_t size);
+    void _growScratch(int n);
+    void _trimSffRead(IngestRun& run, int n, int& left, int& right);
+    std::pair<int, int> _vectorTrim(const char* bases, int left, int windowEnd, bool paired, int rightEnd,
+                                    stringbuffer& window);
+    std::pair<int, int> _parsePairTags(SeqFile* file, const char* bases, int len, stringbuffer& leftTag,
+                                       stringbuffer& rightTag);
+    void _sffSingleRead(IngestRun& run, const SffReadInfo& r, int left, int right, stringbuffer& window);
+    void _splitSffRead(IngestRun& run, const SffReadInfo& r, int left, int right, stringbuffer& leftTag,
+                       stringbuffer& rightTag, stringbuffer& window);
+    void _writeSffTrimLine(const SffReadInfo& r, const std::string& name, int left, int right);
+    void _dropUnsplitReads(IngestRun& run);
+    void _storeFastaRead(IngestRun& run, Sequence& seq, int left, int len, uint64_t offset, uint64_t size,
+                         uint64_t qualOffset, uint64_t qualSize, stringbuffer& raw);
+    static bool _hasQualEntries(const SeqFile* file);
+    void _writeFileList(const std::string& path);
+    void _writeReadList(const std::string& path);
+    void _loadFileLine(const std::string& name, int fields, int* num, uint64_t* total, const std::string& sffDir);
+    void _readReadList(const std::string& path, bool shortLayout);
+    bool _stateDiffersFromProject() const;
+    void _checkFileRoom(InputFile* input) const;
+    void _markRead(int seqId);
+    void _learnReferenceKind(int seqId, const Sequence* seq, const stringbuffer& descLine);
+    // Input files that a loaded state names but the project does not hold.
+    std::vector<std::shared_ptr<InputFile>> stateInputFiles;
+
     // The accession before renaming: stored, else synthesised.
     const char* _getStoredAccno(int seqId);
     void _unlinkFromRing(CACHE_STRUCT* node);

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Context.h"
+#include "InputFile.h"
+#include "PairedEndInfo.h"
+#include "SeqCache.h"
+#include "SeqCacheTestSupport.h"
+#include "SeqFile.h"
+#include "TestSupport.h"
+
+namespace {
+
+using ::testing::ExitedWithCode;
+using namespace storetest;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+struct Rec {
+    uint32_t length;
+    uint32_t flags;
+    int fileIdx;
+    int start;
+};
+
+void expectRecords(SeqCache& store, const std::vector<Rec>& want) {
+    ASSERT_EQ(store.getNumSequences(), (int)want.size());
+    for (size_t i = 0; i < want.size(); i++) {
+        SCOPED_TRACE("read id " + std::to_string(i));
+        const SeqCacheMetadata& m = store.scmList[i];
+        EXPECT_EQ(m.length, want[i].length);
+        EXPECT_EQ(m.getFlags(), want[i].flags);
+        EXPECT_EQ(m.getFileIdx(), want[i].fileIdx);
+        EXPECT_EQ(m.getStart(), want[i].start);
+    }
+    EXPECT_EQ(store.readStatus.size(), want.size());
+}
+
+// Four reads: whole, clipped by its quality and adapter points, too short
+// to keep, and cut to one base by a left clip beyond its right clip.
+std::vector<SffRead> clipReads() {
+    SffRead r1 = sffRead("r1", bases(80, 1));
+    SffRead r2 = sffRead("r2", bases(120, 2));
+    r2.clipQualLeft = 5;
+    r2.clipQualRight = 100;
+    r2.clipAdapterRight = 90;
+    SffRead r3 = sffRead("r3", bases(15, 3));
+    SffRead r4 = sffRead("r4", bases(60, 4));
+    r4.clipQualLeft = 70;
+    return {r1, r2, r3, r4};
+}
+
+TEST(SeqCacheIngest, SffReadsKeepTheirClipsOffsetsAndStatistics) {
+    for (bool assembly : {true, false}) {
+        SCOPED_TRACE(assembly ? "assembly" : "mapping");
+        Project p(assembly);
+        SffImage image;
+        image.indexAfter = 2;  // between reads: skipped by its offset
+        auto reads = clipReads();
+        writeFile(p.file("reads.sff"), image.build(reads));
+        std::unique_ptr<InputFile> in(sffInput(p.file("reads.sff")));
+        SeqCache store(p.context.get(), false);
+        store.addFlowset(in.get());
+
+        expectRecords(store, {{80, 0, 0, 1}, {86, 0, 0, 5}});
+        EXPECT_EQ(accno(store, 0), "r1");
+        EXPECT_EQ(accno(store, 1), "r2");
+        if (assembly) {
+            EXPECT_EQ(storedBases(store, 0), reads[0].bases);
+            EXPECT_EQ(storedBases(store, 1), reads[1].bases.substr(4, 86));
+        } else {
+            EXPECT_FALSE(store.hasSeqBases(0));
+            EXPECT_FALSE(store.hasSeqBases(1));
+        }
+        ASSERT_EQ(store.sfmList.size(), 1u);
+        SeqFile* f = store.sfmList[0];
+        EXPECT_EQ(f->getFileByteOffset(0), image.offsets[0]);
+        EXPECT_EQ(f->getFileByteOffset(1), image.offsets[1]);
+        EXPECT_EQ(f->getFileByteSize(0), image.sizes[0]);
+        EXPECT_EQ(f->getFileByteSize(1), image.sizes[1]);
+        EXPECT_EQ(f->numFlows, 400);
+        EXPECT_EQ(f->flowgramBytes, 2);
+        EXPECT_EQ(f->numSeqs, 4);
+        EXPECT_EQ(f->numBases, 80u + 86u + 15u + 1u);
+        EXPECT_EQ(f->numKeptSeqs, 2);
+        EXPECT_EQ(f->numKeptBases, 166u);
+        EXPECT_EQ(f->numShortSeqs, 0);
+        EXPECT_EQ(f->maxSeqLength, 86);
+        EXPECT_EQ(f->endOffset, image.indexOffset);
+        EXPECT_EQ(p.log.str(), "Indexing reads.sff...\n\r  -> 4 reads, 182 bases.\n");
+    }
+}
+
+TEST(SeqCacheIngest, MinimumLengthOfOneKeepsShortAndOneBaseReads) {
+    Project p;
+    SffImage image;
+    auto reads = clipReads();
+    writeFile(p.file("reads.sff"), image.build(reads));
+    std::unique_ptr<InputFile> in(sffInput(p.file("reads.sff")));
+    SeqCache store(p.context.get(), false);
+    store.minReadLength = 1;
+    store.addFlowset(in.get());
+    expectRecords(store, {{80, 0, 0, 1}, {86, 0, 0, 5}, {15, 0, 0, 1}, {1, 0, 0, 60}});
+    EXPECT_EQ(storedBases(store, 3), reads[3].bases.substr(59, 1));
+    SeqFile* f = store.sfmList[0];
+    EXPECT_EQ(f->numShortSeqs, 2);
+    EXPECT_EQ(f->numShortBases, 16u);
+    EXPECT_EQ(f->getFileByteOffset(3), image.offsets[3]);
+}
+
+TEST(SeqCacheIngest, TrimStatusFileIsExact) {
+    Project p;
+    SffImage image;
+    writeFile(p.file("reads.sff"), image.build(clipReads()));
+    std::unique_ptr<InputFile> in(sffInput(p.file("reads.sff")));
+    SeqCache store(p.context.get(), false);
+    store.openTrimFile(true);
+    store.addFlowset(in.get());
+    store.closeTrimFile();
+    EXPECT_EQ(readFile(p.file("QelTrimStatus.txt")),
+              "Accno\tTrimpoints Used\tUsed Trimmed Length\tOrig Trimpoints\tOrig Trimmed Length\tRaw Length\n"
+              "r1\t1-80\t80\t1-80\t80\t80\n"
+              "r2\t5-90\t86\t5-90\t86\t120\n"
+              "r3\t1-15\t15\t1-15\t15\t15\n"
+              "r4\t60-60\t1\t60-60\t1\t60\n");
+}
+
+TEST(SeqCacheIngest, LongReadsWarnNineTimesThenOnce) {
+    Project p;
+    SffImage image;
+    image.numFlows = 2100;
+    std::vector<SffRead> reads;
+    for (int i = 0; i < 11; i++) reads.push_back(sffRead("long" + std::to_string(i), bases(2000, 10 + i)));
+    writeFile(p.file("reads.sff"), image.build(reads));
+    std::unique_ptr<InputFile> in(sffInput(p.file("reads.sff")));
+    SeqCache store(p.context.get(), false);
+    store.minReadLength = 1;
+    store.addFlowset(in.get());
+    std::string want = "Indexing reads.sff...\n";
+    for (int i = 0; i < 9; i++)
+        want += "        Warning:  Long read long" + std::to_string(i) + " (2000 bp) too long to be assembled.  Skipping...\n";
+    want += "        Warning:  Input contains many reads too long to be assembled.\n";
+    want += "\r  -> 11 reads, 22000 bases.\n";
+    EXPECT_EQ(p.log.str(), want);
+    ASSERT_EQ(store.getNumSequences(), 11);
+    for (int i = 0; i < 11; i++) EXPECT_EQ(store.scmList[(size_t)i].length, 1u);
+}
+
+TEST(SeqCacheIngest, BrokenSffFilesAreRefused) {
+    Project p;
+    SffImage image;
+    std::vector<uint8_t> good = image.build(clipReads());
+    const struct {
+        const char* fault;
+        size_t at;
+        uint8_t value;
+        size_t cut;
+        const char* message;
+    } cases[] = {
+        {"bad magic", 0, 0x2F, 0, "Error:  Invalid SFF file format:  "},
+        {"bad version", 7, 2, 0, "Error:  Invalid SFF file format:  "},
+        {"read data cut short", 0, 0x2E, 20, "unable to read SFF file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        std::vector<uint8_t> bytes = good;
+        bytes[c.at] = c.value;
+        if (c.cut) bytes.resize(bytes.size() - c.cut);
+        writeFile(p.file("bad.sff"), bytes);
+        std::unique_ptr<InputFile> in(sffInput(p.file("bad.sff")));
+        SeqCache store(p.context.get(), false);
+        EXPECT_EXIT(store.addFlowset(in.get()), ExitedWithCode(255), c.message);
+    }
+}
+
+TEST(SeqCacheIngest, FastaWithQualitiesStoresReadsOfFiftyBasesOrMore) {
+    Project p;
+    std::string a = bases(60, 21), b = bases(49, 22), c = bases(50, 23);
+    std::string fasta = fastaText({{"a", a}, {"b", b}, {"c", c}});
+    writeFile(p.file("reads.fna"), fasta);
+    std::vector<int> qa(60, 30), qb(49, 30), qc(50, 8);
+    std::string qual = qualText({{"a", qa}, {"b", qb}, {"c", qc}});
+    writeFile(p.file("reads.qual"), qual);
+    std::unique_ptr<InputFile> in(new InputFile(false, p.file("reads.fna"), InputFile::FASTA_FILE,
+                                                InputFile::STANDARD_SCORES, InputFile::GENERAL_ACCNO, false));
+    ASSERT_TRUE(in->hasQual());
+    SeqCache store(p.context.get(), false);
+    store.addFastaFile(in.get());
+
+    expectRecords(store, {{60, 0, 0, 1}, {50, 0, 0, 1}});
+    EXPECT_EQ(accno(store, 0), "a");
+    EXPECT_EQ(accno(store, 1), "c");
+    EXPECT_EQ(storedBases(store, 0), a);
+    EXPECT_EQ(storedBases(store, 1), c);
+    std::vector<unsigned char> classes;
+    store.getSeqBasesScores(1, classes, 1, 50);
+    EXPECT_EQ(classes, std::vector<unsigned char>(50, 9));
+    SeqFile* f = store.sfmList[0];
+    const uint64_t offC = fasta.find(">c");
+    EXPECT_EQ(f->getFileByteOffset(0), 0u);
+    EXPECT_EQ(f->getFileByteSize(0), fasta.find(">b"));
+    EXPECT_EQ(f->getFileByteOffset(1), offC);
+    EXPECT_EQ(f->getFileByteSize(1), fasta.size() - offC);
+    EXPECT_EQ(f->getQualFileByteOffset(1), qual.find(">c"));
+    EXPECT_EQ(f->getQualByteSize(1), qual.size() - qual.find(">c"));
+    EXPECT_EQ(f->numSeqs, 3);
+    EXPECT_EQ(f->numBases, 159u);
+    EXPECT_EQ(f->endOffset, fasta.size());
+    EXPECT_EQ(f->qualEndOffset, qual.size());
+    EXPECT_EQ(p.log.str(), "Indexing reads.fna (with quality scores)...\n\r  -> 3 reads, 159 bases.\n");
+}
+
+TEST(SeqCacheIngest, FastaWithoutQualitiesWarnsAndStoresBasesOnly) {
+    Project p;
+    std::string a = bases(70, 31);
+    writeFile(p.file("plain.fa"), fastaText({{"a", a}}));
+    std::unique_ptr<InputFile> in(new InputFile(false, p.file("plain.fa"), InputFile::FASTA_FILE,
+                                                InputFile::STANDARD_SCORES, InputFile::GENERAL_ACCNO, false));
+    SeqCache store(p.context.get(), false);
+    store.addFastaFile(in.get());
+    expectRecords(store, {{70, 0, 0, 1}});
+    EXPECT_EQ(storedBases(store, 0), a);
+    EXPECT_EQ(p.log.str(),
+              "Indexing plain.fa...\n    Warning:  No quality scores file found.\n\r  -> 1 reads, 70 bases.\n");
+}
+
+TEST(SeqCacheIngest, FastqInBothEncodingsDropsItsQualityTwoTail) {
+    const std::string s = bases(60, 41);
+    for (auto encoding : {InputFile::STANDARD_SCORES, InputFile::ILLUMINA_SCORES}) {
+        SCOPED_TRACE(encoding == InputFile::STANDARD_SCORES ? "standard" : "illumina");
+        const char zero = encoding == InputFile::STANDARD_SCORES ? 33 : 64;
+        std::string q(57, (char)(zero + 35));
+        q += std::string(3, (char)(zero + 2));
+        Project p;
+        std::string text = "@q1 extra\n" + s + "\n+\n" + q + "\n@q2\n" + bases(40, 42) + "\n+\n" +
+                           std::string(40, (char)(zero + 30)) + "\n";
+        writeFile(p.file("reads.fastq"), text);
+        std::unique_ptr<InputFile> in(new InputFile(false, p.file("reads.fastq"), InputFile::FASTQ_FILE, encoding,
+                                                    InputFile::GENERAL_ACCNO, false));
+        SeqCache store(p.context.get(), false);
+        store.openTrimFile(true);
+        store.addFastaFile(in.get());
+        store.closeTrimFile();
+        expectRecords(store, {{57, 0, 0, 1}});
+        EXPECT_EQ(accno(store, 0), "q1");
+        EXPECT_EQ(storedBases(store, 0), s.substr(0, 57));
+        SeqFile* f = store.sfmList[0];
+        EXPECT_EQ(f->getFileByteOffset(0), 0u);
+        EXPECT_EQ(f->getFileByteSize(0), text.find("@q2"));
+        EXPECT_EQ(f->numSeqs, 2);
+        EXPECT_EQ(f->numBases, 97u);
+        EXPECT_EQ(f->endOffset, text.size());
+        EXPECT_EQ(readFile(p.file("QelTrimStatus.txt")),
+                  "Accno\tTrimpoints Used\tUsed Trimmed Length\tOrig Trimpoints\tOrig Trimmed Length\tRaw Length\n"
+                  "q1\t1-57\t57\t1-57\t57\t60\n"
+                  "q2\t1-40\t40\t1-40\t40\t40\n");
+    }
+}
+
+TEST(SeqCacheIngest, AnnotatedFastaReadsJoinTheirTemplates) {
+    Project p;
+    std::string text = ">f1 template=t1 library=L1 dir=F\n" + bases(60, 51) + "\n" +
+                       ">r1 template=t1 library=L1 dir=R\n" + bases(60, 52) + "\n" + ">solo\n" + bases(60, 53) + "\n";
+    writeFile(p.file("pairs.fna"), text);
+    std::unique_ptr<InputFile> in(new InputFile(false, p.file("pairs.fna"), InputFile::FASTA_FILE,
+                                                InputFile::STANDARD_SCORES, InputFile::GENERAL_ACCNO, false));
+    SeqCache store(p.context.get(), false);
+    store.addFastaFile(in.get());
+    expectRecords(store, {{60, 0x41, 0, 1}, {60, 0x42, 0, 1}, {60, 0, 0, 1}});
+    EXPECT_EQ(store.getPairOtherId(0), 1);
+    EXPECT_EQ(store.getPairOtherId(1), 0);
+    EXPECT_EQ(store.sfmList[0]->numPairedSeqs, 2);
+    EXPECT_NE(p.log.str().find("\r  -> 3 reads, 180 bases, 2 marked as matepairs.\n"), std::string::npos);
+}
+
+TEST(SeqCacheIngest, SraFastqPairsShareTheRunLibrary) {
+    Project p;
+    SeqCache store(p.context.get(), false);
+    std::vector<std::unique_ptr<InputFile>> inputs;
+    for (char mate : {'1', '2'}) {
+        std::string name = std::string("SRR000001_") + mate + ".fastq";
+        std::string tail = mate == '1' ? "" : "/2";
+        writeFile(p.file(name), "@s1" + tail + "\n" + bases(60, 60 + mate) + "\n+\n" + std::string(60, 'I') + "\n");
+        inputs.emplace_back(new InputFile(false, p.file(name), InputFile::FASTQ_FILE, InputFile::STANDARD_SCORES,
+                                          InputFile::SRA_ACCNO, false));
+        inputs.back()->pairedEnd = true;
+        store.addFastaFile(inputs.back().get());
+    }
+    expectRecords(store, {{60, 0x41, 0, 1}, {60, 0x42, 1, 1}});
+    EXPECT_EQ(accno(store, 0), "s1/1");
+    EXPECT_EQ(accno(store, 1), "s1/2");
+    ASSERT_GE(store.pairInfo->libraries.size(), 1u);
+    EXPECT_EQ(store.pairInfo->libraries[0].name, "SRR000001");
+    EXPECT_EQ(store.sfmList[0]->libraryId, 0);
+    EXPECT_EQ(store.sfmList[1]->libraryId, 0);
+}
+
+}  // namespace
