@@ -318,6 +318,14 @@ TEST(SeedTableTest, FindHitsWindows) {
         if (w + 9 < 21 || w > 21) expect.push_back(w);  // windows covering index 20 are gone
     EXPECT_EQ(windows, expect);
 
+    // Letters other than A, C, G, T end no window either, and never reach
+    // the bucket index as keys.
+    query[20] = 'X';
+    q.clear();
+    q.append(query.c_str(), (int)query.size());
+    tt.t.newFindHits(q, 0, 0, regions, 0, 0, false);
+    EXPECT_EQ(regions.size(), expect.size());
+
     // A region limit [5, 30] compares the window number w and the 0-based
     // index of its last base, w + 8.
     tt.t.newFindHits(q, 0, 0, regions, 5, 30, false);
