@@ -50,6 +50,13 @@ struct Graph {
         for (int len : lengths) store->scmList.emplace_back((uint32_t)len, flags, 0u, 1u);
         m->constructorPart2();
     }
+    // Bare records (references first) for a graph to be loaded; sizes the
+    // matrix.
+    void addRecords(int numRefs, const std::vector<int>& readLengths, int refLength = 2000) {
+        for (int i = 0; i < numRefs; i++) store->scmList.emplace_back((uint32_t)refLength, SeqCacheMetadata::REFSEQ, 0u, 1u);
+        store->numRefSeq += numRefs;
+        addReads(readLengths);
+    }
     // A new chord of the given columns (lower case: space columns).
     Chord* newChord(const std::string& cols) {
         Chord* c = chordtest::makeChord(INTNULL, cols, m->isAssemblyProject());
