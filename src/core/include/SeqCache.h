@@ -275,6 +275,7 @@ private:
     void _decodeListedRead(int seqId, bool wantBases, bool wantQuals, bool wantFlows, unsigned char* pagebuf,
                            bool lastFlag, bool storeStart);
     uint64_t _sioRecordLength(int seqId);
+    std::string _annotatedDescription(int seqId, unsigned length);
     void _readSioRecords(FILE* fp, const std::vector<int>& ids, bool storeStart, bool zeroAfter);
     // Input files that a loaded state names but the project does not hold.
     std::vector<std::shared_ptr<InputFile>> stateInputFiles;

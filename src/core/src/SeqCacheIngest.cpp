@@ -309,7 +309,8 @@ void SeqCache::addFlowset(InputFile* input) {
         }
     }
 
-    sf->endOffset = indexOffset;
+    // Without an index the reads end with the file, as a reload computes it.
+    sf->endOffset = indexOffset != 0 ? indexOffset : fileSize;
     if (run.paired) {
         pairInfo->libraries[(size_t)sf->libraryId].numPairs += sf->numPairedSeqs;
         _log("\r  -> %d reads, %s bases, %d paired reads.\n", sf->numSeqs, uint64tos(sf->numBases).c_str(),

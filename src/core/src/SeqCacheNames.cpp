@@ -1,5 +1,6 @@
 // Names rather than bases: the accession rename table of references, the
 // description of a read, and the lookup of a project input by its path.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -8,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "AnnotatedRegion.h"
 #include "Context.h"
 #include "InputFile.h"
 #include "SeqCache.h"
 #include "SeqFile.h"
 #include "Sequence.h"
+#include "SequenceAnnotator.h"
 #include "Util.h"
 
 void SeqCache::buildSeqRenameTable(const std::string& path) {
@@ -39,10 +42,9 @@ std::string SeqCache::getSequenceDescription(int seqId) {
     const bool hasRenamedDescription = ref && renamed != renameTable.end() && !renamed->second.description.empty();
 
     if (context->projectKind == Context::MAPPING_PROJECT && context->cDNAMode) {
-        // The annotated regions of the read are not in this build: only the
-        // rename table can give a description here.
         if (!context->annotator) return std::string();
-        return hasRenamedDescription ? renamed->second.description : std::string();
+        std::string description = _annotatedDescription(seqId, (unsigned)m.length);
+        return hasRenamedDescription ? renamed->second.description : description;
     }
     if (hasRenamedDescription) return renamed->second.description;
 
@@ -52,6 +54,28 @@ std::string SeqCache::getSequenceDescription(int seqId) {
     file->readSequence(seq.get(), seqId, (int)m.length, start, false, false, false, false, false, false, true,
                        nullptr, false);
     return seq->seqAnnot ? seq->seqAnnot->extraText : std::string();
+}
+
+// The gene annotation of the one annotated region that overlaps the read's
+// stored bases; empty when none or several do.
+std::string SeqCache::_annotatedDescription(int seqId, unsigned length) {
+    const AnnotRegionList& list = *context->annotator->getAnnotatedSequence(seqId)->transcriptRegions;
+    const AnnotatedRegion::Interval read(1u, length);
+    AnnotRegionList::const_iterator it =
+        std::lower_bound(list.begin(), list.end(), seqId, AnnotRegionList::startTestFnctr(1u, length));
+    if (it != list.begin()) --it;
+    const AnnotatedRegion* found = nullptr;
+    int count = 0;
+    for (; it != list.end(); ++it) {
+        const AnnotatedRegion* r = *it;
+        if (r->seqId < seqId) continue;
+        if (r->seqId > seqId || r->start > length) break;
+        const int rel = AnnotatedRegion::compare(read, AnnotatedRegion::Interval(r->start, r->end));
+        if (rel == AnnotatedRegion::REL_BEFORE || rel == AnnotatedRegion::REL_AFTER) continue;
+        found = r;
+        count++;
+    }
+    return count == 1 ? found->getGeneAnnotation((AnnotatedRegion::GeneAnnotation)2) : std::string();
 }
 
 namespace {
