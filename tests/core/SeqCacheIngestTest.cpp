@@ -299,3 +299,65 @@ TEST(SeqCacheIngest, SraFastqPairsShareTheRunLibrary) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace storetest;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+std::string joined(int n, const char* value) {
+    std::string out;
+    for (int i = 0; i < n; i++) out += std::string(i ? " " : "") + value;
+    return out;
+}
+
+TEST(SeqCacheTrimFiles, TrimmedReadFilesHoldSixtyValuesPerLine) {
+    Project p;
+    p.context->writeTrimmedReads = true;
+    SeqCache store(p.context.get(), false);
+    store.openTrimFile(true);
+    const std::string b61 = bases(61, 70);
+    std::vector<unsigned char> q61(61, 31);
+    store.writeTrimmedRead("r1", b61.c_str(), q61.data(), "L1", "T1", "F", 61);
+    store.writeTrimmedRead("r2", b61.c_str(), nullptr, "L1", "T1", "", 60);
+    store.writeReadToTrimFile("r3", 160, std::make_pair(5, 150), std::make_pair(130, 12));
+    store.writeReadToTrimFile("r4", 40, std::make_pair(1, 40), std::make_pair(7, 0));
+    store.closeTrimFile();
+    store.writeReadToTrimFile("dropped", 1, std::make_pair(1, 1), std::make_pair(1, 1));
+
+    EXPECT_EQ(readFile(p.file("QelTrimmedReads.fna")), ">r1 length=61 library=L1 template=T1 dir=F\n" +
+                                                          b61.substr(0, 60) + "\n" + b61.substr(60) + "\n" +
+                                                          ">r2 length=60\n" + b61.substr(0, 60) + "\n");
+    EXPECT_EQ(readFile(p.file("QelTrimmedReads.qual")), ">r1 length=61 library=L1 template=T1 dir=F\n" +
+                                                           joined(60, "31") + "\n31\n>r2 length=60\n" +
+                                                           joined(60, "20") + "\n");
+    const std::string status = readFile(p.file("QelTrimStatus.txt"));
+    EXPECT_NE(status.find("r3\t12-130\t119\t5-150\t146\t160\n"), std::string::npos);
+    EXPECT_NE(status.find("r4\t7-0\t-6\t1-40\t40\t40\n"), std::string::npos);
+    EXPECT_EQ(status.find("dropped"), std::string::npos);
+
+    // Reopened for appending: no second header.
+    store.openTrimFile(false);
+    store.closeTrimFile();
+    EXPECT_EQ(readFile(p.file("QelTrimStatus.txt")), status);
+}
+
+TEST(SeqCacheTrimFiles, IngestWritesTrimmedPairsWithTheirAnnotations) {
+    Project p;
+    p.context->writeTrimmedReads = true;
+    const std::string f = bases(60, 81);
+    writeFile(p.file("pairs.fna"), ">f1 template=t1 library=L1 dir=F\n" + f + "\n>u\n" + f + "\n");
+    std::unique_ptr<InputFile> in(new InputFile(false, p.file("pairs.fna"), InputFile::FASTA_FILE,
+                                                InputFile::STANDARD_SCORES, InputFile::GENERAL_ACCNO, false));
+    SeqCache store(p.context.get(), false);
+    store.openTrimFile(true);
+    store.addFastaFile(in.get());
+    store.closeTrimFile();
+    const std::string fasta = readFile(p.file("QelTrimmedReads.fna"));
+    EXPECT_EQ(fasta.find(">f1 length=60 library=L1 template=t1 dir=F\n"), 0u);
+    // An unpaired read has no direction, so no annotations.
+    EXPECT_NE(fasta.find(">u length=60\n"), std::string::npos);
+}
+
+}  // namespace

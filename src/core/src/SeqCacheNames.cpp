@@ -25,6 +25,7 @@ void SeqCache::buildSeqRenameTable(const std::string& path) {
     std::vector<std::string> fields;
     while (std::getline(in, line)) {
         if (line.empty()) continue;
+        fields.clear();
         split(line.c_str(), '\t', fields, false);
         if (fields.size() < 2) continue;
         RenameInfo& info = renameTable[fields[0]];
