@@ -60,4 +60,14 @@ inline std::vector<std::string> describe(const AnnotRegionList& list) {
     return out;
 }
 
+// A death-test pattern that matches `text` literally.
+inline std::string literal(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 }  // namespace annottest

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "AnnotTestSupport.h"
+#include "SeqCache.h"
 
 namespace {
 
@@ -130,7 +133,8 @@ TEST(SequenceAnnotatorTest, GeneOfAReference) {
     EXPECT_EQ(named.name, "GENE2");
     EXPECT_EQ(named.id, "GENE2");
     EXPECT_EQ(a->getGene(2).name, "chr3");
-    EXPECT_EQ(annottest::describe(a->getAnnotatedSequence(1)->transcriptRegions->at(0)), "1 1 500 0 0 36 GENE2;GENE2;;;;");
+    EXPECT_EQ(annottest::describe(a->getAnnotatedSequence(1)->transcriptRegions->at(0)),
+              "1 1 500 0 0 36 GENE2;GENE2;;;;");
 }
 
 TEST(SequenceAnnotatorTest, PrintsBlocksAndTables) {
@@ -182,6 +186,28 @@ TEST(SequenceAnnotatorTest, TypeNamesAndContainers) {
     EXPECT_TRUE(a->readGoldenPathAccnoFile(p.file("accno.txt", "anything\n")));
     EXPECT_FALSE(a->isFileOpen());
     EXPECT_FALSE(a->postReadCheck("x", 0, 0));
+}
+
+TEST(SequenceAnnotatorTest, TakesTheReferencesOfAReadStore) {
+    Project p;
+    SeqCache store(&p.ctx, false);
+    const char* names[] = {"chr1", "chrM"};
+    for (int i = 0; i < 2; ++i) {
+        store.scmList.push_back(SeqCacheMetadata(100u * (i + 1), SeqCacheMetadata::REFSEQ, 0, 1));
+        store.accnoSet.put(i, names[i], (int)strlen(names[i]));
+    }
+    store.numRefSeq = 2;
+    // A read after the references gets no annotation.
+    store.scmList.push_back(SeqCacheMetadata(50, 0, 0, 1));
+    store.accnoSet.put(2, "read1", 5);
+
+    SequenceAnnotator a(&store);
+    EXPECT_EQ(a.findSeqId("CHRM", false), 1);
+    EXPECT_EQ(a.findSeqId("read1", false), SequenceAnnotator::INTNULL);
+    EXPECT_EQ(a.getGene(1).name, "chrM");
+    a.readTargetedRegionsOption("chrM:1-200");
+    EXPECT_EQ(a.getNumTargetedRegionBases(), 200u);
+    EXPECT_EQ(p.log.str(), "  -> 1 targeted region, 200 total bases.\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -106,6 +107,26 @@ TEST(threadstaticTest, WavesOfThreads) {
         std::set<int*> distinct(addresses.begin(), addresses.end());
         EXPECT_EQ(distinct.size(), (size_t)n);
         EXPECT_EQ(distinct.count(nullptr), 0u);
+    }
+}
+
+TEST(threadstaticTest, ObjectsComeAndGo) {
+    // More live objects than the per-thread lookup cache holds, and objects
+    // made where a destroyed one stood: each keeps its own value, and a new
+    // object never sees an old object's value.
+    std::vector<std::unique_ptr<threadstatic<int> > > many;
+    for (int i = 0; i < 300; i++) {
+        many.emplace_back(new threadstatic<int>);
+        **many.back() = i;
+    }
+    for (int round = 0; round < 2; round++)
+        for (int i = 0; i < 300; i++) EXPECT_EQ(**many[i], i);
+    for (int i = 0; i < 50; i++) {
+        std::unique_ptr<threadstatic<int> > ts(new threadstatic<int>);
+        EXPECT_EQ(**ts, 0);
+        EXPECT_TRUE(ts->wasNew());
+        **ts = 99;
+        EXPECT_FALSE(ts->wasNew());
     }
 }
 

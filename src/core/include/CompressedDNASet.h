@@ -24,6 +24,10 @@ public:
     static constexpr uint32_t UINTNULL = 0xFFFFFFFEu;
 
     CompressedDNASet();
+    // Frees the pages and the page table.
+    ~CompressedDNASet();
+    CompressedDNASet(const CompressedDNASet&) = delete;
+    CompressedDNASet& operator=(const CompressedDNASet&) = delete;
     // Builds the class-wide code tables once.
     static void initCompressedDNASet();
 

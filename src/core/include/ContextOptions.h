@@ -84,6 +84,9 @@ struct ContextOptions {
     bool checkConsensus = false;
     bool backwardCompatibleContigging = false;
     bool chordReadOption = false;
+    // The paired-end linker search also rejects weaker partial linker hits
+    // and whole-linker hits with many differences.
+    bool strictLinkerCheck = true;
 
     // Serial input.
     bool UseSerialIO = false;

@@ -5,6 +5,8 @@
 #include <string>
 
 class Context;
+class SeqCache;
+class SeqFile;
 
 // Kinds returned by checkPath.
 enum { PATH_UNREADABLE = -1, PATH_OTHER = 0, PATH_FILE = 1, PATH_SYMLINK = 2, PATH_DIRECTORY = 3 };
@@ -39,6 +41,12 @@ std::string escapeChar(const std::string& text, char c);
 Context* checkProjectDirectory(const std::string& dir, bool flag);
 // checkProjectDirectory of ".", then of "..".
 Context* checkCurrentDirectory(bool flag);
+
+// Re-reads a sample of the reads of `file` (one of the store's files) from
+// the file at `path` and compares names (and, for references, lengths) with
+// the store: every read of the first and last thousand, then about one in
+// 10,000. Reports the first mismatch and returns false on it. One thread.
+bool compareSeqFileMetaData(SeqCache* store, SeqFile* file, const std::string& path);
 
 // "P_YYYY_MM_DD_hh_mm_ss_<suffix>" from the local time.
 std::string generateProjectName(const std::string& suffix);

@@ -31,8 +31,10 @@ class Context;
 class InputFile;
 class PairedEndInfo;
 class SeqFile;
+class SeqRegions;
 class SeqTrim;
 class Sequence;
+class SequenceAnnotator;
 
 class SeqCache {
 public:
@@ -55,7 +57,8 @@ public:
         std::string description;
     };
 
-    // unlimited: the cache never recycles and loads reads whole.
+    // unlimited: the cache never recycles and loads reads whole. Without a
+    // Context (a bare store) there is no trimmer.
     SeqCache(Context* ctx, bool unlimited);
     ~SeqCache();
     SeqCache(const SeqCache&) = delete;
@@ -97,6 +100,14 @@ public:
     void getRefBasesSubstring(int seqId, stringbuffer& out, int from, int to) const;
     void setRefBases(int seqId, int length, const char* bases, bool twoBit);
 
+    // ---- Requested windows ----
+    // Fills each unfilled window from stored read bases or reference bases,
+    // clipping it to the stored length; windows of sequences with neither
+    // stay unfilled.
+    void fillSeqRegionsFromSeqBases(SeqRegions& regions);
+    // Fills the windows still empty from the reads themselves.
+    void fillSeqRegionsFromSeqObj(SeqRegions& regions);
+
     // ---- Sequence cache ----
     // The read with at least the wanted parts loaded; pin adds one pin.
     // Null when nothing is wanted, unless the store is unlimited and the
@@ -134,6 +145,8 @@ public:
     void doFileReadAdvise(int seqId, bool on);
     void adviseFillFromDisk(const std::set<int>& ids);
     void setUseShortReads();
+    // Names each reference of refGeneNames as a gene region of the annotator.
+    void createGeneAnnotations(SequenceAnnotator* annotator);
 
     // ---- Ingest of read files (SeqCacheIngest.cpp) ----
     // Index every read of one SFF file, or of one FASTA (with its quality

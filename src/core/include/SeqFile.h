@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "Failure.h"
 #include "InputFile.h"
@@ -17,6 +18,7 @@ class Context;
 class FastaReader;
 class FastqReader;
 class Sequence;
+class stringbuffer;
 
 class SeqFile {
 public:
@@ -85,6 +87,16 @@ public:
                            unsigned char* pagebuf);
 
     int numReads() const { return (int)(offsets32.size() + offsets64.size()); }
+
+    // Paired-end linker search on the first len bases of read: (start, end)
+    // with the linker at start .. end-1 (0-based); (-1, -1) for no usable
+    // linker; (-2, -2) when the read must be rejected (a stray partial
+    // linker or conflicting hits). One thread at a time.
+    std::pair<int, int> findLinker(const char* read, int len);
+    // Splits a read at its linker: tags of at least 5 bases (else emptied)
+    // and (0, end of the linker); a negative search result is returned as
+    // it is, with both tags untouched.
+    std::pair<int, int> parsePairTags(const char* read, int len, stringbuffer& leftTag, stringbuffer& rightTag);
 
     InputFile::FileType fileType;
     std::string path;

@@ -45,7 +45,10 @@ public:
         AnnotatedSeq()
             : targetedRegions(new AnnotRegionList), transcriptRegions(new AnnotRegionList),
               variationRegions(new AnnotRegionList), extTargetRegions(new AnnotRegionList) {}
+        // Each region lies in exactly one list, which releases it.
         ~AnnotatedSeq() {
+            for (AnnotRegionList* list : {targetedRegions, transcriptRegions, variationRegions, extTargetRegions})
+                for (AnnotatedRegion* r : *list) delete r;
             delete targetedRegions;
             delete transcriptRegions;
             delete variationRegions;
@@ -76,7 +79,7 @@ public:
 
     AnnotatedSeq* getAnnotatedSequence(int seqId) {
         SAFE_ASSERT(0 <= seqId && seqId < (int)seqList.size());
-        SAFE_ASSERT(seqList.at(seqId) != nullptr);
+        SAFE_ASSERT(seqList.at(seqId) != __null);
         return seqList[seqId];
     }
 

@@ -5,20 +5,39 @@
 // Lookups walk it without a lock; appends take the mutex. Links are atomic
 // (release on publish, acquire on walk), so a walker sees either the old end
 // or a fully built node. Nodes never move or go away while the object lives.
+//
+// Lookups are on the hot path of every pooled allocation, so each thread
+// keeps a small direct-mapped cache from object serial number to its node.
+// Serial numbers are never reused, so an entry left behind by a destroyed
+// object can never match a later one at the same address.
 #pragma once
 
 #include <pthread.h>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include "Failure.h"
 #include "ThreadMutex.h"
 
+namespace threadstaticDetail {
+struct CacheEntry {
+    uint64_t serial;  // 0: empty
+    void* node;
+};
+constexpr unsigned CACHE_SIZE = 128;  // power of two
+inline std::atomic<uint64_t> nextSerial(1);
+inline thread_local CacheEntry cache[CACHE_SIZE];
+}  // namespace threadstaticDetail
+
 template <class T>
 class threadstatic {
 public:
-    threadstatic() : head(nullptr), cursor(nullptr) {}
+    threadstatic()
+        : head(nullptr),
+          cursor(nullptr),
+          serial(threadstaticDetail::nextSerial.fetch_add(1, std::memory_order_relaxed)) {}
     threadstatic(const threadstatic&) = delete;
     threadstatic& operator=(const threadstatic&) = delete;
 
@@ -36,18 +55,20 @@ public:
 
     // The calling thread's value, default-constructed on its first use.
     T& operator*() {
-        pthread_t self = pthread_self();
-        if (Node* n = _find(self)) {
+        threadstaticDetail::CacheEntry& slot = threadstaticDetail::cache[serial & (threadstaticDetail::CACHE_SIZE - 1)];
+        if (slot.serial == serial) {
+            Node* n = static_cast<Node*>(slot.node);
             n->wasNew = false;
             return n->value;
         }
-        return _append(self)->value;
+        return _slowDeref(slot);
     }
     T* operator->() { return &**this; }
 
     // True when the calling thread's latest dereference created its value.
     bool wasNew() {
-        Node* n = _find(pthread_self());
+        const threadstaticDetail::CacheEntry& slot = threadstaticDetail::cache[serial & (threadstaticDetail::CACHE_SIZE - 1)];
+        Node* n = slot.serial == serial ? static_cast<Node*>(slot.node) : _find(pthread_self());
         if (!n) {
             SAFE_ASSERT(false);
             return false;
@@ -75,6 +96,18 @@ private:
         std::atomic<Node*> next;
     };
 
+    T& _slowDeref(threadstaticDetail::CacheEntry& slot) {
+        pthread_t self = pthread_self();
+        Node* n = _find(self);
+        if (n)
+            n->wasNew = false;
+        else
+            n = _append(self);
+        slot.serial = serial;
+        slot.node = n;
+        return n->value;
+    }
+
     Node* _find(pthread_t self) const {
         for (Node* n = head.load(std::memory_order_acquire); n; n = n->next.load(std::memory_order_acquire))
             if (pthread_equal(n->tid, self)) return n;
@@ -92,5 +125,6 @@ private:
 
     std::atomic<Node*> head;
     Node* cursor;
+    const uint64_t serial;
     ThreadMutex mutex;
 };

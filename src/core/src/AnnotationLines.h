@@ -26,7 +26,8 @@ std::string failureMessage(const std::ios_base::failure& failure);
 class FaultyLines {
 public:
     // `lineWarning` takes the path and the line number.
-    FaultyLines(const char* lineWarning, const char* manyWarning) : lineWarning(lineWarning), manyWarning(manyWarning) {}
+    FaultyLines(const char* lineWarning, const char* manyWarning)
+        : lineWarning(lineWarning), manyWarning(manyWarning) {}
     void report(const std::string& path, int lineNo);
     int count() const { return faults; }
 

@@ -1,5 +1,6 @@
 #include "CompressedDNASet.h"
 
+#include "SafeAlloc.h"
 #include "Util.h"
 
 bool CompressedDNASet::initFlag = false;
@@ -44,6 +45,12 @@ void CompressedDNASet::initCompressedDNASet() {
         }
     }
     initFlag = true;
+}
+
+CompressedDNASet::~CompressedDNASet() {
+    if (!pageList) return;
+    for (int p = 0; p <= curPage; p++) safeFree(pageList[p]);
+    safeFree(pageList);
 }
 
 void CompressedDNASet::setSequence(int seqId, int len, const char* bases, const unsigned char* quals) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "InputFile.h"
+#include "SequenceAnnotator.h"
 #include "Util.h"
 
 const char* const sffSubdirectory = "sff";
@@ -208,6 +209,5 @@ Context::~Context() {
     freeInputFiles(refFiles);
     freeInputFiles(readFiles);
     freeInputFiles(removedReadFiles);
-    // The annotator's class comes with the reference-annotation readers;
-    // until then nothing can set `annotator`, and freeing it belongs here.
+    delete annotator;
 }

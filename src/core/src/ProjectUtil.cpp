@@ -11,6 +11,10 @@
 
 #include "Context.h"
 #include "HostFacts.h"
+#include "InputFile.h"
+#include "SeqCache.h"
+#include "SeqFile.h"
+#include "Sequence.h"
 #include "Util.h"
 
 namespace {
@@ -293,4 +297,90 @@ std::string generateProjectName(const std::string& suffix) {
     return formatText("P_%04d_%02d_%02d_%02d_%02d_%02d_", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
                       t.tm_min, t.tm_sec) +
            suffix;
+}
+
+namespace {
+
+// Reads near both ends are compared one by one, about one in 10,000 between.
+int nextSampledId(int id, int firstId, int lastId) {
+    const int EDGE = 1000;
+    const int STRIDE = 10000;
+    if (id - firstId <= EDGE - 1 || lastId - id <= EDGE) return id + 1;
+    if (id + STRIDE > lastId) return lastId - EDGE;
+    return id + STRIDE;
+}
+
+// A FASTQ mate name "abc/1" compares as "abc", marked with its 'c'.
+void dropMateSuffix(const std::string& name, int& len, char& mark) {
+    int n = (int)name.size();
+    if (n > 1 && name[n - 2] == '/' && (name[n - 1] == '1' || name[n - 1] == '2')) {
+        len -= 2;
+        mark = n > 2 ? name[n - 3] : ' ';
+    }
+}
+
+}  // namespace
+
+bool compareSeqFileMetaData(SeqCache* store, SeqFile* file, const std::string& path) {
+    const int firstId = file->firstSeqId;
+    const int lastId = firstId + file->numReads() - 1;
+    const bool isRefSeq = file->isRefSeqFile();
+    const InputFile::FileType fileType = file->fileType;
+    SAFE_ASSERT(!isRefSeq || (isRefSeq && fileType == InputFile::FASTA_FILE));
+
+    InputFile* input = fileType == InputFile::SFF_INPUT ? new InputFile(path, path, "", "", false)
+                                                        : new InputFile(path, fileType, true);
+    SeqFile* fresh = new SeqFile(input, store->context, firstId, false);
+    // The record layout of an SFF file comes from its header, read at ingest.
+    fresh->numFlows = file->numFlows;
+    fresh->flowgramBytes = file->flowgramBytes;
+
+    static stringbuffer refScratch(isRefSeq ? 1000000 : 2000);
+    Sequence seq;
+    bool same = true;
+    for (int id = firstId; id <= lastId; id = nextSampledId(id, firstId, lastId)) {
+        const SeqCacheMetadata& record = store->scmList.at(id);
+        uint16_t start = (uint16_t)record.getStart();
+        seq.clear();
+        fresh->readSequence(&seq, file->getFileByteOffset(id), file->getFileByteSize(id), 0, 0, (int)record.length,
+                            start, false, false, isRefSeq, false, false, false, false, nullptr, false);
+
+        const char* stored = store->getAccno(id);
+        std::string storedName = stored ? stored : "";
+        if (record.hasFlag(SeqCacheMetadata::REFSEQ)) {
+            auto it = store->renameTable.find(storedName);
+            if (it != store->renameTable.end()) storedName = it->second.newAccno;
+        }
+        std::string fileName(seq.accno.getText(), (size_t)seq.accno.getLen());
+        int fileLength = seq.length;
+        if (isRefSeq) {
+            refScratch.clear();
+            if (seq.length > 0) seq.getSubstring(refScratch, 1, seq.length);
+            fileLength = refScratch.getLen();
+        }
+
+        int storedLen = (int)storedName.size();
+        int fileLen = (int)fileName.size();
+        char storedMark = ' ', fileMark = ' ';
+        if (fileType == InputFile::SFF_INPUT) {
+            if (record.hasFlag(SeqCacheMetadata::LEFT_HALF)) storedLen -= 5;  // "_left"
+            else if (record.hasFlag(SeqCacheMetadata::RIGHT_HALF)) storedLen -= 6;  // "_right"
+        } else if (fileType == InputFile::FASTQ_FILE) {
+            dropMateSuffix(storedName, storedLen, storedMark);
+            dropMateSuffix(fileName, fileLen, fileMark);
+        }
+        bool mismatch = storedLen != fileLen || (fileMark != ' ' && fileMark != storedMark) ||
+                        (isRefSeq && (int)record.length != fileLength) ||
+                        storedName.compare(0, (size_t)storedLen, fileName, 0, (size_t)storedLen) != 0;
+        if (mismatch) {
+            warn("Error:  Found sequence mismatch in source and destination files at sequence #%d:\n", id + 1);
+            warn("        sequences \"%s\" %d bp and \"%s\" %d bp\n", storedName.c_str(), (int)record.length,
+                 fileName.c_str(), fileLength);
+            same = false;
+            break;
+        }
+    }
+    delete fresh;
+    delete input;
+    return same;
 }

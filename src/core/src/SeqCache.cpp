@@ -6,6 +6,7 @@
 #include "PairedEndInfo.h"
 #include "SafeAlloc.h"
 #include "SeqFile.h"
+#include "SeqTrim.h"
 #include "Sequence.h"
 
 SeqCache::SeqCache(Context* ctx, bool unlimited)
@@ -46,6 +47,8 @@ SeqCache::SeqCache(Context* ctx, bool unlimited)
     CompressedDNASet::initCompressedDNASet();
 
     pairInfo = new PairedEndInfo();
+    // The trimmer reads its settings from the Context.
+    if (ctx) seqTrim = new SeqTrim(ctx);
 
     scratchBases = (char*)safeMalloc(SCRATCH_SIZE);
     scratchQuals = (char*)safeMalloc(SCRATCH_SIZE);
@@ -60,6 +63,7 @@ SeqCache::SeqCache(Context* ctx, bool unlimited)
 }
 
 SeqCache::~SeqCache() {
+    delete seqTrim;
     delete pairInfo;
     for (SeqFile* file : sfmList) delete file;
     while (freeNodes) {

@@ -6,6 +6,7 @@
 #include "PairedEndInfo.h"
 #include "SeqCache.h"
 #include "SeqFile.h"
+#include "SequenceAnnotator.h"
 
 namespace {
 // Shared by every store of the process: callers copy before the next call.
@@ -147,4 +148,14 @@ void SeqCache::setUseShortReads() {
         if (file->fileType == InputFile::SFF_INPUT || sraQel) anyShortPairHalf = true;
     }
     useShortReads = anyShort && (anyShortPairHalf || (context && context->forceShortReads));
+}
+
+void SeqCache::createGeneAnnotations(SequenceAnnotator* annotator) {
+    // Region codes of a whole-reference gene name by reference kind.
+    const unsigned char CDNA_GENE = 36, GENOME_GENE = 30, OTHER_GENE = 255;
+    unsigned char code = OTHER_GENE;
+    if (context && context->referenceMode == Context::REFERENCE_CDNA) code = CDNA_GENE;
+    else if (context && context->referenceMode == Context::REFERENCE_GENOME) code = GENOME_GENE;
+    for (const auto& gene : refGeneNames)
+        annotator->setGeneName(gene.first, (int)scmList.at(gene.first).length, code, gene.second);
 }

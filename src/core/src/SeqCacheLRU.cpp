@@ -7,6 +7,7 @@
 #include "Context.h"
 #include "SeqCache.h"
 #include "SeqFile.h"
+#include "SeqTrim.h"
 #include "Sequence.h"
 
 namespace {
@@ -17,7 +18,17 @@ constexpr int RAW_EXTENSION = 40;
 // Output-list misses warned about one by one before the summary warning.
 constexpr int MISS_WARNINGS = 10;
 
-int trimmedLength(const Sequence* seq) { return seq->length == 0 ? 0 : seq->trimEnd - seq->trimStart + 1; }
+// A read's `length` is its kept (trimmed) length; all its bases stay stored.
+int trimmedLength(const Sequence* seq) { return seq->length; }
+int rawLength(const Sequence* seq) { return seq->bases.getLength(); }
+
+// Sets the 0-based inclusive clip and the kept length that goes with it.
+void setClip(Sequence* seq, int left, int right) {
+    seq->trimStart = left;
+    seq->trimEnd = right;
+    seq->length = right - left + 1;
+    seq->leftNmerLen = seq->rightNmerStart = 0;  // end runs depend on the clip
+}
 }  // namespace
 
 Sequence* SeqCache::getSequence(int seqId, bool wantBases, bool wantQuals, bool wantFlows, bool pin) {
@@ -188,13 +199,11 @@ void SeqCache::setClipPoints(Sequence* seq, int seqId) {
         record.length = (uint32_t)trimmedLength(seq);
         return;
     }
-    int rawLength = seq->length;
+    int raw = rawLength(seq);
     int s = record.getStart();
     int e = s + (int)record.length - 1;
-    if (s < 1 || s > rawLength || e < 1 || e > rawLength || s > e) s = e = 1;
-    seq->trimStart = s - 1;
-    seq->trimEnd = std::max(s, e) - 1;
-    seq->leftNmerLen = seq->rightNmerStart = 0;
+    if (s < 1 || s > raw || e < 1 || e > raw || s > e) s = e = 1;
+    setClip(seq, s - 1, std::max(s, e) - 1);
 }
 
 void SeqCache::resetTrimmedSeq(int seqId, const stringbuffer& bases, const uint8_t* quals, int left, int right) {
@@ -204,9 +213,7 @@ void SeqCache::resetTrimmedSeq(int seqId, const stringbuffer& bases, const uint8
     if (isSeqInCache(seqId)) {
         Sequence* seq = theCache[seqId]->seq;
         int start = std::max(left, 1);
-        seq->trimStart = start - 1;
-        seq->trimEnd = std::max(right, start) - 1;
-        seq->leftNmerLen = seq->rightNmerStart = 0;
+        setClip(seq, start - 1, std::max(right, start) - 1);
     }
     if (hasSeqBases(seqId)) {
         baseSet.setSequence(seqId, right - left + 1, bases.getText() + left - 1, quals ? quals + left - 1 : nullptr);
@@ -216,15 +223,18 @@ void SeqCache::resetTrimmedSeq(int seqId, const stringbuffer& bases, const uint8
 void SeqCache::resetSeqClipToRaw(int seqId) {
     Sequence* seq = getSequence(seqId, true, true, true, false);
     int kept = trimmedLength(seq);
-    int tail = seq->length - (seq->trimStart + kept);
+    int tail = rawLength(seq) - (seq->trimStart + kept);
     if (tail < RAW_EXTENSION) return;
     scmList.at(seqId).length = (uint32_t)(kept + RAW_EXTENSION);
-    seq->trimEnd = seq->trimStart + kept + RAW_EXTENSION - 1;
-    seq->leftNmerLen = seq->rightNmerStart = 0;
+    setClip(seq, seq->trimStart, seq->trimStart + kept + RAW_EXTENSION - 1);
 }
 
 void SeqCache::getUntrimmedSequence(int seqId, stringbuffer& out) {
     out.clear();
     Sequence* seq = getSequence(seqId, true, true, true, false);
-    if (seq->length > 0) seq->bases.getSequence(out, 0, seq->length);
+    int raw = rawLength(seq);
+    if (raw > 0) seq->bases.getSequence(out, 0, raw);
+    if (!seqTrim) return;
+    int primerEnd = seqTrim->doPrimerTrimming(out.getText(), seq->trimStart + 1, raw);
+    if (primerEnd < raw) out.erase(primerEnd, raw);
 }

@@ -25,7 +25,6 @@ SequenceAnnotator::SequenceAnnotator(SeqCache* seqCache, Context* context, const
     }
 }
 
-// The regions themselves stay allocated: callers may still hold them.
 SequenceAnnotator::~SequenceAnnotator() {
     for (AnnotatedSeq* seq : seqList) delete seq;
     seqList.clear();
