@@ -176,6 +176,67 @@ TEST(SeqCacheIngest, BrokenSffFilesAreRefused) {
     }
 }
 
+const std::string LINKER = "GTTGGAACCGAAAGGGTTTGAATTCAAACCCTTTCGGTTCCAAC";
+
+TEST(SeqCacheIngest, PairedSffReadsSplitAtTheirLinker) {
+    Project p;
+    SffImage image;
+    const std::string left = bases(80, 91), right = bases(76, 92), solo = bases(150, 93), tail = bases(100, 94);
+    std::vector<SffRead> reads = {sffRead("p1", left + LINKER + right), sffRead("p2", solo),
+                                  sffRead("p3", "ACGT" + LINKER + tail)};
+    writeFile(p.file("reads.sff"), image.build(reads));
+    std::unique_ptr<InputFile> in(sffInput(p.file("reads.sff")));
+    in->pairedEnd = true;
+    SeqCache store(p.context.get(), false);
+    store.openTrimFile(true);
+    store.addFlowset(in.get());
+    store.closeTrimFile();
+
+    expectRecords(store, {{80, 1, 0, 121}, {76, 2, 0, 125}, {150, 0, 0, 1}, {100, 0, 0, 49}});
+    EXPECT_EQ(accno(store, 0), "p1_left");
+    EXPECT_EQ(accno(store, 1), "p1_right");
+    EXPECT_EQ(accno(store, 3), "p3");
+    EXPECT_EQ(storedBases(store, 0), revcomp(left));
+    EXPECT_EQ(storedBases(store, 1), right);
+    EXPECT_EQ(storedBases(store, 3), tail);
+    EXPECT_EQ(store.getPairOtherId(0), 1);
+    EXPECT_EQ(store.getPairOtherId(1), 0);
+    SeqFile* f = store.sfmList[0];
+    EXPECT_EQ(f->getFileByteOffset(0), image.offsets[0]);
+    EXPECT_EQ(f->getFileByteOffset(1), image.offsets[0]);
+    EXPECT_EQ(f->numPairedSeqs, 1);
+    EXPECT_EQ(f->maxSeqLength, 150);
+    ASSERT_EQ(store.pairInfo->libraries.size(), 1u);
+    EXPECT_EQ(store.pairInfo->libraries[0].name, "reads.sff");
+    EXPECT_EQ(store.pairInfo->libraries[0].numPairs, 1);
+    EXPECT_EQ(f->libraryId, 0);
+    EXPECT_EQ(p.log.str(), "Indexing reads.sff...\n\r  -> 3 reads, 498 bases, 1 paired reads.\n");
+    EXPECT_EQ(readFile(p.file("QelTrimStatus.txt")),
+              "Accno\tTrimpoints Used\tUsed Trimmed Length\tOrig Trimpoints\tOrig Trimmed Length\tRaw Length\n"
+              "p1_left\t1-80\t80\t1-200\t200\t200\n"
+              "p1_right\t125-200\t76\t1-200\t200\t200\n"
+              "p2\t1-150\t150\t1-150\t150\t150\n"
+              "p3\t49-148\t100\t1-148\t148\t148\n");
+}
+
+TEST(SeqCacheIngest, MostlyShortPairsCutTheUnsplitReadsToOneBase) {
+    Project p;
+    SffImage image;
+    std::vector<SffRead> reads = {sffRead("s1", bases(30, 95) + LINKER + bases(30, 96)), sffRead("u1", bases(90, 97))};
+    writeFile(p.file("reads.sff"), image.build(reads));
+    std::unique_ptr<InputFile> in(sffInput(p.file("reads.sff")));
+    in->pairedEnd = true;
+    in->library = "lib9";
+    SeqCache store(p.context.get(), false);
+    store.addFlowset(in.get());
+    expectRecords(store, {{30, 1, 0, 75}, {30, 2, 0, 75}, {1, 0, 0, 1}});
+    SeqFile* f = store.sfmList[0];
+    EXPECT_EQ(f->numShortSeqs, 2);
+    EXPECT_EQ(f->numKeptSeqs, 0);
+    EXPECT_EQ(f->numKeptBases, 0u);
+    EXPECT_EQ(store.pairInfo->libraries.at(0).name, "lib9");
+}
+
 TEST(SeqCacheIngest, FastaWithQualitiesStoresReadsOfFiftyBasesOrMore) {
     Project p;
     std::string a = bases(60, 21), b = bases(49, 22), c = bases(50, 23);

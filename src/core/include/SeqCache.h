@@ -267,8 +267,6 @@ private:
     void _trimSffRead(IngestRun& run, int n, int& left, int& right);
     std::pair<int, int> _vectorTrim(const char* bases, int left, int windowEnd, bool paired, int rightEnd,
                                     stringbuffer& window);
-    std::pair<int, int> _parsePairTags(SeqFile* file, const char* bases, int len, stringbuffer& leftTag,
-                                       stringbuffer& rightTag);
     void _sffSingleRead(IngestRun& run, const SffReadInfo& r, int left, int right, stringbuffer& window);
     void _splitSffRead(IngestRun& run, const SffReadInfo& r, int left, int right, stringbuffer& leftTag,
                        stringbuffer& rightTag, stringbuffer& window);

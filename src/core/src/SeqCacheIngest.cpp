@@ -326,7 +326,6 @@ void SeqCache::_trimSffRead(IngestRun& run, int n, int& left, int& right) {
     if (run.rescore)
         qualRescoreRead(run.file->numFlows, n, scratchBases, (unsigned char*)scratchQuals, scratchFlowgram,
                         scratchFlowIndex);
-    if (!seqTrim) return;  // PENDING-TRIM
     right = seqTrim->doDroopTrimming(scratchBases, scratchFlowIndex, left + 1, right + 1) - 1;
     if (context->autoTrimming) {
         right = seqTrim->doPrimerTrimming(scratchBases, left + 1, right + 1) - 1;
@@ -387,7 +386,7 @@ void SeqCache::_splitSffRead(IngestRun& run, const SffReadInfo& r, int left, int
                              stringbuffer& rightTag, stringbuffer& window) {
     const std::string name(r.name, (size_t)r.nameLen);
     const unsigned char* quals = (const unsigned char*)scratchQuals;
-    std::pair<int, int> se = _parsePairTags(run.file, scratchBases + left, right - left + 1, leftTag, rightTag);
+    std::pair<int, int> se = run.file->parsePairTags(scratchBases + left, right - left + 1, leftTag, rightTag);
     if (se.first == -2) {
         _sffSingleRead(run, r, left, left, window);
         return;
@@ -474,11 +473,6 @@ void SeqCache::_splitSffRead(IngestRun& run, const SffReadInfo& r, int left, int
     if (leftLen < shortReadLength && rightLen < shortReadLength) run.shortPairs++;
 }
 
-// Linker search; not in this build yet: every read counts as holding none.
-std::pair<int, int> SeqCache::_parsePairTags(SeqFile*, const char*, int, stringbuffer&, stringbuffer&) {
-    return std::make_pair(-1, -1);
-}
-
 // Most pairs of this file are short halves: the file's unsplit reads are
 // cut to one base each and leave the length statistics.
 void SeqCache::_dropUnsplitReads(IngestRun& run) {
@@ -558,14 +552,14 @@ void SeqCache::addFastaFile(InputFile* input) {
                 setClip(seq, left, right);
             }
             if (_accnoSetsInUse() && !_acceptAccno(seq.accno.getText())) continue;
-            if (hasQuals && context->autoTrimming && seqTrim) {  // PENDING-TRIM
+            if (hasQuals && context->autoTrimming) {
                 std::pair<int, int> clipPts = seqTrim->doQualityTrimming(&seq, 20);
                 SAFE_ASSERT(clipPts.first > 0 && clipPts.second > 0);
                 left = std::max(left, std::min(clipPts.first, clipPts.second));
                 right = std::min(clipPts.second, right);
                 setClip(seq, left, right);
             }
-            if (context->nScreenLimit != 0 && seqTrim) {  // PENDING-TRIM
+            if (context->nScreenLimit != 0) {
                 kept.clear();
                 seq.getSubstring(kept, 1, seq.length);
                 std::pair<int, int> ns = seqTrim->trimAndScreenNs(kept);
@@ -584,7 +578,7 @@ void SeqCache::addFastaFile(InputFile* input) {
             if (fastq && accnoType == InputFile::SRA_QEL_ACCNO && pairNo == ' ') {
                 kept.clear();
                 seq.getSubstring(kept, 1, seq.length);
-                if (_parsePairTags(sf, kept.getText(), kept.getLen(), leftTag, rightTag).first != -1) {
+                if (sf->parsePairTags(kept.getText(), kept.getLen(), leftTag, rightTag).first != -1) {
                     right = left;
                     setClip(seq, left, right);
                 }

@@ -77,7 +77,7 @@ void SeqCache::readAndUpdate(ChordMatrix* matrix, bool skipReads, bool versionCh
 
     const bool newReads = context->readFiles.size() > sfmList.size() - (size_t)numRefFiles;
     if (newReads) {
-        if (seqTrim && (!seqTrim->vectorDatabasePath.empty() || !seqTrim->screeningDatabasePath.empty())) {  // PENDING-TRIM
+        if (!seqTrim->vectorDatabasePath.empty() || !seqTrim->screeningDatabasePath.empty()) {
             // PENDING-TRIM: seqTrim->initVectorDatabase();
             screening = true;
         } else if (context->cDNAMode || context->tellarinMappingMode) {
