@@ -11,6 +11,7 @@
 #include "SeqCacheTestSupport.h"
 #include "SeqFile.h"
 #include "Sequence.h"
+#include "SequenceAnnotator.h"
 #include "TestSupport.h"
 
 namespace {
@@ -142,6 +143,30 @@ TEST(SeqCacheLists, RenameTableRenamesReferencesOnly) {
         EXPECT_NE(std::string(e.what()).find("Could not open " + p.file("absent.txt") + ": No such file"),
                   std::string::npos);
     }
+}
+
+TEST(SeqCacheLists, CdnaMappingDescriptionsComeFromTheOneOverlappingRegion) {
+    Project p(false);
+    p.context->cDNAMode = true;
+    writeFile(p.file("ref.fna"), fastaText({{"t1", bases(80, 1)}, {"t2", bases(80, 2)}}));
+    std::unique_ptr<InputFile> ref(new InputFile(p.file("ref.fna"), InputFile::FASTA_FILE, true));
+    SeqCache store(p.context.get(), false);
+    Sequence seq;
+    stringbuffer text;
+    store.addFastaFile(ref.get(), nullptr, &seq, &text);
+    store.numRefSeq = 2;
+    EXPECT_EQ(store.getSequenceDescription(0), "");  // no annotator
+    p.context->annotator = new SequenceAnnotator(&store);
+    const unsigned char type = AnnotatedRegion::TX_REGION;
+    AnnotRegionList& one = *p.context->annotator->getAnnotatedSequence(0)->transcriptRegions;
+    one.push_back(new AnnotatedRegion(0, 10, 30, 0, 0, type, "G1", "id1", "first gene", "", "", ""));
+    one.setupList();
+    AnnotRegionList& two = *p.context->annotator->getAnnotatedSequence(1)->transcriptRegions;
+    two.push_back(new AnnotatedRegion(1, 1, 20, 0, 0, type, "G2", "id2", "second", "", "", ""));
+    two.push_back(new AnnotatedRegion(1, 40, 60, 0, 0, type, "G3", "id3", "third", "", "", ""));
+    two.setupList();
+    EXPECT_EQ(store.getSequenceDescription(0), "first gene");
+    EXPECT_EQ(store.getSequenceDescription(1), "");
 }
 
 TEST(SeqCacheLists, InputFilesAreFoundByTheirPath) {

@@ -100,7 +100,12 @@ TEST(SeqCacheState, WriteReadWriteGivesTheSameBytes) {
     first.write(true, true);
     const std::string files = readFile(p.context->sfmPath), reads = readFile(p.context->scmPath);
     ASSERT_EQ(reads.substr(0, 8), std::string(".scm\0\0\0\2", 8));
-    for (const std::string& name : listDir(p.dir)) EXPECT_EQ(name.find(".XXXXXX"), std::string::npos) << name;
+    // Only the two state files: no temporary file is left beside them.
+    for (const std::string& name : listDir(p.dir)) {
+        if (name.find("Metadata") != std::string::npos) {
+            EXPECT_TRUE(name == ".SeqFileMetadata" || name == ".SeqCacheMetadata") << name;
+        }
+    }
 
     SeqCache loaded(p.context.get(), false);
     loaded.readMetadata(p.context->sfmPath, p.context->scmPath, p.context->sffDir, 0, true);

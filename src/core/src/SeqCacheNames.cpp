@@ -1,6 +1,5 @@
 // Names rather than bases: the accession rename table of references, the
 // description of a read, and the lookup of a project input by its path.
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -60,23 +59,10 @@ std::string SeqCache::getSequenceDescription(int seqId) {
 // The gene annotation of the one annotated region that overlaps the read's
 // stored bases; empty when none or several do.
 std::string SeqCache::_annotatedDescription(int seqId, unsigned length) {
+    std::vector<AnnotatedRegion*> found;
     const AnnotRegionList& list = *context->annotator->getAnnotatedSequence(seqId)->transcriptRegions;
-    const AnnotatedRegion::Interval read(1u, length);
-    AnnotRegionList::const_iterator it =
-        std::lower_bound(list.begin(), list.end(), seqId, AnnotRegionList::startTestFnctr(1u, length));
-    if (it != list.begin()) --it;
-    const AnnotatedRegion* found = nullptr;
-    int count = 0;
-    for (; it != list.end(); ++it) {
-        const AnnotatedRegion* r = *it;
-        if (r->seqId < seqId) continue;
-        if (r->seqId > seqId || r->start > length) break;
-        const int rel = AnnotatedRegion::compare(read, AnnotatedRegion::Interval(r->start, r->end));
-        if (rel == AnnotatedRegion::REL_BEFORE || rel == AnnotatedRegion::REL_AFTER) continue;
-        found = r;
-        count++;
-    }
-    return count == 1 ? found->getGeneAnnotation((AnnotatedRegion::GeneAnnotation)2) : std::string();
+    if (!list.empty()) list.getOverlappingRegions(seqId, 1, length, found);
+    return found.size() == 1 ? found[0]->getGeneAnnotation(AnnotatedRegion::TX_DESCRIPTION) : std::string();
 }
 
 namespace {
