@@ -10,6 +10,7 @@
 #include "SeqCache.h"
 #include "SeqCacheTestSupport.h"
 #include "SeqFile.h"
+#include "SeqUtil.h"
 #include "TestSupport.h"
 
 namespace {
@@ -196,7 +197,7 @@ TEST(SeqCacheIngest, PairedSffReadsSplitAtTheirLinker) {
     EXPECT_EQ(accno(store, 0), "p1_left");
     EXPECT_EQ(accno(store, 1), "p1_right");
     EXPECT_EQ(accno(store, 3), "p3");
-    EXPECT_EQ(storedBases(store, 0), revcomp(left));
+    EXPECT_EQ(storedBases(store, 0), reverseComplementOf(left));
     EXPECT_EQ(storedBases(store, 1), right);
     EXPECT_EQ(storedBases(store, 3), tail);
     EXPECT_EQ(store.getPairOtherId(0), 1);
@@ -235,6 +236,51 @@ TEST(SeqCacheIngest, MostlyShortPairsCutTheUnsplitReadsToOneBase) {
     EXPECT_EQ(f->numKeptSeqs, 0);
     EXPECT_EQ(f->numKeptBases, 0u);
     EXPECT_EQ(store.pairInfo->libraries.at(0).name, "lib9");
+}
+
+// Reads that start with the file's MID lose it; reads without it leave no
+// trace at all.
+TEST(SeqCacheIngest, MidFilterCutsTheMidAndDropsOtherReads) {
+    SeqUtil::doStaticInit();
+    MIDInfo mid;
+    mid.name = mid.origName = "M1";
+    mid.seq = "ACGTTGCAAC";
+    mid.numErrors = 2;
+    const std::string insert = bases(70, 99);
+    for (bool sff : {true, false}) {
+        SCOPED_TRACE(sff ? "SFF" : "FASTA");
+        Project p;
+        std::unique_ptr<InputFile> in;
+        if (sff) {
+            SffImage image;
+            writeFile(p.file("reads.sff"),
+                      image.build({sffRead("m1", mid.seq + insert), sffRead("x1", "GGGGGGGGGG" + insert)}));
+            in.reset(sffInput(p.file("reads.sff")));
+        } else {
+            writeFile(p.file("reads.fna"), fastaText({{"m1", mid.seq + insert}, {"x1", "GGGGGGGGGG" + insert}}));
+            in.reset(new InputFile(false, p.file("reads.fna"), InputFile::FASTA_FILE, InputFile::STANDARD_SCORES,
+                                   InputFile::GENERAL_ACCNO, false));
+        }
+        in->setMIDList("", {mid});
+        in->hasMIDs = true;
+        SeqCache store(p.context.get(), false);
+        store.openTrimFile(true);
+        if (sff)
+            store.addFlowset(in.get());
+        else
+            store.addFastaFile(in.get());
+        store.closeTrimFile();
+        expectRecords(store, {{70, 0, 0, 11}});
+        EXPECT_EQ(storedBases(store, 0), insert);
+        EXPECT_EQ(store.sfmList[0]->numSeqs, 1);
+        // SFF counts the bases left after the MID, FASTA the bases it examined.
+        EXPECT_EQ(store.sfmList[0]->numBases, sff ? 70u : 80u);
+        const std::string status = readFile(p.file("QelTrimStatus.txt"));
+        EXPECT_NE(status.find("m1\t11-80\t70\t1-80\t80\t80\n"), std::string::npos) << status;
+        EXPECT_EQ(status.find("x1"), std::string::npos);
+        EXPECT_EQ(p.log.str().rfind(sff ? "Indexing/Filtering reads.sff...\n" : "Indexing/Filtering reads.fna...\n", 0),
+                  0u);
+    }
 }
 
 TEST(SeqCacheIngest, FastaWithQualitiesStoresReadsOfFiftyBasesOrMore) {
