@@ -58,12 +58,6 @@ uint64_t fileSizeOf(FILE* fp) {
     return (uint64_t)st.st_size;
 }
 
-// PENDING-TRIM: trimmer steps not in this build yet keep the read unchanged.
-std::pair<int, int> pendingVectorTrim(SeqTrim*, int, const stringbuffer& bases, bool, int) {
-    return std::make_pair(1, std::max(bases.getLen(), 1));
-}
-int pendingIlluminaPrimerTrim(SeqTrim*, const char*, int, int right) { return right; }
-
 }  // namespace
 
 // What one ingest call keeps while it walks its file.
@@ -139,7 +133,7 @@ void SeqCache::_beginIngest(IngestRun& run, InputFile* input, bool rescoreSwitch
 }
 
 void SeqCache::_endIngest(IngestRun& run) {
-    if (context->primerWarning && run.assembly) {}  // PENDING-TRIM: doPrimerWarning
+    if (context->primerWarning && run.assembly) seqTrim->doPrimerWarning(this, run.firstId, getNumSequences());
     sfmList.push_back(run.file);
     readStatus.resize(scmList.size(), 0);
 }
@@ -344,7 +338,7 @@ std::pair<int, int> SeqCache::_vectorTrim(const char* bases, int left, int windo
                                           stringbuffer& window) {
     window.clear();
     window.append(bases + left, windowEnd - left + 1);
-    std::pair<int, int> clipPts = pendingVectorTrim(seqTrim, getNumSequences(), window, paired, rightEnd);
+    std::pair<int, int> clipPts = seqTrim->doVectorTrimming(getNumSequences(), window, paired, rightEnd);
     SAFE_ASSERT(clipPts.first >= 0 && clipPts.second >= 0);
     return clipPts;
 }
@@ -399,7 +393,7 @@ void SeqCache::_splitSffRead(IngestRun& run, const SffReadInfo& r, int left, int
     int Ls = left, Le = left + leftTag.getLen() - 1;
     int Rs = left + se.second, Re = Rs + rightTag.getLen() - 1;
     if (leftTag.getLen() >= minReadLength) {
-        std::pair<int, int> ab = pendingVectorTrim(seqTrim, getNumSequences(), leftTag, true, -1);
+        std::pair<int, int> ab = seqTrim->doVectorTrimming(getNumSequences(), leftTag, true, -1);
         std::pair<int, int>& clipPts = ab;
         SAFE_ASSERT(clipPts.first >= 0 && clipPts.second >= 0);
         int E = Ls + ab.second - 1;
@@ -407,7 +401,7 @@ void SeqCache::_splitSffRead(IngestRun& run, const SffReadInfo& r, int left, int
         Le = std::max(Ls, std::min(E, Le));
     }
     if (rightTag.getLen() >= minReadLength) {
-        std::pair<int, int> ab = pendingVectorTrim(seqTrim, getNumSequences(), rightTag, true, -1);
+        std::pair<int, int> ab = seqTrim->doVectorTrimming(getNumSequences(), rightTag, true, -1);
         std::pair<int, int>& clipPts = ab;
         SAFE_ASSERT(clipPts.first >= 0 && clipPts.second >= 0);
         int E = Rs + ab.second - 1;
@@ -570,7 +564,7 @@ void SeqCache::addFastaFile(InputFile* input) {
             if (context->autoTrimming && fastq && accnoType != InputFile::SRA_QEL_ACCNO) {
                 raw.clear();
                 seq.bases.getSequence(raw, 0, seq.bases.getLength());
-                right = pendingIlluminaPrimerTrim(seqTrim, raw.getText(), left, right);
+                right = seqTrim->doIlluminaPrimerTrimming(raw.getText(), left, right);
                 int clipLeft = left, clipRight = right;
                 SAFE_ASSERT(clipLeft <= clipRight);
                 setClip(seq, left, right);
@@ -588,7 +582,7 @@ void SeqCache::addFastaFile(InputFile* input) {
                 kept.clear();
                 seq.getSubstring(kept, 1, seq.length);
                 std::pair<int, int> clipPts =
-                    pendingVectorTrim(seqTrim, getNumSequences(), kept, countsPaired, -1);
+                    seqTrim->doVectorTrimming(getNumSequences(), kept, countsPaired, -1);
                 SAFE_ASSERT(clipPts.first > 0 && clipPts.second > 0);
                 int E = left + clipPts.second - 1;
                 left = std::max(left, std::min(E, left + clipPts.first - 1));
