@@ -1,9 +1,10 @@
 // Read store ingest: one SFF file and one FASTA file with qualities of the
 // same reads (one million by default), each indexed into a fresh store of
 // an assembly project with the default trims. Prints reads per second and
-// the peak memory added per read.
+// the peak memory added per read. "nowarn" leaves out the primer warning
+// that follows each file.
 //
-//   bench_ingest [reads]
+//   bench_ingest [reads] [nowarn]
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
     writeSff(sff, numReads);
     writeFasta(fasta, qual, numReads);
     Context context(dir, "assembly", false, true, false);
+    if (argc > 2 && std::string(argv[2]) == "nowarn") context.primerWarning = false;
 
     // Each store is built in a child of its own, so that each peak is its own.
     for (int kind = 0; kind < 2; kind++) {
