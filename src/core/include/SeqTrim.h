@@ -17,6 +17,7 @@
 #include "stringbuffer.h"
 
 class Context;
+class InputFile;
 class Logger;
 class Overlapper;
 class SeedTable;
@@ -116,6 +117,22 @@ public:
     Overlapper* illVecSmallOverlapper;
 
 private:
+    // Steps back from right over trailing Ns, and over any base with an N
+    // just before it, staying above left.
+    static int _skipNTail(const char* seq, int left, int right);
+    // Runs one overlapper on the read and appends its hits to hits.
+    void _addOverlaps(Overlapper* overlapper, SeqCache* store, int queryId, const stringbuffer& bases,
+                      std::vector<std::vector<DiffAlign*> >& overlapsVec, std::vector<DiffAlign*>& hits);
+    // Searches the short oligos at both read ends; good matches join hits.
+    void _addOligoHits(const stringbuffer& bases, const std::vector<std::string>& oligos,
+                       const std::vector<DiffAlign*>& startAligns, const std::vector<DiffAlign*>& endAligns,
+                       std::vector<DiffAlign*>& hits);
+
+    // The descriptions of the user database files; their stores keep
+    // pointers to them but do not own them.
+    InputFile* vecDatabaseFile = nullptr;
+    InputFile* screenDatabaseFile = nullptr;
+
     // Working storage reused from read to read. Hits are borrowed from the
     // overlappers and the oligo alignment lists.
     stringbuffer rawseq;
@@ -125,5 +142,6 @@ private:
     std::vector<DiffAlign*> illOverlaps;
     std::vector<std::vector<DiffAlign*> > illOverlapsVec;
     stringbuffer seqStr;
+    std::vector<DiffAlign*> pairedHits;
     std::vector<std::vector<DiffAlign*> > pairedOverlapsVec;
 };

@@ -72,15 +72,13 @@ bool windowPasses(const char* seq, const unsigned char* qual, int from, int w, i
 
 bool isN(const char* seq, int pos) { return seq[pos - 1] == 'N'; }
 
-// Steps back over trailing Ns, and over any base with an N just before it,
-// while staying above left.
-int skipNTail(const char* seq, int left, int right) {
+}  // namespace
+
+int SeqTrim::_skipNTail(const char* seq, int left, int right) {
     int e = right;
     while ((e > left && isN(seq, e)) || (e - 1 > left && isN(seq, e - 1))) e--;
     return e;
 }
-
-}  // namespace
 
 std::pair<int, int> SeqTrim::doQualityTrimming(const char* seq, const unsigned char* qual, int left, int right,
                                                int threshold) {
@@ -167,7 +165,7 @@ std::pair<int, int> SeqTrim::trimAndScreenNs(const stringbuffer& bases) {
 }
 
 int SeqTrim::doPrimerTrimming(const char* seq, int left, int right) {
-    const int e = skipNTail(seq, left, right);
+    const int e = _skipNTail(seq, left, right);
     int covered = 0;
     for (const std::string& primer : primerSeqs) {
         const int len = (int)primer.length();
@@ -181,8 +179,4 @@ int SeqTrim::doPrimerTrimming(const char* seq, int left, int right) {
     return std::max(left, e - covered);
 }
 
-// Until the database groups can be built there is nothing to release.
-SeqTrim::~SeqTrim() {
-    SAFE_ASSERT(vecSeqCache == nullptr && screenSeqCache == nullptr && pairedVecSeqCache == nullptr &&
-                tellarinVecSeqCache == nullptr && cdnaSeqCache == nullptr && illVecSeqCache == nullptr);
-}
+
