@@ -251,6 +251,57 @@ TEST(ChimeraMgrTest, StringRoutines) {
     EXPECT_EQ("-GT", std::string(s.getText()));
 }
 
+// Orig rows with substitutions and gaps, matching at both ends.
+std::string randomRows(std::mt19937& rng, int columns, std::string& sRow) {
+    std::string qRow;
+    sRow.clear();
+    for (int c = 0; c < columns; c++) {
+        const char base = "ACGT"[rng() % 4];
+        const int kind = (c == 0 || c == columns - 1) ? 0 : (int)(rng() % 10);
+        qRow += kind == 2 ? '-' : base;
+        sRow += kind == 1 ? '-' : kind == 3 ? (base == 'A' ? 'C' : 'A') : base;
+    }
+    return qRow;
+}
+
+TEST(ChimeraMgrTest, RandomTrimsStayValid) {
+    std::mt19937 rng(1212);
+    int trimmed = 0;
+    for (int round = 0; round < 400; round++) {
+        std::string s1, s2;
+        const std::string q1 = randomRows(rng, 12 + (int)(rng() % 50), s1);
+        const std::string q2 = randomRows(rng, 12 + (int)(rng() % 50), s2);
+        const int nq1 = SeqUtil::countBases(q1), ns1 = SeqUtil::countBases(s1);
+        const int nq2 = SeqUtil::countBases(q2), ns2 = SeqUtil::countBases(s2);
+        const int strand1 = (int)(rng() % 2), strand2 = (int)(rng() % 2);
+        const int qLo1 = 100, qLo2 = qLo1 + nq1 - 1 - (int)(rng() % 20);
+        const int sStart1 = 500, sStart2 = sStart1 + ns1 - 1 + (int)(rng() % 30) - 20;
+        DiffAlign d1, d2;
+        if (strand1 == 0)
+            setAlign(d1, 0, qLo1, qLo1 + nq1 - 1, sStart1, sStart1 + ns1 - 1, q1, s1);
+        else
+            setAlign(d1, 1, qLo1 + nq1 - 1, qLo1, sStart1, sStart1 + ns1 - 1, q1, s1);
+        if (strand2 == 0)
+            setAlign(d2, 0, qLo2, qLo2 + nq2 - 1, sStart2, sStart2 + ns2 - 1, q2, s2);
+        else
+            setAlign(d2, 1, qLo2 + nq2 - 1, qLo2, sStart2, sStart2 + ns2 - 1, q2, s2);
+        ChimeraMgr mgr(0, (double)(rng() % 60));
+        mgr.queryOnly = rng() % 2 == 0;
+        if (!mgr.needsTrim(&d1, &d2)) continue;
+        const std::string before1 = coords(d1), before2 = coords(d2);
+        if (!mgr.trim(false, false)) {
+            EXPECT_EQ(before1, coords(d1));
+            EXPECT_EQ(before2, coords(d2));
+            continue;
+        }
+        trimmed++;
+        EXPECT_TRUE(mgr.isValid(&d1));
+        EXPECT_TRUE(mgr.isValid(&d2));
+        EXPECT_FALSE(mgr.needsTrim(&d1, &d2));
+    }
+    EXPECT_GT(trimmed, 100);
+}
+
 TEST(ChimeraMgrDeathTest, InconsistentRecordsEndTheRun) {
     DiffAlign d1, d2;
     setMatch(d1, 0, 1, 12, 1, 10, std::string(10, 'A'), 4, 3);
