@@ -167,6 +167,9 @@ bool Overlapper::findOverlaps(ChordMatrix* chordMatrix, SeqCache* seqCache, int 
                               std::vector<std::vector<DiffAlign*> >& overlapsOut, Timer* queryTimer) {
     if (!(sQuery.getLen() > 0)) safeAssert("sQuery.size() > 0", __FILE__, __LINE__, __PRETTY_FUNCTION__);
     if (!(!overlapsOut.size())) safeAssert("!overlapsOut.size()", __FILE__, __LINE__, __PRETTY_FUNCTION__);
+    // Subject bases and query names from the chord graph need the chord
+    // matrix, which this library does not hold yet.
+    if (chordMatrix) fatal("Error:  Overlaps against the chord graph are not available.\n");
     const int foundBefore = foundCount;
     _resetQuery(id, sQuery, queryTimer);
     SAFE_ASSERT(seedTableList.size() == 1);
@@ -183,9 +186,6 @@ bool Overlapper::findOverlaps(ChordMatrix* chordMatrix, SeqCache* seqCache, int 
     if (!useSeqBasesFlag) {
         GetSeqRegions(regions);
         if (seqCache) seqCache->fillSeqRegionsFromSeqBases(regions);
-        // Filling from the chord graph needs the chord matrix, which this
-        // library does not hold yet.
-        if (chordMatrix) fatal("Error:  Subject windows cannot be filled from the chord graph.\n");
         if (seqCache) seqCache->fillSeqRegionsFromSeqObj(regions);
         if (!seqCache && !chordMatrix) fatal("Error: Unable to fill sequences during init phase for trimming.\n");
     }
