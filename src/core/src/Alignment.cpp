@@ -448,11 +448,14 @@ void Alignment::_layNode(ChordMatrix* cm, const RowElem& e, ElemSection& s, int 
     if (!flip) return;
 
     // Gaps inside homopolymers go to the right end of the run, as they do in
-    // unflipped regions. The range N..E is taken in the region's unflipped
-    // column order, although a flipped region's columns run in reverse chord
-    // order; the two agree when the node spans the whole region.
-    const int N = t + std::max(0, off - w);
-    const int E = t + std::min(off + len, C) - w - 1;
+    // unflipped regions. N..E are the piece's first and last alignment
+    // columns: a flipped region's columns run in reverse chord order, so the
+    // piece's chord range is mirrored within the region. (Taken in unflipped
+    // order, as t + max(0, off - w) .. t + min(off + len, C) - w - 1, the
+    // range is right only for a piece that spans the whole region; any other
+    // piece would keep its gaps where the flip put them.)
+    const int N = t + C - std::min(off + len, C);
+    const int E = t + C - std::max(off, w) - 1;
     int P = N;
     while (P > 0 && cols[P - 1].chordBase == cols[N].chordBase) {
         if (s.startCol >= P) {
