@@ -112,7 +112,17 @@ public:
     void getChordDetangleConsCols(Chord* chord, stringbuffer& out, std::vector<int>& cols) const;
     void getChordDetangleConsensus(Chord* chord, stringbuffer& out, bool keepAll, bool lowerCase) const;
 
+    // ---- Debug prompt (ChordDebugPrompt.cpp) ----
+    // Commands for a person at a terminal, read from `input` until an empty
+    // line or its end; returns at once when `input` is a standard input that
+    // is no terminal. Command output goes to standard output.
+    void ask(FILE* promptStream, FILE* input = stdin);
+    // Prints the chord with its alignment and `text`, then reports the
+    // failed check through the failure path (the process ends).
+    void chordAssert(Chord* chord, bool ok, const char* text);
+
 private:
+    Chord* _promptChord(int id) const;
     Chord* _chordOf(ChordNodePtr cn) const { return chordCache->getChord(cn->getChordId()); }
     int _storedLength(int seqId) const;
     void _appendChain(int seqId, stringbuffer& out, stringbuffer& scratch) const;
