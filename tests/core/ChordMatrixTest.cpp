@@ -7,6 +7,7 @@
 #include <set>
 
 #include "ChordMatrixTestSupport.h"
+#include "PairedEndInfo.h"
 #include "SeqRegions.h"
 
 using namespace matrixtest;
@@ -329,7 +330,7 @@ struct FiveReads : Graph {
 
 TEST(ChordMatrixRemoveTest, RemoveSequencesRenumbersTheRest) {
     FiveReads g;
-    std::map<const int, std::pair<int, bool> > renumber{
+    std::map<int, std::pair<int, bool> > renumber{
         {0, {0, true}}, {1, {1, false}}, {2, {1, true}}, {3, {3, false}}, {4, {2, true}}};
     EXPECT_TRUE(g.m->removeSequences(renumber));
     ASSERT_EQ(g.m->getSeqListSize(), 3);
@@ -350,14 +351,14 @@ TEST(ChordMatrixRemoveTest, RemovingTheOnlySequenceDeletesItsChord) {
     const std::string cols = bases(50);
     g.lay(g.newChord(cols), 0, 0, 1, 51, cols);
     g.lay(g.newChord(cols), 0, 1, 1, 51, cols);
-    std::map<const int, std::pair<int, bool> > renumber{{0, {0, false}}, {1, {0, true}}};
+    std::map<int, std::pair<int, bool> > renumber{{0, {0, false}}, {1, {0, true}}};
     g.m->removeSequences(renumber);
     EXPECT_TRUE(g.chord(0) == nullptr);
     ASSERT_EQ(g.m->getSeqListSize(), 1);
     EXPECT_EQ(g.m->getSeqList(0)->getChordId(), 1);
     EXPECT_EQ(g.m->getSeqList(0)->getSeqId(), 0);
 
-    std::map<const int, std::pair<int, bool> > same{{0, {0, true}}};
+    std::map<int, std::pair<int, bool> > same{{0, {0, true}}};
     g.m->removeSequences(same);
     EXPECT_EQ(g.m->getSeqListSize(), 1);
     EXPECT_EQ(g.chord(1)->getNumNodes(), 1);
@@ -455,4 +456,25 @@ TEST(ChordMatrixDetangleTest, ConsensusTextKeepsOrMarksOtherColumns) {
         g.m->getChordDetangleConsensus(c, out, k.keepAll, k.lowerCase);
         EXPECT_EQ(str(out), std::string(">") + k.text);
     }
+}
+
+TEST(ChordMatrixPairOrderTest, BestScoringReadOfEachSideGoesFirst) {
+    Graph g;
+    const std::string ref = bases(800);
+    g.addRef(ref);
+    g.addReads({50, 50, 50, 50, 50});
+    ASSERT_TRUE(g.lay(g.chord(0), 0, 2, 1, 51, ref.substr(0, 50)));    // score 100
+    ASSERT_TRUE(g.lay(g.chord(0), 100, 3, 1, 51, ref.substr(100, 50)));  // 100 too: stays behind
+    ASSERT_TRUE(g.lay(g.chord(0), 200, 5, 1, 21, ref.substr(200, 20)));  // 40
+    PairedEndInfo::PairedEndTemplate t;
+    t.forwardIds = {1, 2, 3};
+    t.reverseIds = {4, 5};
+    g.store->pairInfo->templates.push_back(t);
+    t.forwardIds = {3};
+    t.reverseIds = {};
+    g.store->pairInfo->templates.push_back(t);
+    EXPECT_EQ(g.store->adjustPairSeqs(g.m), 2);
+    EXPECT_EQ(g.store->pairInfo->templates[0].forwardIds, (std::vector<int32_t>{2, 1, 3}));
+    EXPECT_EQ(g.store->pairInfo->templates[0].reverseIds, (std::vector<int32_t>{5, 4}));
+    EXPECT_EQ(g.store->pairInfo->templates[1].forwardIds, (std::vector<int32_t>{3}));
 }

@@ -90,7 +90,7 @@ public:
 
     // ---- Removing sequences ----
     // Old id -> (new id, keep).
-    bool removeSequences(std::map<const int, std::pair<int, bool> >& renumber);
+    bool removeSequences(std::map<int, std::pair<int, bool> >& renumber);
     void removeSeqListFromChords(const std::set<int>& seqIds);
     void removeSeqFromChords(int seqId, const std::set<int>& skipChords, bool trimNow);
 

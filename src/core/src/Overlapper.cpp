@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ChimeraGraph.h"
+#include "ChordMatrix.h"
 #include "Context.h"
 #include "DiffUtil.h"
 #include "Failure.h"
@@ -183,9 +184,7 @@ bool Overlapper::findOverlaps(ChordMatrix* chordMatrix, SeqCache* seqCache, int 
     if (!useSeqBasesFlag) {
         GetSeqRegions(regions);
         if (seqCache) seqCache->fillSeqRegionsFromSeqBases(regions);
-        // Filling from the chord graph needs the chord matrix, which this
-        // library does not hold yet.
-        if (chordMatrix) fatal("Error:  Subject windows cannot be filled from the chord graph.\n");
+        if (chordMatrix) chordMatrix->fillSeqRegions(regions);
         if (seqCache) seqCache->fillSeqRegionsFromSeqObj(regions);
         if (!seqCache && !chordMatrix) fatal("Error: Unable to fill sequences during init phase for trimming.\n");
     }
