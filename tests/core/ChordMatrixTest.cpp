@@ -478,3 +478,18 @@ TEST(ChordMatrixPairOrderTest, BestScoringReadOfEachSideGoesFirst) {
     EXPECT_EQ(g.store->pairInfo->templates[0].reverseIds, (std::vector<int32_t>{5, 4}));
     EXPECT_EQ(g.store->pairInfo->templates[1].forwardIds, (std::vector<int32_t>{3}));
 }
+
+TEST(ChordMatrixRemoveTest, RemoveSeqFromChordsTrimsOnlyWhenAsked) {
+    for (bool trimNow : {false, true}) {
+        Graph g;
+        g.addReads({10, 10});
+        const std::string cols = bases(15, 17);
+        Chord* c = g.newChord(cols);
+        ASSERT_TRUE(g.lay(c, 0, 0, 1, 11, cols.substr(0, 10)));
+        ASSERT_TRUE(g.lay(c, 5, 1, 1, 11, cols.substr(5, 10)));
+        g.m->removeSeqFromChords(1, {}, trimNow);
+        EXPECT_TRUE(g.m->getSeqList(1) == nullptr);
+        EXPECT_EQ(c->getNumNodes(), 1);
+        EXPECT_EQ(c->getLength(), trimNow ? 10 : 15);
+    }
+}
