@@ -17,6 +17,11 @@ step() {
     printf '\n== %s\n$ %s\n' "$1" "$2"
 }
 
+step "seqkin: reads of both files grouped by their first two bases, with the size histogram" "seqkin -exact -quiet -for 2 -ohist - -o - -omembers members.tsv reads.sff plain.sff"
+seqkin -exact -quiet -for 2 -ohist - -o - -omembers members.tsv reads.sff plain.sff
+echo "members.tsv begins:"
+head -n 3 members.tsv
+
 step "flowdump: accessions of every read" "flowdump -a reads.sff"
 flowdump -a reads.sff
 

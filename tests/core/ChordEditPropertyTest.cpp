@@ -36,7 +36,7 @@ public:
     // One random edit, applied to both chords; returns its name.
     std::string edit() {
         const int n = plain->getNumNodes();
-        switch (rng() % 10) {
+        switch (rng() % 11) {
         case 0:
         case 1:
         case 2:
@@ -62,6 +62,14 @@ public:
             counted->trim();
             plain->trim();
             return "trimGaps+trim";
+        case 9: {
+            std::string cols;
+            for (int k = 1 + pick(3); k > 0; k--) cols += "ACGT"[rng() % 4];
+            if (!plain->addColumnCheck((int)cols.size())) return "none";
+            const int offset = pick(plain->getLength() + 1);
+            EXPECT_EQ(counted->addColumns(offset, sb(cols)), plain->addColumns(offset, sb(cols)));
+            return "addColumns";
+        }
         default:
             counted->flip();
             plain->flip();

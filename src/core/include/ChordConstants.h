@@ -1,7 +1,7 @@
-// Limits and null value shared by the chord graph model.
+// Limits shared by the chord graph model.
 #pragma once
 
-// The "none" value of every chord, node, edge, handle and lock id.
+// INTNULL is also the "none" value of every chord, node, edge, handle and lock id.
 #include "IntNull.h"
 
 // Most columns of a chord (column indexes 0 to 999); also the largest

@@ -168,6 +168,9 @@ bool Overlapper::findOverlaps(ChordMatrix* chordMatrix, SeqCache* seqCache, int 
                               std::vector<std::vector<DiffAlign*> >& overlapsOut, Timer* queryTimer) {
     if (!(sQuery.getLen() > 0)) safeAssert("sQuery.size() > 0", __FILE__, __LINE__, __PRETTY_FUNCTION__);
     if (!(!overlapsOut.size())) safeAssert("!overlapsOut.size()", __FILE__, __LINE__, __PRETTY_FUNCTION__);
+    // Subject bases and query names from the chord graph need the chord
+    // matrix, which this library does not hold yet.
+    if (chordMatrix) fatal("Error:  Overlaps against the chord graph are not available.\n");
     const int foundBefore = foundCount;
     _resetQuery(id, sQuery, queryTimer);
     SAFE_ASSERT(seedTableList.size() == 1);

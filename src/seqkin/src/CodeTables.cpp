@@ -1,0 +1,9 @@
+#include "CodeTables.h"
+
+#include "Chord.h"
+#include "SeqUtil.h"
+
+void initCodeTables() {
+    Chord::doStaticInit();
+    SeqUtil::doStaticInit();
+}

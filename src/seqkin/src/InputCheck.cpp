@@ -1,0 +1,191 @@
+#include "InputCheck.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "BinaryIO.h"
+#include "ClusterContext.h"
+#include "FastaReader.h"
+#include "FastqReader.h"
+#include "Failure.h"
+#include "InputFile.h"
+#include "ProjectUtil.h"
+#include "SeqFile.h"
+#include "SeqTrim.h"
+#include "Sequence.h"
+#include "stringbuffer.h"
+
+namespace {
+
+const unsigned int SFF_MAGIC = 0x2E736666;  // ".sff"
+// The fixed part of the common header, up to the flowgram format code.
+const unsigned int SFF_FIXED_HEADER = 31;
+const unsigned int SFF_MAX_HEADER = 50000;
+const int SFF_SAMPLE_READS = 500;
+const int TEXT_SAMPLE_READS = 501;
+
+ClusterContext* checkContext = nullptr;
+// Built on the first SFF sample, kept for the later ones, never freed.
+SeqTrim* pairTrimmer = nullptr;
+
+struct FileCloser {
+    void operator()(FILE* fp) const { fclose(fp); }
+};
+typedef std::unique_ptr<FILE, FileCloser> FileHandle;
+
+bool endsInPairMark(const stringbuffer& name) {
+    const int n = name.getLen();
+    const char* a = name.getText();
+    return n > 2 && a[n - 2] == '/' && (a[n - 1] == '1' || a[n - 1] == '2');
+}
+
+}  // namespace
+
+void setInputCheckContext(ClusterContext* context) { checkContext = context; }
+
+InputFile* checkInputFile(std::string argument, char* path) {
+    FileHandle fp(fopen(path, "rb"));
+    if (!fp) {
+        warn("Error:  Unable to read input read file:  %s\n", path);
+        return nullptr;
+    }
+    // A valid FASTA or FASTQ file may be shorter than an SFF header.
+    unsigned char head[SFF_FIXED_HEADER];
+    const size_t got = fread(head, 1, sizeof head, fp.get());
+    fp.reset();
+    if (got >= 4 && getuint32(head) == SFF_MAGIC) return checkFlowset(argument, path);
+    return checkOtherFile(argument, path);
+}
+
+InputFile* checkFlowset(std::string, char* path) {
+    bool paired = false, rescore = true;
+    if (!testFlowset(path, paired, rescore)) return nullptr;
+    InputFile* file = new InputFile(path, path, "", "", false);
+    file->pairedEnd = paired;
+    file->rescore = rescore;
+    return file;
+}
+
+bool testFlowset(const char* path, bool& paired, bool& rescore) {
+    FileHandle fp(fopen(path, "rb"));
+    if (!fp) {
+        warn("Error:  Unable to read SFF file:  %s\n", path);
+        return false;
+    }
+    std::vector<unsigned char> header(SFF_FIXED_HEADER);
+    getBytes(fp.get(), SFF_FIXED_HEADER, header.data(), path);
+    if (getuint32(&header[0]) != SFF_MAGIC) {
+        warn("Error:  File is not an SFF file:  %s\n", path);
+        return false;
+    }
+    if (header[4] != 0) {
+        warn("Error:  Unsupported SFF file version number.\n");
+        return false;
+    }
+    if (header[30] != 1) {
+        warn("Error:  Unsupported flowgram_format_code:  %d\n", header[30]);
+        return false;
+    }
+    paired = false;
+    rescore = false;
+    const uint64_t indexOffset = getuint64(&header[8]);
+    const uint64_t indexLength = getuint32(&header[16]);
+    const unsigned int numReads = getuint32(&header[20]);
+    const unsigned int headerLen = getuint16(&header[24]);
+    const int numFlows = (int)getuint16(&header[28]);
+    // The header length comes from the file: it must hold the fixed fields
+    // and fit the header buffer.
+    if (headerLen < SFF_FIXED_HEADER || headerLen > SFF_MAX_HEADER)
+        die("Error:  Invalid SFF header length %u (expected %u to %u bytes):  %s\n", headerLen, SFF_FIXED_HEADER,
+            SFF_MAX_HEADER, path);
+    header.resize(headerLen);
+    getBytes(fp.get(), headerLen - SFF_FIXED_HEADER, header.data() + SFF_FIXED_HEADER, path);
+
+    SeqFile sample(path, checkContext, InputFile::SFF_INPUT);
+    sample.numFlows = numFlows;
+    sample.flowgramBytes = 2;
+    if (pairTrimmer == nullptr) pairTrimmer = new SeqTrim(checkContext);
+
+    const int n = numReads < (unsigned int)SFF_SAMPLE_READS ? (int)numReads : SFF_SAMPLE_READS;
+    int count = 0;
+    uint64_t offset = headerLen;
+    Sequence seq;
+    stringbuffer bases;
+    for (int i = 0; i < n; ++i) {
+        // An index written among the reads is stepped over, not read as one.
+        if (indexLength != 0 && offset == indexOffset) offset = (indexOffset + indexLength + 7) / 8 * 8;
+        seq.clear();
+        uint16_t pairStart = 0;
+        sample.readSequence(&seq, offset, 0, pairStart, false, false, true, false, false, false, false, nullptr,
+                            false);
+        bases.clear();
+        if (seq.getLength() > 0) seq.getSubstring(bases, 1, seq.getLength());
+        if (pairTrimmer->doPairedEndChecking(bases)) ++count;
+        offset += sample.lastRecordSize;
+    }
+    sample.closeFile();
+    paired = n / 5 < count;
+    return true;
+}
+
+InputFile* checkOtherFile(std::string, char* path) {
+    InputFile::FileType type;
+    InputFile::FastqScoreType scoreType = InputFile::STANDARD_SCORES;
+    InputFile::FastqAccnoType accnoType = InputFile::GENERAL_ACCNO;
+    bool scoreFlag = false;
+    int accnoKind = FASTQ_NAMES_OTHER;
+    if (checkFastqFile(path, scoreFlag, accnoKind)) {
+        type = InputFile::FASTQ_FILE;
+        if (scoreFlag) scoreType = InputFile::ILLUMINA_SCORES;
+        if (accnoKind == FASTQ_NAMES_SRA_COLOUR) {
+            warn("Error:  SRA file contains SOLiD color space values, not sequence:  %s\n", path);
+            return nullptr;
+        }
+        if (accnoKind == FASTQ_NAMES_SRA_QEL) accnoType = InputFile::SRA_QEL_ACCNO;
+        if (accnoKind == FASTQ_NAMES_SRA) accnoType = InputFile::SRA_ACCNO;
+        if (accnoKind == FASTQ_NAMES_ILLUMINA) accnoType = InputFile::ILLUMINA_ACCNO;
+    } else if (checkFastaFile(path)) {
+        type = InputFile::FASTA_FILE;
+    } else {
+        warn("Error:  Not an SFF, FASTA or FASTQ file:  %s\n", path);
+        return nullptr;
+    }
+    char* resolved = realpath(path, nullptr);
+    SAFE_ASSERT(resolved != nullptr);
+    InputFile* file = new InputFile(false, resolved, type, scoreType, accnoType, false);
+    free(resolved);
+    file->pairedEnd = isPairEndFile(file);
+    return file;
+}
+
+bool isPairEndFile(InputFile* file) {
+    SAFE_ASSERT(!file->isFlowset());
+    if (file->isFastqFile() && file->fastqAccnoType != InputFile::GENERAL_ACCNO) {
+        const char pair = file->getSRAPairNumberFromFile();
+        if (pair == '1' || pair == '2') return true;
+    }
+    int reads = 0, pairedReads = 0;
+    Sequence seq;
+    if (file->isFastqFile()) {
+        FastqReader reader(file, 0, 0);
+        while (!reader.isEof() && reads < TEXT_SAMPLE_READS) {
+            seq.clear();
+            reader.readNextAndTell(&seq, nullptr, nullptr, true, false);
+            ++reads;
+            if (endsInPairMark(seq.accno)) ++pairedReads;
+        }
+    } else {
+        FastaReader reader(file, 0, 0);
+        while (!reader.isEof() && reads < TEXT_SAMPLE_READS) {
+            seq.clear();
+            reader.readNextAndTell(&seq, nullptr, nullptr, true, false);
+            ++reads;
+            const SeqAnnot* annot = seq.seqAnnot;
+            if (annot != nullptr && !annot->templateName.empty() && !annot->library.empty() &&
+                (annot->dir == 'F' || annot->dir == 'R'))
+                ++pairedReads;
+        }
+    }
+    return reads / 5 < pairedReads;
+}

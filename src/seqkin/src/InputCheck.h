@@ -1,0 +1,26 @@
+// The checks every seqkin input passes before the read store loads it: SFF
+// is told from FASTA and FASTQ by its first four bytes, unusable files are
+// refused with a message, and each file is tested for paired-end reads. A
+// null result means the file was refused; its message has been written.
+#pragma once
+
+#include <string>
+
+class ClusterContext;
+class InputFile;
+
+// The context the SFF sample reader and the paired-end trimmer are built on;
+// set once by the driver before the first check.
+void setInputCheckContext(ClusterContext* context);
+
+// argument is the path as typed; path is its resolved form, used for every
+// test and for the InputFile.
+InputFile* checkInputFile(std::string argument, char* path);
+InputFile* checkFlowset(std::string argument, char* path);
+// Checks the SFF common header and samples up to 500 reads: paired when
+// more than a fifth of them carry the paired-end linker.
+bool testFlowset(const char* path, bool& paired, bool& rescore);
+InputFile* checkOtherFile(std::string argument, char* path);
+// Paired by its SRA file name, or when more than a fifth of up to 501
+// sampled reads are marked as pair halves.
+bool isPairEndFile(InputFile* file);

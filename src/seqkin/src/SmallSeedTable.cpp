@@ -1,0 +1,362 @@
+#include "SmallSeedTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include "ClusterContext.h"
+#include "Failure.h"
+#include "Logger.h"
+#include "SeqUtil.h"
+
+namespace {
+
+const int MAX_SEED_LEN = 32;
+
+// Bases without a two-bit code are treated like 'N': no k-mer spans them.
+inline bool rollBase(unsigned char c, uint64_t mask, uint64_t& key, uint64_t& nMarker) {
+    key = (key << 2) & mask;
+    nMarker = (nMarker << 2) & mask;
+    const unsigned char code = baseEncodedVal[c];
+    if (code > 3)
+        nMarker += 3;
+    else
+        key += code;
+    return nMarker == 0;
+}
+
+bool absIsLess(int32_t a, int32_t b) { return std::abs(a) < std::abs(b); }
+
+}  // namespace
+
+SmallSeedTable::SmallSeedTable(int, int, int k, int step) { _init(k, step); }
+
+SmallSeedTable::SmallSeedTable(int, int, ClusterContext* ctx, int mode, bool, unsigned long long totalBases)
+    : context(ctx), tableMode(mode), tableLogger(new Logger()) {
+    int k = 10, step = 1;
+    hitLimit = 70;
+    if (mode == 0) {
+        k = ctx->overlapSeedLength;
+        step = ctx->overlapSeedStep;
+        hitLimit = ctx->overlapSeedHitLimit;
+    } else if (mode == 1) {
+        k = 14;
+        step = 8;
+    }
+    _init(k, step);
+    if (totalBases != 0) resizeTable(totalBases / (unsigned long long)seedStep + 10000);
+}
+
+void SmallSeedTable::_init(int k, int step) {
+    seedLen = k;
+    seedStep = step;
+    zeroSpan = emptySpan = Span(0, 0);
+    if (seedLen > MAX_SEED_LEN) {
+        warn("Error:  Overlap seed length too long, maximum is %d bases:  %d\n", MAX_SEED_LEN, seedLen);
+        seedLen = MAX_SEED_LEN;
+    }
+    seedBits = 2 * seedLen;
+    seedMask = 0;
+    for (int i = 0; i < seedBits; ++i) seedMask = (seedMask << 1) | 1;
+    spanIndex.reserve(context ? 100 : 1000000);
+    resizeTable(0);
+}
+
+SmallSeedTable::~SmallSeedTable() { delete tableLogger; }
+
+void SmallSeedTable::resizeTable(unsigned long long n) {
+    seedKeys.reserve(n);
+    seedReads.reserve(n);
+    seedPositions.reserve(n);
+}
+
+int SmallSeedTable::addSeeds(int readId, const char* seq, int len, int firstPos, int start, bool doubleStep,
+                             const std::vector<std::pair<int, int> >*) {
+    SAFE_ASSERT(!isSorted());
+    if (start + seedLen > len) return -2;
+    uint64_t key = 0, nMarker = 0;
+    for (int p = start; p < start + seedLen - 1; ++p) rollBase((unsigned char)seq[p], seedMask, key, nMarker);
+    const int step = doubleStep ? 2 * seedStep : seedStep;
+    int last = -2;
+    int d = firstPos;
+    for (int p = start + seedLen - 1; p < len; ++p, ++d) {
+        if (rollBase((unsigned char)seq[p], seedMask, key, nMarker) && (d - 1) % step == 0) {
+            seedKeys.push_back(key);
+            seedReads.push_back(readId);
+            seedPositions.push_back(d);
+            ++entryCount;
+            last = d;
+        }
+    }
+    return last;
+}
+
+int SmallSeedTable::addUniqueSeeds(int readId, const char* seq, int len, int firstPos, int start, bool doubleStep,
+                                   const std::vector<std::pair<int, int> >*) {
+    if (start + seedLen > len) return -2;
+    const unsigned long long first = entryCount;
+    uint64_t key = 0, nMarker = 0;
+    for (int p = start; p < start + seedLen - 1; ++p) rollBase((unsigned char)seq[p], seedMask, key, nMarker);
+    const int step = doubleStep ? 2 * seedStep : seedStep;
+    int last = -2;
+    int d = firstPos;
+    for (int p = start + seedLen - 1; p < len; ++p, ++d) {
+        if (rollBase((unsigned char)seq[p], seedMask, key, nMarker) && (d - 1) % step == 0) {
+            seedKeys.push_back(key);
+            seedReads.push_back(readId);
+            seedPositions.push_back(d);
+            ++entryCount;
+            last = d;
+        }
+    }
+    // Drop the later repeats of this call's keys: sorting (key, index) pairs
+    // finds them without a per-read set.
+    callKeys.clear();
+    for (unsigned long long i = first; i < entryCount; ++i) callKeys.emplace_back(seedKeys[i], i);
+    std::sort(callKeys.begin(), callKeys.end());
+    bool repeats = false;
+    for (size_t i = 1; i < callKeys.size(); ++i) {
+        if (callKeys[i].first == callKeys[i - 1].first) {
+            seedReads[callKeys[i].second] = -1;  // marks a repeat; read ids are never negative
+            repeats = true;
+        }
+    }
+    if (repeats) {
+        unsigned long long out = first;
+        for (unsigned long long i = first; i < entryCount; ++i) {
+            if (seedReads[i] == -1) continue;
+            seedKeys[out] = seedKeys[i];
+            seedReads[out] = seedReads[i];
+            seedPositions[out] = seedPositions[i];
+            ++out;
+        }
+        entryCount = out;
+        seedKeys.resize(out);
+        seedReads.resize(out);
+        seedPositions.resize(out);
+    }
+    return last;
+}
+
+void SmallSeedTable::buildTree() {
+    if (entryCount == 0 || sorted) {
+        sorted = true;
+        return;
+    }
+    // Radix exchange on the key bits, in place; one level per bit, so the
+    // stack never holds more than 2 ranges per level.
+    struct Range {
+        int bit;
+        int64_t lo, hi;
+    };
+    Range stack[100];
+    int top = 0;
+    stack[top++] = {seedBits - 1, 0, (int64_t)entryCount - 1};
+    while (top > 0) {
+        const Range r = stack[--top];
+        const uint64_t mask = 1ull << r.bit;
+        int64_t i = r.lo, j = r.hi;
+        while (i <= j) {
+            while (i <= j && !(seedKeys[i] & mask)) ++i;
+            while (i <= j && (seedKeys[j] & mask)) --j;
+            if (i < j) {
+                std::swap(seedKeys[i], seedKeys[j]);
+                std::swap(seedReads[i], seedReads[j]);
+                std::swap(seedPositions[i], seedPositions[j]);
+                ++i;
+                --j;
+            }
+        }
+        if (r.bit > 0) {
+            if (r.lo < j) stack[top++] = {r.bit - 1, r.lo, j};
+            if (i < r.hi) stack[top++] = {r.bit - 1, i, r.hi};
+        }
+    }
+    for (unsigned long long e = 1; e < entryCount; ++e)
+        if (seedKeys[e] < seedKeys[e - 1]) fatal("Error:  Incorrect sorting of seed list.\n");
+    sorted = true;
+}
+
+void SmallSeedTable::makeHash() {
+    zeroSpan = emptySpan = Span(0, 0);
+    for (unsigned long long s = 0; s < entryCount;) {
+        unsigned long long e = s + 1;
+        while (e < entryCount && seedKeys[e] == seedKeys[s]) ++e;
+        std::sort(seedReads.begin() + s, seedReads.begin() + e, absIsLess);
+        if (seedKeys[s] == 0)
+            zeroSpan = Span(s, e);
+        else
+            spanIndex[seedKeys[s]] = Span(s, e);
+        s = e;
+    }
+    hashed = true;
+}
+
+SmallSeedTable::Span& SmallSeedTable::seedSpan(unsigned long long key) {
+    if (!hashed) return emptySpan;
+    if (key == 0) return zeroSpan;
+    auto it = spanIndex.find(key);
+    return it == spanIndex.end() ? emptySpan : it->second;
+}
+
+template <typename Keep>
+void SmallSeedTable::_compactRuns(Keep keep) {
+    unsigned long long out = 0;
+    for (unsigned long long s = 0; s < entryCount;) {
+        unsigned long long e = s + 1;
+        while (e < entryCount && seedKeys[e] == seedKeys[s]) ++e;
+        if (keep(e - s)) {
+            for (unsigned long long i = s; i < e; ++i, ++out) {
+                seedKeys[out] = seedKeys[i];
+                seedReads[out] = seedReads[i];
+                seedPositions[out] = seedPositions[i];
+            }
+        }
+        s = e;
+    }
+    // Storage stays reserved: the lists only shrink.
+    entryCount = out;
+    seedKeys.resize(out);
+    seedReads.resize(out);
+    seedPositions.resize(out);
+}
+
+void SmallSeedTable::pruneRareHits(int n) {
+    if (n <= 0) return;
+    // Diagnostics go to standard error: standard output may carry the FASTA.
+    fprintf(stderr, "Pruning rare seeds (with frequency <= %d)...\n", n);
+    const size_t before = entryCount;
+    _compactRuns([n](unsigned long long length) { return length > (unsigned long long)n; });
+    fprintf(stderr, "Number of seeds: %zu (before), %zu (after) pruning\n", before, (size_t)entryCount);
+}
+
+void SmallSeedTable::pruneHits() {
+    const int limit = hitLimit;
+    _compactRuns([limit](unsigned long long length) { return length < (unsigned long long)limit; });
+}
+
+std::vector<std::pair<unsigned long long, unsigned long long> > SmallSeedTable::_runHistogram() const {
+    std::map<unsigned long long, unsigned long long> histogram;
+    for (unsigned long long s = 0; s < entryCount;) {
+        unsigned long long e = s + 1;
+        while (e < entryCount && seedKeys[e] == seedKeys[s]) ++e;
+        ++histogram[e - s];
+        s = e;
+    }
+    return std::vector<std::pair<unsigned long long, unsigned long long> >(histogram.begin(), histogram.end());
+}
+
+size_t SmallSeedTable::estimateDifficulty() const {
+    size_t sum = 0;
+    for (unsigned long long s = 0; s < entryCount;) {
+        unsigned long long e = s + 1;
+        while (e < entryCount && seedKeys[e] == seedKeys[s]) ++e;
+        sum += (size_t)(e - s) * (size_t)(e - s);
+        s = e;
+    }
+    return sum;
+}
+
+int SmallSeedTable::autoSeedThresh() const {
+    const auto lengths = _runHistogram();
+    const int distinct = (int)lengths.size();
+    if (distinct == 0) return 0;
+    auto single = [&lengths](int i) { return lengths[i].second == 1; };
+    int singletons = 0;
+    for (int i = 0; i < distinct; ++i) singletons += single(i) ? 1 : 0;
+
+    // Walk down from the longest runs until every singleton length has been
+    // passed or 5% of the lengths were shared by several seeds.
+    int stop = distinct - 1;
+    int seen = 0, penalty = 0;
+    for (int i = distinct - 1; i >= 0; --i) {
+        if (single(i))
+            ++seen;
+        else
+            penalty += 100;
+        stop = i;
+        if (seen == singletons || penalty >= 5 * distinct) break;
+    }
+    // From there up, the first three singleton lengths in a row.
+    int third = distinct - 1;
+    for (int i = stop; i + 2 < distinct; ++i) {
+        if (single(i) && single(i + 1) && single(i + 2)) {
+            third = i + 2;
+            break;
+        }
+    }
+    if (!single(third)) return 0;
+    while (third > 0 && single(third - 1)) --third;
+    return (int)lengths[third].first;
+}
+
+int SmallSeedTable::printSeedDistribution(FILE* f, bool detail) {
+    if (f == nullptr && tableLogger != nullptr) f = tableLogger->getFP();
+    if (f == nullptr) return 0;
+    struct LengthInfo {
+        unsigned long long runs = 0;
+        unsigned long long lastStart = 0, lastEnd = 0;
+    };
+    std::map<unsigned long long, LengthInfo> byLength;
+    for (unsigned long long s = 0; s < entryCount;) {
+        unsigned long long e = s + 1;
+        while (e < entryCount && seedKeys[e] == seedKeys[s]) ++e;
+        LengthInfo& info = byLength[e - s];
+        ++info.runs;
+        info.lastStart = s;
+        info.lastEnd = e;
+        s = e;
+    }
+    fprintf(f, "Seed Count Distribution:\n");
+    char seed[MAX_SEED_LEN + 1];
+    for (const auto& entry : byLength) {
+        const LengthInfo& info = entry.second;
+        _getSeedChars(seedKeys[info.lastStart], seed);
+        fprintf(f, " %5d:  %d   %s", (int)entry.first, (int)info.runs, seed);
+        if (info.runs == 1 && detail) {
+            std::map<int, int> positions;
+            for (unsigned long long i = info.lastStart; i < info.lastEnd; ++i) ++positions[seedPositions[i]];
+            fprintf(f, "   ");
+            for (const auto& p : positions) fprintf(f, "  %d/%d", p.first, p.second);
+        }
+        fprintf(f, "\n");
+    }
+    fflush(f);
+    return autoSeedThresh();
+}
+
+void SmallSeedTable::clear() {
+    entryCount = 0;
+    seedKeys.clear();
+    seedReads.clear();
+    seedPositions.clear();
+    sorted = false;
+}
+
+bool SmallSeedTable::isprime(unsigned int x) {
+    const unsigned int root = (unsigned int)std::sqrt((long double)x);
+    for (unsigned int d = 2; d <= root; ++d)
+        if (x % d == 0) return false;
+    return true;
+}
+
+unsigned int SmallSeedTable::findprime(unsigned int n) {
+    while (!isprime(n)) ++n;
+    return n;
+}
+
+void SmallSeedTable::_getSeedChars(unsigned long long key, char* buf) const {
+    static const char LETTERS[4] = {'A', 'T', 'C', 'G'};
+    for (int i = 0; i < seedLen; ++i) {
+        buf[seedLen - 1 - i] = LETTERS[key & 3];
+        key >>= 2;
+    }
+    buf[seedLen] = '\0';
+}
+
+void SmallSeedTable::_printSeed(unsigned long long key, FILE* f) const {
+    char buf[MAX_SEED_LEN + 1];
+    _getSeedChars(key, buf);
+    fputs(buf, f);
+}

@@ -1,0 +1,145 @@
+// The k-mer index over every read of a clustering run. Each entry is one
+// sampled k-mer of a read: its 64-bit key (two bits per base, first base
+// highest, codes of baseEncodedVal), the read index and the k-mer's 1-based
+// position. Entries are appended read by read, sorted once by key, and then
+// read as runs of equal keys or, after makeHash, through the span index
+// (the [first, past-last) entry range of each key).
+//
+// States: filling -> sorted (buildTree) -> hashed (makeHash). The table is
+// built on one thread; once hashed, many threads read it and the join
+// finders move span starts forward through the references seedSpan gives.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "stringbuffer.h"
+
+class ClusterContext;
+class Logger;
+class SeqCache;
+class SeqGroups;
+
+class SmallSeedTable {
+public:
+    typedef std::pair<unsigned long long, unsigned long long> Span;
+
+    // numReads and maxReadLen are not used.
+    SmallSeedTable(int numReads, int maxReadLen, int k, int step);
+    // Mode 0 takes k, step and hit limit from the context; mode 1 is
+    // k 14, step 8, limit 70; other modes k 10, step 1, limit 70. A non-zero
+    // totalBases reserves room for the entries it implies.
+    SmallSeedTable(int numReads, int maxReadLen, ClusterContext* context, int mode, bool unused,
+                   unsigned long long totalBases);
+    virtual ~SmallSeedTable();
+    SmallSeedTable(const SmallSeedTable&) = delete;
+    SmallSeedTable& operator=(const SmallSeedTable&) = delete;
+
+    void resizeTable(unsigned long long n);
+
+    // Appends the k-mers of seq[start, len) that hold no 'N' and whose
+    // position (counted from firstPos) lies on the step grid (twice the step
+    // with doubleStep). Returns the last position appended, or -2. regions
+    // is not used.
+    int addSeeds(int readId, const char* seq, int len, int firstPos, int start, bool doubleStep,
+                 const std::vector<std::pair<int, int> >* regions);
+    int addSeeds(int readId, const stringbuffer& seq) {
+        return addSeeds(readId, seq.getText(), seq.getLen(), 1, 0, false, nullptr);
+    }
+    int addSeeds(int readId, const std::string& seq) {
+        return addSeeds(readId, seq.data(), (int)seq.size(), 1, 0, false, nullptr);
+    }
+    int addSeeds(int readId, const std::string& seq, int firstPos, int start, bool doubleStep,
+                 const std::vector<std::pair<int, int> >* regions) {
+        return addSeeds(readId, seq.data(), (int)seq.size(), firstPos, start, doubleStep, regions);
+    }
+    // As addSeeds, but each distinct k-mer of one call is appended once, at
+    // its first sampled occurrence. Returns the last sampled position
+    // (appended or not), or -2.
+    int addUniqueSeeds(int readId, const char* seq, int len, int firstPos, int start, bool doubleStep,
+                       const std::vector<std::pair<int, int> >* regions);
+    int addUniqueSeeds(int readId, const stringbuffer& seq) {
+        return addUniqueSeeds(readId, seq.getText(), seq.getLen(), 1, 0, false, nullptr);
+    }
+    int addUniqueSeeds(int readId, const stringbuffer& seq, int firstPos, int start, bool doubleStep,
+                       const std::vector<std::pair<int, int> >* regions) {
+        return addUniqueSeeds(readId, seq.getText(), seq.getLen(), firstPos, start, doubleStep, regions);
+    }
+
+    void buildTree();
+    void makeHash();
+    void makeIndex() {}
+
+    // The run of key; the empty span before makeHash or for an absent key.
+    // Callers may move the start of a stored span forward.
+    Span& seedSpan(unsigned long long key);
+    bool getSeedSpan(unsigned long long key, Span& out) {
+        out = seedSpan(key);
+        return true;
+    }
+
+    // Removes every run of n entries or fewer (nothing for n <= 0).
+    void pruneRareHits(int n);
+    // Removes every run of hitLimit entries or more.
+    void pruneHits();
+
+    // Sum of squared run lengths: the pairs an all-against-all seed
+    // comparison would visit.
+    size_t estimateDifficulty() const;
+    // The smallest run length from which every occurring run length is
+    // carried by a single seed; 0 when there is none.
+    int autoSeedThresh() const;
+    int printSeedDistribution(FILE* f, bool detail);
+
+    // Groups reads by chains of high-count seeds; needs the sorted table
+    // with valid positions (before makeHash).
+    void findArtifacts2(ClusterContext* context, SeqCache* seqCache, SeqGroups& groups);
+
+    void clear();
+    bool isSorted() const { return sorted; }
+    bool isHashed() const { return hashed; }
+
+    static bool isprime(unsigned int x);
+    static unsigned int findprime(unsigned int n);
+    void _getSeedChars(unsigned long long key, char* buf) const;
+    void _printSeed(unsigned long long key, FILE* f) const;
+
+    int getSeedLen() const { return seedLen; }
+    int getSeedStep() const { return seedStep; }
+    unsigned long long getEntryCount() const { return entryCount; }
+    unsigned long long getSeedMask() const { return seedMask; }
+
+    int seedLen;
+    int seedStep;
+    int seedBits;
+    unsigned long long seedMask;
+    std::vector<uint64_t> seedKeys;
+    std::vector<int32_t> seedReads;
+    std::vector<int32_t> seedPositions;
+    unsigned long long entryCount = 0;
+    int hitLimit = 0;
+
+private:
+    void _init(int k, int step);
+    // Keeps the runs whose length satisfies keep, closing the gaps in order.
+    template <typename Keep>
+    void _compactRuns(Keep keep);
+    // Run length -> number of runs of that length.
+    std::vector<std::pair<unsigned long long, unsigned long long> > _runHistogram() const;
+
+    bool sorted = false;
+    bool hashed = false;
+    std::unordered_map<uint64_t, Span> spanIndex;
+    Span zeroSpan;
+    Span emptySpan;
+
+    ClusterContext* context = nullptr;
+    int tableMode = 0;
+    Logger* tableLogger = nullptr;
+
+    // addUniqueSeeds scratch: (key, entry index) of one call's entries.
+    std::vector<std::pair<uint64_t, uint64_t> > callKeys;
+};

@@ -1,0 +1,114 @@
+// seqkin: clusters reads by sequence similarity. The driver sets up the code
+// tables, reads the command line and settings, checks and loads every input
+// into the read store, runs the one clustering mode and ends the process.
+// Nothing is freed: every large object lives until exit.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "ClusterContext.h"
+#include "CodeTables.h"
+#include "ClusterOptionParser.h"
+#include "Failure.h"
+#include "InputCheck.h"
+#include "InputFile.h"
+#include "Logger.h"
+#include "SeqCache.h"
+#include "SeqGroupModes.h"
+#include "stringbuffer.h"
+
+ClusterContext* context = nullptr;
+
+namespace {
+
+// Checks and collects every input argument; a path that does not resolve
+// or a file the checks refuse ends the run before anything is loaded.
+void addInputFiles(ClusterContext* ctx, int argc, char** argv, int first) {
+    setInputCheckContext(ctx);
+    for (int i = first; i < argc; ++i) {
+        char* resolved = realpath(argv[i], nullptr);
+        if (resolved == nullptr) {
+            warn("File %s does not seem to exist.\n", argv[i]);
+            warn("Use with no arguments for usage.\n");
+            exit(255);
+        }
+        InputFile* file = checkInputFile(argv[i], resolved);
+        free(resolved);
+        if (file == nullptr) exit(255);
+        ctx->readFiles.push_back(file);
+    }
+    ctx->projectKind = Context::ASSEMBLY_PROJECT;
+    ctx->refFiles.clear();
+    ctx->refSetCount = 0;
+}
+
+SeqCache* loadReads(ClusterContext* ctx) {
+    SeqCache* seqCache = new SeqCache(ctx, false);
+    for (InputFile* file : ctx->readFiles) {
+        if (file->isFlowset())
+            seqCache->addFlowset(file);
+        else
+            seqCache->addFastaFile(file);
+    }
+    return seqCache;
+}
+
+// Hidden check that every read's stored bases agree with its stored length.
+[[noreturn]] void checkStoredLengths(SeqCache* seqCache) {
+    stringbuffer bases;
+    const int n = seqCache->getNumSequences();
+    for (int i = 0; i < n; ++i) {
+        seqCache->getSeqBases(i, bases);
+        if (bases.getLen() != (int)seqCache->scmList[i].length)
+            warn("Disagree on accession %s -- lengths %d and %d\n", seqCache->getAccno(i),
+                 (int)seqCache->scmList[i].length, bases.getLen());
+    }
+    exit(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    initCodeTables();
+
+    ClusterOptionParser* options = new ClusterOptionParser(argc, argv);
+    const int first = options->parse();
+    if (first >= argc) {
+        warn("No input file.\n");
+        options->usage(false);
+        // Only the bare command is a request for the usage text.
+        exit(argc == 1 ? 0 : 255);
+    }
+
+    context = new ClusterContext();
+    context->applyOptions(*options);
+    addInputFiles(context, argc, argv, first);
+
+    FILE* logStream = stderr;
+    if (options->hasOption("quiet")) {
+        logStream = fopen("/dev/null", "w");
+        if (logStream == nullptr) die("Error:  Unable to open file:  /dev/null\n");
+    }
+    context->logger = new Logger(logStream);
+
+    SeqCache* seqCache = loadReads(context);
+    if (context->debugMode == 46) checkStoredLengths(seqCache);
+
+    switch (context->mode) {
+        case ClusterContext::DIFFICULTY:
+            estimate_difficulty(context, seqCache);
+            break;
+        case ClusterContext::ARTIFACT:
+            context->clusterMethod = ClusterContext::ARTIFACT_DETECTION;
+            cluster_artifacts(context, seqCache);
+            break;
+        case ClusterContext::EXACT:
+            context->clusterMethod = ClusterContext::EXACT_SEQUENCES;
+            cluster_exact(context, seqCache);
+            break;
+        default:
+            die("Error:  Single link, complete link and group average clustering are not available yet; use "
+                "-exact, -artifact or -diff.\n");
+    }
+    return 0;
+}

@@ -1,0 +1,69 @@
+// Helpers of the seqkin tests: running the program in a directory, its
+// usage text, and small read files.
+#pragma once
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace seqkintest {
+
+inline testsupport::RunResult seqkin(const std::vector<std::string>& args, const std::string& cwd) {
+    testsupport::RunOptions options;
+    options.cwd = cwd;
+    return testsupport::runProgram("seqkin", args, options);
+}
+
+// The usage text, as the bare command prints it after "No input file.".
+inline const std::string& usageText() {
+    static const std::string text = [] {
+        testsupport::TempDir dir;
+        std::string err = seqkin({}, dir.path()).err;
+        const std::string lead = "No input file.\n";
+        return err.compare(0, lead.size(), lead) == 0 ? err.substr(lead.size()) : err;
+    }();
+    return text;
+}
+
+struct SffRead {
+    std::string name;
+    std::string bases;
+};
+
+// An SFF file built from the byte layout: common header (flow characters
+// "TACG" repeated, key "TCAG"), then one record per read with 8-byte
+// padding. Each base advances one flow; every read is untrimmed.
+inline testsupport::ByteWriter sffBytes(const std::vector<SffRead>& reads, uint16_t numFlows = 100) {
+    testsupport::ByteWriter w;
+    std::string flowChars;
+    for (int i = 0; i < numFlows; ++i) flowChars += "TACG"[i % 4];
+    const size_t headerLen = (31 + numFlows + 4 + 7) / 8 * 8;
+    w.be32(0x2E736666).be32(1).be64(0).be32(0).be32((uint32_t)reads.size()).be16((uint16_t)headerLen);
+    w.be16(4).be16(numFlows).u8(1).bytes(flowChars).bytes("TCAG").padTo(8);
+    for (const SffRead& r : reads) {
+        const size_t start = w.size();
+        const uint16_t readHeader = (uint16_t)((16 + r.name.size() + 7) / 8 * 8);
+        w.be16(readHeader).be16((uint16_t)r.name.size()).be32((uint32_t)r.bases.size());
+        w.be16(0).be16(0).be16(0).be16(0).bytes(r.name);
+        while (w.size() - start < readHeader) w.u8(0);
+        for (int f = 0; f < numFlows; ++f) w.be16(100);
+        for (size_t b = 0; b < r.bases.size(); ++b) w.u8(1);
+        w.bytes(r.bases);
+        for (size_t b = 0; b < r.bases.size(); ++b) w.u8(30);
+        w.padTo(8);
+    }
+    return w;
+}
+
+// The resolved form of a path, as the input checks name it.
+inline std::string resolved(const std::string& path) {
+    char* r = realpath(path.c_str(), nullptr);
+    std::string out = r ? r : path;
+    free(r);
+    return out;
+}
+
+}  // namespace seqkintest

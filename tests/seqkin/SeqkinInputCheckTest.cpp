@@ -1,0 +1,67 @@
+// The input checks: files seqkin cannot use are refused with their message
+// and status 255 before any read is loaded.
+#include <gtest/gtest.h>
+
+#include "SeqkinFixtures.h"
+
+using namespace seqkintest;
+using testsupport::TempDir;
+
+TEST(SeqkinInputCheck, RefusedFiles) {
+    TempDir dir;
+    const std::string sff = dir.file("a.sff");
+    const std::string path = resolved(sff);
+    const testsupport::ByteWriter good = sffBytes({{"r1", "ACGTACGTAC"}});
+    const struct {
+        const char* fault;
+        size_t at;
+        std::vector<uint8_t> put;
+        std::string err;
+    } CASES[] = {
+        {"version byte", 4, {1}, "Error:  Unsupported SFF file version number.\n"},
+        {"flowgram format code", 30, {2}, "Error:  Unsupported flowgram_format_code:  2\n"},
+        {"header length below the fixed fields", 24, {0, 24},
+         "Error:  Invalid SFF header length 24 (expected 31 to 50000 bytes):  " + path + "\n"},
+        {"header length beyond the header buffer", 24, {0xEA, 0x60},
+         "Error:  Invalid SFF header length 60000 (expected 31 to 50000 bytes):  " + path + "\n"},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.fault);
+        std::vector<uint8_t> bytes = good.data();
+        std::copy(c.put.begin(), c.put.end(), bytes.begin() + c.at);
+        testsupport::writeFile(sff, bytes);
+        auto r = seqkin({"-exact", "-o", "out.fna", "a.sff"}, dir.path());
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(testsupport::pathExists(dir.file("out.fna")));
+    }
+
+    // An SFF file cut inside its common header.
+    testsupport::writeFile(sff, std::vector<uint8_t>(good.data().begin(), good.data().begin() + 20));
+    auto cut = seqkin({"-exact", "a.sff"}, dir.path());
+    EXPECT_EQ(cut.status, 255);
+    EXPECT_NE(cut.err.find("Error:  getBytes() unable to read SFF file:  " + path + "\n"), std::string::npos);
+
+    const struct {
+        const char* name;
+        std::string text;
+        std::string err;
+    } OTHER[] = {
+        {"notes.txt", "just some text\nno reads here\n", "Error:  Not an SFF, FASTA or FASTQ file:  "},
+        {"empty.fna", "", "Error:  Not an SFF, FASTA or FASTQ file:  "},
+        {"SRR000001.fastq",
+         "@SRR000001.1 a\nT0123012301230123012301230\n+\n!!!!!!!!!!!!!!!!!!!!!!!!!\n"
+         "@SRR000001.2 b\nT3210321032103210321032103\n+\n!!!!!!!!!!!!!!!!!!!!!!!!!\n",
+         "Error:  SRA file contains SOLiD color space values, not sequence:  "},
+    };
+    for (const auto& c : OTHER) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFile(dir.file(c.name), c.text);
+        auto r = seqkin({"-exact", c.name}, dir.path());
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, c.err + resolved(dir.file(c.name)) + "\n");
+    }
+    auto d = seqkin({"-exact", "."}, dir.path());
+    EXPECT_EQ(d.status, 255);
+    EXPECT_EQ(d.err, "Error:  Not an SFF, FASTA or FASTQ file:  " + resolved(dir.path()) + "\n");
+}
