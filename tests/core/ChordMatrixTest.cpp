@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 
 #include "ChordMatrixTestSupport.h"
+#include "InputFile.h"
 #include "PairedEndInfo.h"
 #include "SeqRegions.h"
+#include "Sequence.h"
+#include "TestSupport.h"
 
 using namespace matrixtest;
 
@@ -492,4 +496,43 @@ TEST(ChordMatrixRemoveTest, RemoveSeqFromChordsTrimsOnlyWhenAsked) {
         EXPECT_EQ(c->getNumNodes(), 1);
         EXPECT_EQ(c->getLength(), trimNow ? 10 : 15);
     }
+}
+
+TEST(ChordMatrixStoreTest, StoreLaysInReferencesAndDropsFilesThroughTheMatrix) {
+    std::vector<std::unique_ptr<InputFile> > inputs;  // outlive the store
+    Graph g;
+    const std::string r1 = bases(900, 1), r2 = bases(100, 2);
+    testsupport::writeFile(g.project.file("ref.fna"), storetest::fastaText({{"ref1", r1}, {"ref2", r2}}));
+    inputs.emplace_back(new InputFile(g.project.file("ref.fna"), InputFile::FASTA_FILE, true));
+    Sequence seq;
+    stringbuffer text(1000);
+    g.store->addFastaFile(inputs.back().get(), g.m, &seq, &text);
+    ASSERT_EQ(g.cache()->getNumChords(), 3);
+    ASSERT_EQ(g.m->getSeqListSize(), 2);
+    stringbuffer out;
+    g.m->getSeqFromChords(1, out);
+    EXPECT_EQ(str(out), r2);
+    EXPECT_TRUE(g.store->scmList[0].hasFlag(SeqCacheMetadata::MARKED));
+
+    const std::string a = r1.substr(100, 60), b = r1.substr(300, 60);
+    for (const char* name : {"a", "b"}) {
+        const std::string path = g.project.file(std::string(name) + ".fna");
+        testsupport::writeFile(path, storetest::fastaText({{name, name[0] == 'a' ? a : b}}));
+        inputs.emplace_back(new InputFile(false, path, InputFile::FASTA_FILE, InputFile::STANDARD_SCORES,
+                                          InputFile::GENERAL_ACCNO, false));
+        g.store->addFastaFile(inputs.back().get());
+    }
+    g.m->constructorPart2();
+    ASSERT_EQ(g.m->getSeqListSize(), 4);
+    ASSERT_TRUE(g.lay(g.chord(0), 100, 2, 1, 61, a));
+    ASSERT_TRUE(g.lay(g.chord(0), 300, 3, 1, 61, b));
+
+    std::vector<int> remove = {1};
+    std::map<int, std::pair<int, bool> > seqIdMap;
+    ASSERT_TRUE(g.store->removeFlowsets(remove, g.m, seqIdMap));
+    ASSERT_EQ(g.m->getSeqListSize(), 3);
+    EXPECT_EQ(g.chord(0)->getNumNodes(), 2);
+    ASSERT_TRUE(g.m->getSeqList(2) != nullptr);
+    EXPECT_EQ(g.m->getSeqList(2)->getSeqId(), 2);
+    EXPECT_EQ(g.m->getSeqList(2)->getChordOffset(), 300);
 }
