@@ -136,6 +136,10 @@ public:
     int getMinTruePairLogThresh(int seqId);
     int getMaxTruePairLogThresh(int seqId);
     int getMaxPairThreshold() const;
+    // Puts the best-scoring read (by its differences from the chords) first
+    // among each template's forward reads and among its reverse reads;
+    // returns the number of templates.
+    int adjustPairSeqs(ChordMatrix* matrix);
     uint64_t getNumBases() const;
     int getNumFullReads() const;
     int getNumPairs() const;

@@ -5,6 +5,7 @@
 
 #include "ChimeraGraph.h"
 #include "ChimeraMgr.h"
+#include "ChordMatrix.h"
 #include "Context.h"
 #include "DiffUtil.h"
 #include "Failure.h"
@@ -205,6 +206,7 @@ bool Overlapper::findOverlaps(ChordMatrix* chordMatrix, SeqCache* seqCache, int 
     if (!useSeqBasesFlag) {
         GetSeqRegions(regions);
         if (seqCache) seqCache->fillSeqRegionsFromSeqBases(regions);
+        if (chordMatrix) chordMatrix->fillSeqRegions(regions);
         if (seqCache) seqCache->fillSeqRegionsFromSeqObj(regions);
         if (!seqCache && !chordMatrix) fatal("Error: Unable to fill sequences during init phase for trimming.\n");
     }
