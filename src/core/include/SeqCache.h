@@ -181,13 +181,15 @@ public:
     // A trimming database: every entry unchanged, as a reference record.
     void addVectorDatabaseFile(InputFile* input);
     // A project reference file; seq and text are the caller's, reused.
+    // Each reference is also laid into matrix unless it is null.
     void addFastaFile(InputFile* input, ChordMatrix* matrix, Sequence* seq, stringbuffer* text);
 
     // ---- Removing read files (SeqCacheRemoval.cpp) ----
     // Drops the reads of the files at these positions of sfmList and
     // renumbers the rest; seqIdMap receives old id -> (new id, kept). A
     // file that does not exist or holds reference sequences is refused
-    // with a message, and nothing changes (false).
+    // with a message, and nothing changes (false). matrix (may be null)
+    // follows the new numbering.
     bool removeFlowsets(std::vector<int>& fileIndexes, ChordMatrix* matrix,
                         std::map<int, std::pair<int, bool>>& seqIdMap);
 
