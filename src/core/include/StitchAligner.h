@@ -96,6 +96,11 @@ private:
     std::string& _secRow(DiffAlign* piece);
     std::string& _origPrimRow(DiffAlign* piece);
     std::string& _origSecRow(DiffAlign* piece);
+    // Joins one form (orig or indel) of the pair's rows into `out`: gap
+    // characters in the primary row and the bases between the pieces in the
+    // secondary row. False when more than MAX_SPLIT_GAP bases lie between.
+    bool _joinRows(bool useOrig, int span, DiffAlign& out, SeqRegions& regions, bool useRefBases, SeqCache* cache,
+                   const std::string& query);
     // Whether the secondary side is the query read reverse-complemented.
     bool _secondaryIsReverseQuery() const { return queryGapLarger && strand == 1; }
     bool _primaryIsReverseQuery() const { return !queryGapLarger && strand == 1; }

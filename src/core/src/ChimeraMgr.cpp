@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "AlignRowStats.h"
 #include "Context.h"
 #include "Failure.h"
 #include "SeqUtil.h"
@@ -308,33 +309,10 @@ bool ChimeraMgr::isValid(DiffAlign* piece) {
 
 void ChimeraMgr::countAlignStats(DiffAlign* piece) {
     isValid(piece);
-    const std::string& qa = piece->getQalign();
-    const std::string& sa = piece->getSalign();
-    const std::string& origQa = piece->getOrigQalign();
-    const std::string& origSa = piece->getOrigSalign();
-    int ident = 0, del = 0, diff = 0;
-    for (size_t j = 0; j < qa.size(); j++) {
-        if (sa[j] != '-' && qa[j] == sa[j]) ident++;
-        if (sa[j] == '-') del++;
-        if (qa[j] == '-') diff++;
-        if (sa[j] == '-') diff++;
-    }
-    int origdiff = 0, sub = 0;
-    for (size_t j = 0; j < origQa.size(); j++) {
-        if (origQa[j] == '-' || origSa[j] == '-')
-            origdiff++;
-        else if (origQa[j] != origSa[j])
-            sub++;
-    }
-    piece->ident = ident;
-    piece->del = del;
-    piece->sub = sub;
-    piece->diff = diff;
-    piece->origdiff = origdiff;
-    piece->errors = sub;
+    countRowStats(*piece);
     const ContextOptions defaults;
     const ContextOptions& opt = context ? *(const ContextOptions*)context : defaults;
-    piece->score = ident * opt.overlapMatchIdentScore + diff * opt.overlapMatchDiffScore;
+    piece->score = piece->ident * opt.overlapMatchIdentScore + piece->diff * opt.overlapMatchDiffScore;
 }
 
 void ChimeraMgr::chop(stringbuffer& s, int atEnd, int n) {

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "AlignRowStats.h"
 #include "Failure.h"
 #include "SeqCache.h"
 #include "SeqRegions.h"
@@ -147,39 +148,33 @@ bool StitchAligner::stitch(DiffAlign& out, SeqRegions& regions, bool useRefBases
 
     const int span = _secondaryIsReverseQuery() ? secStart1 - secEnd2 : secEnd2 - secStart1;
 
-    // Indel form.
-    int n = span - SeqUtil::countBases(_secRow(first)) - SeqUtil::countBases(_secRow(second)) + 1;
+    if (!_joinRows(false, span, out, regions, useRefBases, cache, query)) return false;
+    if (!_joinRows(true, span, out, regions, useRefBases, cache, query)) return false;
+    countAlignStats(out);
+    return true;
+}
+
+bool StitchAligner::_joinRows(bool useOrig, int span, DiffAlign& out, SeqRegions& regions, bool useRefBases,
+                              SeqCache* cache, const std::string& query) {
+    auto primRow = [&](DiffAlign* piece) -> std::string& { return useOrig ? _origPrimRow(piece) : _primRow(piece); };
+    auto secRow = [&](DiffAlign* piece) -> std::string& { return useOrig ? _origSecRow(piece) : _secRow(piece); };
+    int n = span - SeqUtil::countBases(secRow(first)) - SeqUtil::countBases(secRow(second)) + 1;
     if (n > MAX_SPLIT_GAP) return false;
     if (n < 0) n = 0;
     std::string chunk;
-    getMidChunk(secStart1, n, false, chunk, regions, useRefBases, cache, query);
-    std::string prim = _primRow(first) + std::string((size_t)n, '-') + _primRow(second);
-    std::string sec = _secRow(first) + chunk + _secRow(second);
+    getMidChunk(secStart1, n, useOrig, chunk, regions, useRefBases, cache, query);
+    std::string prim = primRow(first) + std::string((size_t)n, '-') + primRow(second);
+    std::string sec = secRow(first) + chunk + secRow(second);
     out.initOldStorage();
+    std::string& outQuery = useOrig ? out.origQalign : out.qalign;
+    std::string& outSubj = useOrig ? out.origSalign : out.salign;
     if (queryGapLarger) {
-        out.salign.swap(prim);
-        out.qalign.swap(sec);
+        outSubj.swap(prim);
+        outQuery.swap(sec);
     } else {
-        out.qalign.swap(prim);
-        out.salign.swap(sec);
+        outQuery.swap(prim);
+        outSubj.swap(sec);
     }
-
-    // Orig form.
-    n = span - SeqUtil::countBases(_origSecRow(first)) - SeqUtil::countBases(_origSecRow(second)) + 1;
-    if (n > MAX_SPLIT_GAP) return false;
-    if (n < 0) n = 0;
-    getMidChunk(secStart1, n, true, chunk, regions, useRefBases, cache, query);
-    prim = _origPrimRow(first) + std::string((size_t)n, '-') + _origPrimRow(second);
-    sec = _origSecRow(first) + chunk + _origSecRow(second);
-    if (queryGapLarger) {
-        out.origSalign.swap(prim);
-        out.origQalign.swap(sec);
-    } else {
-        out.origQalign.swap(prim);
-        out.origSalign.swap(sec);
-    }
-
-    countAlignStats(out);
     return true;
 }
 
@@ -222,32 +217,8 @@ void StitchAligner::getMidChunk(int lBound, int len, bool useOrig, std::string& 
 
 void StitchAligner::countAlignStats(DiffAlign& aln) {
     isValid(aln);
-    const std::string& qa = aln.getQalign();
-    const std::string& sa = aln.getSalign();
-    const std::string& origQa = aln.getOrigQalign();
-    const std::string& origSa = aln.getOrigSalign();
-
-    int ident = 0, del = 0, diff = 0;
-    for (size_t j = 0; j < qa.size(); j++) {
-        if (sa[j] != '-' && qa[j] == sa[j]) ident++;
-        if (sa[j] == '-') del++;
-        if (qa[j] == '-') diff++;
-        if (sa[j] == '-') diff++;
-    }
-    int origdiff = 0, sub = 0;
-    for (size_t j = 0; j < origQa.size(); j++) {
-        if (origQa[j] == '-' || origSa[j] == '-')
-            origdiff++;
-        else if (origQa[j] != origSa[j])
-            sub++;
-    }
-    aln.ident = ident;
-    aln.del = del;
-    aln.sub = sub;
-    aln.diff = diff;
-    aln.origdiff = origdiff;
-    aln.errors = sub;
-    aln.score = 2 * ident - 3 * diff;
+    countRowStats(aln);
+    aln.score = 2 * aln.ident - 3 * aln.diff;
 }
 
 bool StitchAligner::isValid(DiffAlign& aln) {
