@@ -282,21 +282,13 @@ void SVfalsePairMgr::buildInfoIndex() {
 
 SVfalsePairCluster* SVfalsePairMgr::getSectionClusters(int refId, int start, int& end, bool& isFirstEnd,
                                                        std::vector<int>& seqIds) {
-    const int n = (int)clusterInfos.size();
-    while (infoCursor < n) {
-        const clusterInfo& r = clusterInfos[(size_t)infoCursor];
-        if (r.refId > refId || (r.refId == refId && r.start >= start)) break;
-        ++infoCursor;
-    }
-    if (infoCursor >= n) return nullptr;
-    const clusterInfo& r = clusterInfos[(size_t)infoCursor];
-    if (r.refId != refId || r.start != start) return nullptr;
-    end = r.end;
-    isFirstEnd = r.isFirstEnd;
-    ++infoCursor;
-    SVfalsePairCluster* c = clusters[(size_t)r.clusterIdx];
+    const clusterInfo* r = nextSectionInfo(clusterInfos, infoCursor, refId, start);
+    if (r == nullptr) return nullptr;
+    end = r->end;
+    isFirstEnd = r->isFirstEnd;
+    SVfalsePairCluster* c = clusters[(size_t)r->clusterIdx];
     if (c == nullptr) return nullptr;
-    sectionClusterIdx = r.clusterIdx;
+    sectionClusterIdx = r->clusterIdx;
     c->getSectionSeqIds(start, end, seqIds, pairList);
     return c;
 }

@@ -105,19 +105,11 @@ bool SVpointMgr::isHCcluster(const SVpointCluster* c) const {
 }
 
 SVpointCluster* SVpointMgr::getSectionClusters(int refId, int start, int& end, std::vector<int>& seqIds) {
-    const int n = (int)clusterInfos.size();
-    while (infoCursor < n) {
-        const clusterInfo& r = clusterInfos[(size_t)infoCursor];
-        if (r.refId > refId || (r.refId == refId && r.start >= start)) break;
-        ++infoCursor;
-    }
-    if (infoCursor >= n) return nullptr;
-    const clusterInfo& r = clusterInfos[(size_t)infoCursor];
-    if (r.refId != refId || r.start != start) return nullptr;
-    end = r.end;
-    sectionClusterIdx = r.clusterIdx;
-    ++infoCursor;
-    SVpointCluster* c = clusters[(size_t)r.clusterIdx];
+    const clusterInfo* r = nextSectionInfo(clusterInfos, infoCursor, refId, start);
+    if (r == nullptr) return nullptr;
+    end = r->end;
+    sectionClusterIdx = r->clusterIdx;
+    SVpointCluster* c = clusters[(size_t)r->clusterIdx];
     if (c != nullptr) c->getSectionSeqIds(refId, start, end, seqIds, pointList);
     return c;
 }
