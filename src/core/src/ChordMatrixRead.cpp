@@ -33,6 +33,18 @@ void readOrFail(FILE* fp, void* buf, size_t n) {
     if (!readSome(fp, buf, n)) fatal("%s", BAD_FORMAT);
 }
 
+// Opens a state file and reads its first `n` bytes; a shorter file is
+// fatal (the file is then closed and null returned).
+FILE* openStateHead(const std::string& path, unsigned char* head, size_t n) {
+    FILE* fp = openState(path);
+    if (!readSome(fp, head, n)) {
+        fclose(fp);
+        fatal("%s", BAD_FORMAT);
+        return nullptr;
+    }
+    return fp;
+}
+
 uint64_t fileSize(FILE* fp) {
     struct stat st;
     if (fstat(fileno(fp), &st) != 0) fatal("%s", BAD_FORMAT);
@@ -93,6 +105,26 @@ bool readRecordOrEnd(FILE* fp, void* buf, size_t n) {
     return true;
 }
 
+// A chord with the columns and space columns held in `buf`.
+Chord* newLoadedChord(bool assembly, int chordId, int chordLen, const ReadBuffers& buf) {
+    Chord* chord = new Chord(assembly);
+    chord->setId(chordId);
+    chord->setLength(chordLen);
+    chord->setColumns(buf.cols, buf.spaceCols);
+    return chord;
+}
+
+// A node with its place in the chord and the sequence; no differences yet.
+ChordNodePtr newLoadedNode(int chordId, int chordOffset, int nodeLength, int seqId, int seqStart, int seqEnd) {
+    ChordNodePtr cn = ChordNode::newNode();
+    cn->setChordId(chordId);
+    cn->setChordOffset(chordOffset);
+    cn->setChordLength(nodeLength);
+    cn->setSeqId(seqId);
+    cn->setSeqRange(seqStart, seqEnd);
+    return cn;
+}
+
 char impliedChar(const Chord* chord, int col) { return chord->spaces_test(col) ? chord->getColChar(col) : '-'; }
 
 // Differences given as offsets only: each takes the character its column
@@ -123,13 +155,9 @@ void checkRange(int seqStart, int seqEnd, int limit) {
 void ChordMatrix::read(const std::string& path) { read(path, ChordOffsets()); }
 
 void ChordMatrix::read(const std::string& path, const ChordOffsets& offsets) {
-    FILE* fp = openState(path);
     unsigned char head[8];
-    if (!readSome(fp, head, 8)) {
-        fclose(fp);
-        fatal("%s", BAD_FORMAT);
-        return;
-    }
+    FILE* fp = openStateHead(path, head, 8);
+    if (!fp) return;
     if (getuint32(head) != STATE_MAGIC) {
         fclose(fp);
         read_v0_format(path);
@@ -144,13 +172,9 @@ void ChordMatrix::read(const std::string& path, const ChordOffsets& offsets) {
 }
 
 void ChordMatrix::read_v1_format(const std::string& path, const ChordOffsets& offsets) {
-    FILE* fp = openState(path);
     unsigned char head[8];
-    if (!readSome(fp, head, 8)) {
-        fclose(fp);
-        fatal("%s", BAD_FORMAT);
-        return;
-    }
+    FILE* fp = openStateHead(path, head, 8);
+    if (!fp) return;
     if (getuint32(head) != STATE_MAGIC) {
         fclose(fp);
         read_v0_format(path);
@@ -214,10 +238,7 @@ void ChordMatrix::_readVersioned(FILE* fp, const unsigned char* head8, const Cho
             if (col >= chordLen) fatal("%s", BAD_FORMAT);
             buf.spaceCols.push_back(col);
         }
-        Chord* chord = new Chord(isAssemblyProject());
-        chord->setId((int)chordId);
-        chord->setLength(chordLen);
-        chord->setColumns(buf.cols, buf.spaceCols);
+        Chord* chord = newLoadedChord(isAssemblyProject(), (int)chordId, chordLen, buf);
         chordCache->update(chord);
 
         readOrFail(fp, rec, 4);
@@ -236,12 +257,7 @@ void ChordMatrix::_readVersioned(FILE* fp, const unsigned char* head8, const Cho
             readOrFail(fp, buf.bytes.data(), buf.bytes.size());
             if (chordOffset + nodeLength > chordLen || seqStart < 1 || seqEnd < 0) fatal("%s", BAD_FORMAT);
 
-            ChordNodePtr cn = ChordNode::newNode();
-            cn->setChordId((int)chordId);
-            cn->setChordOffset(chordOffset);
-            cn->setChordLength(nodeLength);
-            cn->setSeqId((int)seqId);
-            cn->setSeqRange(seqStart, seqEnd);
+            ChordNodePtr cn = newLoadedNode((int)chordId, chordOffset, nodeLength, (int)seqId, seqStart, seqEnd);
             buf.diffVals.clear();
             for (int k = 0; k < numDiffs; k++) {
                 const unsigned char* p = buf.bytes.data() + fieldSize * (size_t)k;
@@ -264,13 +280,9 @@ void ChordMatrix::_readVersioned(FILE* fp, const unsigned char* head8, const Cho
 }
 
 void ChordMatrix::read_v0_format(std::string path) {
-    FILE* fp = openState(path);
     unsigned char rec[22];
-    if (!readSome(fp, rec, 8)) {
-        fclose(fp);
-        fatal("%s", BAD_FORMAT);
-        return;
-    }
+    FILE* fp = openStateHead(path, rec, 8);
+    if (!fp) return;
     const int numChords = (int)getuint32(rec);
     const unsigned numRecords = getuint32(rec + 4);
     if (numChords < 0 || numRecords > (unsigned)numChords) fatal("%s", BAD_FORMAT);
@@ -293,10 +305,7 @@ void ChordMatrix::read_v0_format(std::string path) {
             if (col >= chordLen) fatal("%s", BAD_FORMAT);
             buf.spaceCols.push_back(col);
         }
-        Chord* chord = new Chord(isAssemblyProject());
-        chord->setId((int)chordId);
-        chord->setLength(chordLen);
-        chord->setColumns(buf.cols, buf.spaceCols);
+        Chord* chord = newLoadedChord(isAssemblyProject(), (int)chordId, chordLen, buf);
         chordCache->update(chord);
     }
 
@@ -331,12 +340,7 @@ void ChordMatrix::read_v0_format(std::string path) {
             if (!chord || chordOffset + nodeLength > chord->getLength() || seqStart < 1 || seqEnd < 0)
                 fatal("%s", BAD_FORMAT);
 
-            ChordNodePtr cn = ChordNode::newNode();
-            cn->setChordId((int)chordId);
-            cn->setChordOffset(chordOffset);
-            cn->setChordLength(nodeLength);
-            cn->setSeqId(seqId);
-            cn->setSeqRange(seqStart, seqEnd);
+            ChordNodePtr cn = newLoadedNode((int)chordId, chordOffset, nodeLength, seqId, seqStart, seqEnd);
             buf.diffVals.assign(buf.bytes.begin(), buf.bytes.end());
             setImpliedDiffs(cn, chord, buf.diffVals, buf);
             cn->setSeqNext(ChordNodePtr());
