@@ -38,6 +38,28 @@ int qHi(const DiffAlign* a) { return std::max(a->queryStart, a->queryEnd); }
 
 bool coversQuery(const DiffAlign* a, int queryLen) { return qLo(a) < 6 && qHi(a) > queryLen - 6; }
 
+// Whether b follows a on the same subject and strand with query and subject
+// gaps both within the join limits.
+bool withinJoinGaps(const DiffAlign* a, const DiffAlign* b) {
+    const bool sameWay = a->subjId == b->subjId && a->strand == b->strand;
+    const int queryGap = qLo(b) - qHi(a);
+    const int subjGap = a->strand == 0 ? b->subjStart - a->subjEnd : a->subjStart - b->subjEnd;
+    return sameWay && queryGap >= JOIN_GAP_MIN && queryGap <= JOIN_GAP_MAX && subjGap >= JOIN_GAP_MIN &&
+           subjGap <= JOIN_GAP_MAX;
+}
+
+// Cuts the overlap of consecutive chosen pieces a = out[k - 1][0] and
+// b = out[k][0]. Where they cannot be cut apart, the better one keeps the
+// earlier place and the later group goes. False when they need no cut.
+bool trimConsecutive(ChimeraMgr* chimeraMgr, Groups& out, size_t k, DiffAlign* a, DiffAlign* b) {
+    if (!chimeraMgr->needsTrim(a, b)) return false;
+    if (!chimeraMgr->trim(false, false)) {
+        if (b->score > a->score) out[k - 1][0] = b;
+        out.erase(out.begin() + (long)k);
+    }
+    return true;
+}
+
 void removeNulls(std::vector<DiffAlign*>& list) {
     list.erase(std::remove(list.begin(), list.end(), (DiffAlign*)nullptr), list.end());
 }
@@ -268,18 +290,8 @@ void Overlapper::adjustChimerasNew(Groups& out) {
             continue;
         }
         chimeraMgr->queryOnly = false;
-        if (chimeraMgr->needsTrim(a, b)) {
-            if (!chimeraMgr->trim(false, false)) {
-                if (b->score > a->score) out[k - 1][0] = b;
-                out.erase(out.begin() + (long)k);
-            }
-            continue;
-        }
-        const bool sameWay = a->subjId == b->subjId && a->strand == b->strand;
-        const int queryGap = qLo(b) - qHi(a);
-        const int subjGap = a->strand == 0 ? b->subjStart - a->subjEnd : a->subjStart - b->subjEnd;
-        if (!sameWay || queryGap < JOIN_GAP_MIN || queryGap > JOIN_GAP_MAX || subjGap < JOIN_GAP_MIN ||
-            subjGap > JOIN_GAP_MAX) {
+        if (trimConsecutive(chimeraMgr, out, k, a, b)) continue;
+        if (!withinJoinGaps(a, b)) {
             k++;
             continue;
         }
@@ -412,18 +424,8 @@ void Overlapper::adjustChimeras(Groups& out) {
         }
         DiffAlign* a = out[k - 1][0];
         DiffAlign* b = out[k][0];
-        if (chimeraMgr->needsTrim(a, b)) {
-            if (!chimeraMgr->trim(false, false)) {
-                if (b->score > a->score) out[k - 1][0] = b;
-                out.erase(out.begin() + (long)k);
-            }
-            continue;
-        }
-        const bool sameWay = a->subjId == b->subjId && a->strand == b->strand;
-        const int queryGap = qLo(b) - qHi(a);
-        const int subjGap = a->strand == 0 ? b->subjStart - a->subjEnd : a->subjStart - b->subjEnd;
-        if (!sameWay || queryGap < JOIN_GAP_MIN || queryGap > JOIN_GAP_MAX || subjGap < JOIN_GAP_MIN ||
-            subjGap > JOIN_GAP_MAX || !stitchAligner->isSplit(*a, *b)) {
+        if (trimConsecutive(chimeraMgr, out, k, a, b)) continue;
+        if (!withinJoinGaps(a, b) || !stitchAligner->isSplit(*a, *b)) {
             k++;
             continue;
         }
