@@ -9,6 +9,7 @@
 #include "Failure.h"
 #include "Logger.h"
 #include "SafeAlloc.h"
+#include "SeedKeyWindow.h"
 #include "SeqUtil.h"
 #include "threadstatic.h"
 
@@ -297,30 +298,18 @@ int SeedTable::addSeeds(int seqId, const char* text, int len, int firstPos, int 
         n = cbuf.getLen();
     }
 
-    uint64_t key = 0, nmask = 0;
+    SeedKeyWindow window(keyMask);
     int i = startOffset;
-    // Letters other than A, C, G, T count as N: their windows are never
-    // stored, and keys stay inside the mask.
-    auto update = [&](char c) {
-        const unsigned code = baseEncodedVal[(unsigned char)c];
-        if (code <= 3) {
-            key = ((key << 2) & keyMask) + code;
-            nmask = (nmask << 2) & keyMask;
-        } else {
-            key = (key << 2) & keyMask;
-            nmask = ((nmask << 2) & keyMask) + 3;
-        }
-    };
-    for (; i < startOffset + seedLength - 1 && i < n; i++) update(text[i]);
+    for (; i < startOffset + seedLength - 1 && i < n; i++) window.push(text[i]);
     int last = -2;
     // Window numbers count from firstPos; the seeded grid is anchored at 1.
     for (int w = firstPos; i < n; i++, w++) {
-        update(text[i]);
-        if (nmask != 0 || (w - 1) % step != 0) continue;
+        window.push(text[i]);
+        if (window.nmask != 0 || (w - 1) % step != 0) continue;
         if (numSeeds == capacity) resizeTable(0);
         const int pos = compress ? cmap[startOffset + (w - firstPos) + 1] : w;
         if (!fits(posWidth, pos)) _checkFits(seqId, pos);
-        _setSeed(numSeeds, key);
+        _setSeed(numSeeds, window.key);
         _setSeqId(numSeeds, seqId);
         _setSeqPos(numSeeds, pos);
         numSeeds++;

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "Failure.h"
+#include "SeedKeyWindow.h"
 #include "SeedTable.h"
 #include "SeqUtil.h"
 #include "threadstatic.h"
@@ -58,44 +59,34 @@ bool SeedTable::newFindHits(const stringbuffer& query, int, int, std::vector<Hit
     }
     if (n < seedLength) return false;
 
-    uint64_t key = 0, nmask = 0;
-    auto update = [&](char c) {
-        const unsigned code = baseEncodedVal[(unsigned char)c];
-        if (code <= 3) {
-            key = ((key << 2) & keyMask) + code;
-            nmask = (nmask << 2) & keyMask;
-        } else {
-            key = (key << 2) & keyMask;
-            nmask = ((nmask << 2) & keyMask) + 3;
-        }
-    };
-    for (int i = 0; i < seedLength - 1; i++) update(text[i]);
+    SeedKeyWindow window(keyMask);
+    for (int i = 0; i < seedLength - 1; i++) window.push(text[i]);
     regions.clear();
 
     bool repeatSkipped = false;
     for (int w = 1, e = seedLength - 1; e < n; w++, e++) {
-        update(text[e]);
+        window.push(text[e]);
         const int startValue = compress ? cmap[w] : w;
         const int lastValue = compress ? cmap[e + 1] : e;
-        if (nmask != 0) continue;
+        if (window.nmask != 0) continue;
         if (regionStart > 0 && (startValue < regionStart || lastValue > regionEnd)) continue;
 
-        const uint64_t first = searchSeedTable(key);
+        const uint64_t first = searchSeedTable(window.key);
         uint64_t end = first;
         if (mappingFlag) {
             // One probe at the hit limit tells a repeat seed without a scan.
             const uint64_t probe = first + (uint64_t)hitLimit;
-            if (probe < numSeeds && _getSeed(probe) == key) {
+            if (probe < numSeeds && _getSeed(probe) == window.key) {
                 repeatSkipped = true;
                 continue;
             }
-            while (end < numSeeds && _getSeed(end) == key) end++;
+            while (end < numSeeds && _getSeed(end) == window.key) end++;
             if (end - first >= (uint64_t)hitLimit) {
                 repeatSkipped = true;
                 continue;
             }
         } else {
-            while (end < numSeeds && _getSeed(end) == key) end++;
+            while (end < numSeeds && _getSeed(end) == window.key) end++;
             if (largeGenomeFlag && end - first >= 1000) continue;
         }
         if (first < end) regions.push_back(HitRegion{startValue, first, end});
