@@ -71,6 +71,18 @@ void Chord::trim() {
     if (chardepthbuf.wasNew()) b.reserve(300);
     getColAllCharDepth(b);
 
+    // The commonest base among the nodes that differ from column c (its
+    // three-bit code) and how many nodes carry it.
+    auto majorityDiffBase = [&](int c, int& maxcnt) {
+        int counts[8];
+        _countDiffBases(c, counts);
+        int m = 0;
+        for (int k = 1; k < 5; k++)
+            if (counts[k] > counts[m]) m = k;
+        maxcnt = counts[m];
+        return m;
+    };
+
     int n = 0;
     for (int c = 0; c < L; c++) {
         const int d = getColDepthCount(c), f = getColDiffCount(c);
@@ -81,12 +93,8 @@ void Chord::trim() {
         if (isAssembly) {
             if (space) {
                 if (2 * f >= d) {
-                    int counts[8];
-                    _countDiffBases(c, counts);
-                    int m = 0;
-                    for (int k = 1; k < 5; k++)
-                        if (counts[k] > counts[m]) m = k;
-                    const int maxcnt = counts[m];
+                    int maxcnt;
+                    const int m = majorityDiffBase(c, maxcnt);
                     SAFE_ASSERT(maxcnt > 0);
                     // Bases outnumber gaps (or tie): the column takes the majority base.
                     if (maxcnt >= d - f) {
@@ -99,12 +107,8 @@ void Chord::trim() {
             } else {
                 const int a = d - f;  // nodes agreeing with the column character
                 if (a < b[c] - a) {
-                    int counts[8];
-                    _countDiffBases(c, counts);
-                    int m = 0;
-                    for (int k = 1; k < 5; k++)
-                        if (counts[k] > counts[m]) m = k;
-                    const int maxcnt = counts[m];
+                    int maxcnt;
+                    const int m = majorityDiffBase(c, maxcnt);
                     SAFE_ASSERT(maxcnt > 0);
                     if (a < maxcnt) ch = SeqUtil::threeBitsToChar(m);
                 }
