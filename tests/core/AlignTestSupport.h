@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "RandomBases.h"
 #include "stringbuffer.h"
 
 namespace aligntest {
@@ -15,14 +16,6 @@ inline stringbuffer buf(const std::string& s) {
 
 inline std::string str(const stringbuffer& b) { return std::string(b.getText(), b.getLen()); }
 
-// Reproducible bases from a small linear congruential generator.
-inline std::string randomBases(int n, unsigned seed) {
-    std::string s;
-    for (int i = 0; i < n; i++) {
-        seed = seed * 1103515245u + 12345u;
-        s.push_back("ACGT"[(seed >> 16) & 3]);
-    }
-    return s;
-}
+using testbases::randomBases;
 
 }  // namespace aligntest

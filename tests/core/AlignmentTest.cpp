@@ -5,6 +5,7 @@
 
 #include "AlignmentFixture.h"
 #include "ChordTestSupport.h"
+#include "RandomBases.h"
 
 using namespace alignfix;
 using chordworld::World;
@@ -20,11 +21,7 @@ struct Pieces {
     World w;
     std::string ref;
     explicit Pieces(chordworld::Kind kind, int n) : w(kind) {
-        unsigned seed = 7;
-        for (int i = 0; i < n; i++) {
-            seed = seed * 1103515245u + 12345u;
-            ref += "ACGT"[(seed >> 16) & 3];
-        }
+        ref = testbases::randomBases(n, 7);
         w.addRef("ref", ref);
     }
 };

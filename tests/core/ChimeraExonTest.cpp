@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 #include "AnnotTestSupport.h"
 #include "ChimeraMgr.h"
+#include "RandomBases.h"
 #include "StitchTestSupport.h"
 
 namespace {
@@ -15,12 +15,7 @@ using stitchtest::origS;
 using stitchtest::setAlign;
 using stitchtest::setMatch;
 
-std::string bases(int n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string s;
-    for (int i = 0; i < n; i++) s += "ACGT"[rng() % 4];
-    return s;
-}
+using testbases::twisterBases;
 
 // A mapping project whose one reference carries the given gene regions.
 struct Annotated {
@@ -39,7 +34,7 @@ struct Annotated {
     }
 };
 
-const std::string D2 = bases(101, 1), D1 = bases(50, 2);
+const std::string D2 = twisterBases(101, 1), D1 = twisterBases(50, 2);
 
 // d2 on subject 1000..1100 (read 1..101), d1 from subject 1101 (read 102..151).
 void makeSecondFirst(DiffAlign& d1, DiffAlign& d2) {
@@ -118,8 +113,8 @@ TEST(ChimeraExonTest, TrimCutsAtTheBoundary) {
     Annotated a({{2003, 2500}});
     a.mgr.exonMode = true;
     DiffAlign d1, d2;
-    setMatch(d1, 0, 1, 60, 1001, 1060, bases(60, 3));
-    setMatch(d2, 0, 56, 120, 2001, 2065, bases(65, 4));
+    setMatch(d1, 0, 1, 60, 1001, 1060, twisterBases(60, 3));
+    setMatch(d2, 0, 56, 120, 2001, 2065, twisterBases(65, 4));
     ASSERT_TRUE(a.mgr.needsTrim(&d1, &d2));
     EXPECT_EQ(2003, a.mgr.lookupExon(0));
     ASSERT_TRUE(a.mgr.trim(false, false));
@@ -133,8 +128,8 @@ TEST(ChimeraExonTest, BoundaryCutPassesAGapColumn) {
     Annotated a({{2003, 2500}});
     a.mgr.exonMode = true;
     DiffAlign d1, d2;
-    const std::string rest = bases(63, 7);
-    setMatch(d1, 0, 1, 60, 1001, 1060, bases(60, 3));
+    const std::string rest = twisterBases(63, 7);
+    setMatch(d1, 0, 1, 60, 1001, 1060, twisterBases(60, 3));
     setAlign(d2, 0, 56, 120, 2001, 2066, "AC-" + rest, "ACG" + rest);
     ASSERT_TRUE(a.mgr.needsTrim(&d1, &d2));
     ASSERT_TRUE(a.mgr.trim(false, false));
@@ -151,8 +146,8 @@ TEST(ChimeraExonTest, RefusedBoundaryCutIsFinal) {
         Annotated a({{2003, 2500}});
         a.mgr.exonMode = exon == 1;
         DiffAlign d1, d2;
-        setMatch(d1, 0, 1, 12, 1049, 1060, bases(12, 5));
-        setMatch(d2, 0, 8, 72, 2001, 2065, bases(65, 6));
+        setMatch(d1, 0, 1, 12, 1049, 1060, twisterBases(12, 5));
+        setMatch(d2, 0, 8, 72, 2001, 2065, twisterBases(65, 6));
         ASSERT_TRUE(a.mgr.needsTrim(&d1, &d2));
         EXPECT_EQ(exon == 0, a.mgr.trim(false, false));
         EXPECT_EQ(exon == 1 ? "8..72/2001..2065" : "13..72/2006..2065", coords(d2));
@@ -162,8 +157,8 @@ TEST(ChimeraExonTest, RefusedBoundaryCutIsFinal) {
 TEST(ChimeraExonTest, BoundaryOutsideTheSecondPiece) {
     Annotated a({});
     DiffAlign d1, d2;
-    setMatch(d1, 0, 1, 60, 1001, 1060, bases(60, 3));
-    setMatch(d2, 0, 56, 120, 2001, 2065, bases(65, 4));
+    setMatch(d1, 0, 1, 60, 1001, 1060, twisterBases(60, 3));
+    setMatch(d2, 0, 56, 120, 2001, 2065, twisterBases(65, 4));
     ASSERT_TRUE(a.mgr.needsTrim(&d1, &d2));
     stringbuffer q1, s1, q2, s2;
     d1.getAlign(q1, s1);

@@ -87,7 +87,7 @@ TEST(ChordDebugPrompt, RemovedChordAndStoredBases) {
     chordgraph::Graph g;
     ChordMatrix* m = g.w.matrix;
     testsupport::TempDir dir;
-    const std::string bases = chordgraph::bases(15, 3);
+    const std::string bases = testbases::randomBases(15, 3);
     g.w.store->baseSet.setSequence(9, (int)bases.size(), bases.data(), nullptr);
     Chord* three = g.w.chord(3);
     m->getChordCache()->removeChord(three);

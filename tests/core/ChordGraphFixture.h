@@ -5,17 +5,9 @@
 #include <string>
 
 #include "ChordWorldSupport.h"
+#include "RandomBases.h"
 
 namespace chordgraph {
-
-inline std::string bases(int n, unsigned seed) {
-    std::string s;
-    for (int i = 0; i < n; i++) {
-        seed = seed * 1103515245u + 12345u;
-        s += "ACGT"[(seed >> 16) & 3];
-    }
-    return s;
-}
 
 struct Graph {
     chordworld::World w;
@@ -24,7 +16,7 @@ struct Graph {
 
     Graph() : w(chordworld::ASSEMBLY) {
         for (int i = 0; i < 8; i++) {
-            ref[i] = bases(40, 11 + i);
+            ref[i] = testbases::randomBases(40, 11 + i);
             w.addRef("chr" + std::to_string(i), ref[i]);
         }
         // x runs forward from chord 0 through chord 1 into chord 2.

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "ChimeraMgr.h"
 #include "Context.h"
 #include "Overlapper.h"
+#include "RandomBases.h"
 #include "SeedTable.h"
 #include "SeqCache.h"
 #include "SeqUtil.h"
@@ -23,12 +23,7 @@ using stitchtest::coords;
 using stitchtest::setMatch;
 typedef std::vector<std::vector<DiffAlign*>> Groups;
 
-std::string bases(int n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string s;
-    for (int i = 0; i < n; i++) s += "ACGT"[rng() % 4];
-    return s;
-}
+using testbases::twisterBases;
 
 // A mapping overlapper over one reference; the tests fill a query's
 // accepted alignments by hand and run a repair driver on them.
@@ -40,7 +35,7 @@ struct Mapping {
     std::unique_ptr<SeedTable> table;
     std::unique_ptr<Overlapper> ovlp;
 
-    Mapping() : ctx(dir.path(), "mapping", false, true, false), store(&ctx, false), ref(bases(3000, 11)) {
+    Mapping() : ctx(dir.path(), "mapping", false, true, false), store(&ctx, false), ref(twisterBases(3000, 11)) {
         store.setRefBases(0, (int)ref.size(), ref.c_str(), false);
         table.reset(new SeedTable(1, (int)ref.size(), &ctx, 0, false, 0));
         stringbuffer b;
@@ -77,7 +72,7 @@ struct Mapping {
 
 TEST(OverlapperRepairTest, SettledWithoutTheGraph) {
     Mapping m;
-    m.setQuery(bases(200, 1));
+    m.setQuery(twisterBases(200, 1));
     Groups out;
     {
         SCOPED_TRACE("one alignment");
@@ -89,7 +84,7 @@ TEST(OverlapperRepairTest, SettledWithoutTheGraph) {
     {
         SCOPED_TRACE("a false repeat: the higher score stays");
         out.clear();
-        m.setQuery(bases(200, 1));
+        m.setQuery(twisterBases(200, 1));
         m.add(1, 120, 1001, 0, 200);
         DiffAlign* b = m.add(3, 118, 1003, 0, 210);
         m.ovlp->adjustChimerasNew(out);
@@ -98,7 +93,7 @@ TEST(OverlapperRepairTest, SettledWithoutTheGraph) {
     {
         SCOPED_TRACE("equal scores: the earlier goes");
         out.clear();
-        m.setQuery(bases(200, 1));
+        m.setQuery(twisterBases(200, 1));
         m.add(1, 120, 1001, 0, 200);
         DiffAlign* b = m.add(3, 118, 1003, 0, 200);
         m.ovlp->adjustChimerasNew(out);
@@ -107,7 +102,7 @@ TEST(OverlapperRepairTest, SettledWithoutTheGraph) {
     {
         SCOPED_TRACE("full length first");
         out.clear();
-        m.setQuery(bases(200, 1));
+        m.setQuery(twisterBases(200, 1));
         m.add(50, 120, 2001, 0, 300);
         DiffAlign* a = m.add(1, 200, 1001);
         m.ovlp->adjustChimerasNew(out);
@@ -151,7 +146,7 @@ TEST(OverlapperRepairTest, SubjectBasesComeFromTheReference) {
 
 TEST(OverlapperRepairTest, WideGapIsNotStitched) {
     Mapping m;
-    const std::string read = m.ref.substr(1000, 100) + bases(56, 3) + m.ref.substr(1100, 100);
+    const std::string read = m.ref.substr(1000, 100) + twisterBases(56, 3) + m.ref.substr(1100, 100);
     m.setQuery(read);
     DiffAlign* a = m.add(1, 100, 1001);
     DiffAlign* b = m.add(157, 256, 1101);
@@ -186,7 +181,7 @@ TEST(OverlapperRepairTest, GraphTakesTenAlignmentsPerSubject) {
     for (int subjects = 15; subjects >= 1; subjects -= 14) {
         SCOPED_TRACE(subjects);
         Mapping m;
-        m.setQuery(bases(200, 5));
+        m.setQuery(twisterBases(200, 5));
         for (int k = 0; k < 15; k++) m.add(1, 100, 101 + 200 * k, subjects == 15 ? k : 0, 200 - k);
         m.add(101, 200, 2901, 0, 200);
         Groups out;
@@ -200,7 +195,7 @@ TEST(OverlapperRepairTest, GraphTakesTenAlignmentsPerSubject) {
 
 TEST(OverlapperRepairTest, RepeatExceptionBetweenNeighbours) {
     Mapping m;
-    m.setQuery(bases(300, 6));
+    m.setQuery(twisterBases(300, 6));
     DiffAlign p, mid, alt, n;
     setMatch(p, 0, 1, 100, 1001, 1100, std::string(100, 'A'));
     setMatch(mid, 0, 101, 200, 1201, 1300, std::string(100, 'A'));
@@ -242,7 +237,7 @@ TEST(OverlapperRepairTest, OlderChimeraDriver) {
     Groups out;
     {
         SCOPED_TRACE("query ends 9 apart: one block");
-        m.setQuery(bases(200, 7));
+        m.setQuery(twisterBases(200, 7));
         DiffAlign* a = m.add(1, 100, 1001, 0, 150);
         DiffAlign* b = m.add(20, 109, 2001, 0, 140);
         m.ovlp->adjustChimeras(out);
@@ -264,7 +259,7 @@ TEST(OverlapperRepairTest, OlderChimeraDriver) {
     {
         SCOPED_TRACE("split pieces that cannot be cut apart: the better stays");
         out.clear();
-        m.setQuery(bases(200, 10));
+        m.setQuery(twisterBases(200, 10));
         // Ten subject bases shared; the first piece would keep 35 columns.
         DiffAlign* a = m.add(1, 45, 1001, 0, 200);
         DiffAlign* b = m.add(46, 100, 1036, 0, 110);
@@ -276,7 +271,7 @@ TEST(OverlapperRepairTest, OlderChimeraDriver) {
     {
         SCOPED_TRACE("two pieces on two subjects");
         out.clear();
-        m.setQuery(bases(200, 8));
+        m.setQuery(twisterBases(200, 8));
         DiffAlign* a = m.add(1, 100, 1001, 0);
         DiffAlign* b = m.add(101, 200, 501, 3);
         m.ovlp->adjustChimeras(out);
@@ -290,13 +285,13 @@ TEST(OverlapperRepairTest, StitchSplits) {
     Mapping m;
     Groups out;
     SeqRegions regions;
-    m.setQuery(bases(200, 9));
+    m.setQuery(twisterBases(200, 9));
     m.ovlp->stitchSplits(out, regions);
     EXPECT_TRUE(out.empty());
 
     // The best covers the query: alternatives within the unique threshold
     // become groups of their own.
-    m.setQuery(bases(200, 9));
+    m.setQuery(twisterBases(200, 9));
     DiffAlign* a = m.add(1, 200, 1001, 0, 400);
     DiffAlign* b = m.add(1, 200, 2001, 1, 390);
     m.add(1, 200, 2501, 2, 380);

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "Context.h"
 #include "Logger.h"
 #include "Overlapper.h"
+#include "RandomBases.h"
 #include "SeedTable.h"
 #include "SeqCache.h"
 #include "SeqUtil.h"
@@ -23,15 +23,10 @@ namespace {
 using stitchtest::setMatch;
 typedef Overlapper::FalseOverlap FO;
 
-std::string bases(int n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string s;
-    for (int i = 0; i < n; i++) s += "ACGT"[rng() % 4];
-    return s;
-}
+using testbases::twisterBases;
 
 std::string tandem(int unit, int copies, unsigned seed = 3) {
-    const std::string u = bases(unit, seed);
+    const std::string u = twisterBases(unit, seed);
     std::string s;
     for (int i = 0; i < copies; i++) s += u;
     return s;
@@ -48,7 +43,7 @@ struct Assembly {
     Logger log;
 
     Assembly() : ctx(dir.path(), "assembly", false, true, false), store(&ctx, false), log(&text) {
-        const std::vector<std::string> seqs = {bases(300, 21), bases(300, 22)};
+        const std::vector<std::string> seqs = {twisterBases(300, 21), twisterBases(300, 22)};
         table.reset(new SeedTable(2, 300, &ctx, 0, false, 0));
         for (int i = 0; i < 2; i++) {
             store.setRefBases(i, 300, seqs[(size_t)i].c_str(), false);
@@ -181,7 +176,7 @@ TEST(OverlapperSelfTest, AssemblyDriverReturnsCycles) {
 
 TEST(OverlapperSelfTest, ValidateBasesAcceptsMatchingRows) {
     Assembly a;
-    const std::string read = bases(60, 4);
+    const std::string read = twisterBases(60, 4);
     a.ovlp->forwardQuery.clear();
     a.ovlp->forwardQuery.append(read.c_str(), 60);
     a.ovlp->reverseQuery.clear();

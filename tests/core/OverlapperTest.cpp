@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "AlignTestSupport.h"
 #include "ChimeraGraph.h"
 #include "Context.h"
 #include "Logger.h"
 #include "Overlapper.h"
+#include "RandomBases.h"
 #include "SeedTable.h"
 #include "SeqCache.h"
 #include "SeqUtil.h"
@@ -21,17 +23,9 @@ namespace {
 using testsupport::TempDir;
 typedef std::vector<std::vector<DiffAlign*>> Overlaps;
 
-std::string randomDna(std::mt19937& rng, int n) {
-    std::string s;
-    for (int i = 0; i < n; i++) s += "ACGT"[rng() % 4];
-    return s;
-}
+using testbases::twisterBases;
 
-stringbuffer buf(const std::string& s) {
-    stringbuffer b;
-    b.append(s.c_str(), (int)s.size());
-    return b;
-}
+using aligntest::buf;
 
 // Independent unit-cost edit distance.
 int editDistance(const std::string& a, const std::string& b) {
@@ -85,9 +79,9 @@ TEST(OverlapperTest, ThresholdsByMode) {
     std::mt19937 rng(1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
-        Database db(c.mode, {randomDna(rng, 100)});
+        Database db(c.mode, {twisterBases(rng, 100)});
         Overlaps out;
-        db.query(randomDna(rng, 50), out);
+        db.query(twisterBases(rng, 50), out);
         const Overlapper& o = *db.ovlp;
         EXPECT_TRUE(o.thresholdsSet && o.isMapping && o.isVectorTrim);
         EXPECT_EQ(o.seedLength, c.seedLen);
@@ -98,7 +92,7 @@ TEST(OverlapperTest, ThresholdsByMode) {
         EXPECT_NE(o.chimeraGraph, nullptr);
     }
     // Mode 0 takes the project's values.
-    Database asmDb(0, {randomDna(rng, 100)});
+    Database asmDb(0, {twisterBases(rng, 100)});
     asmDb.ctx.overlapMinMatchLength = 55;
     asmDb.ovlp->setThresholds(asmDb.table.get());
     EXPECT_FALSE(asmDb.ovlp->isMapping || asmDb.ovlp->isVectorTrim);
@@ -109,9 +103,9 @@ TEST(OverlapperTest, ThresholdsByMode) {
 
 TEST(OverlapperTest, ModeOneAcceptance) {
     std::mt19937 rng(2);
-    Database db(1, {randomDna(rng, 100)});
+    Database db(1, {twisterBases(rng, 100)});
     Overlaps out;
-    db.query(randomDna(rng, 50), out);
+    db.query(twisterBases(rng, 50), out);
     const struct {
         const char* name;
         int querySpan, columns, ident, diff;
@@ -148,7 +142,7 @@ TEST(OverlapperTest, ModeOneAcceptance) {
 TEST(OverlapperTest, PlantedOverlapsCrossCheck) {
     std::mt19937 rng(7);
     std::vector<std::string> seqs;
-    for (int i = 0; i < 12; i++) seqs.push_back(randomDna(rng, 150 + 20 * i));
+    for (int i = 0; i < 12; i++) seqs.push_back(twisterBases(rng, 150 + 20 * i));
     Database db(1, seqs);
     Overlaps out;
     int checked = 0;
@@ -169,7 +163,7 @@ TEST(OverlapperTest, PlantedOverlapsCrossCheck) {
         }
         const bool reverse = rng() % 2;
         std::string planted = reverse ? SeqUtil::reverseComplement(piece) : piece;
-        const std::string left = randomDna(rng, (int)(rng() % 60)), right = randomDna(rng, (int)(rng() % 60));
+        const std::string left = twisterBases(rng, (int)(rng() % 60)), right = twisterBases(rng, (int)(rng() % 60));
         const std::string query = left + planted + right;
         ASSERT_TRUE(db.query(query, out));
 
@@ -209,22 +203,22 @@ TEST(OverlapperTest, PlantedOverlapsCrossCheck) {
 
 TEST(OverlapperTest, QueriesReuseTheirRecords) {
     std::mt19937 rng(4);
-    const std::string adaptor = randomDna(rng, 60);
+    const std::string adaptor = twisterBases(rng, 60);
     Database db(1, {adaptor});
     FILE* log = tmpfile();
     db.table->getLogger()->add(log);
     Overlaps first, second;
-    db.query(randomDna(rng, 30) + adaptor + randomDna(rng, 30), first, 5);
+    db.query(twisterBases(rng, 30) + adaptor + twisterBases(rng, 30), first, 5);
     ASSERT_EQ(first.size(), 1u);
     const DiffAlign* kept = first[0][0];
-    db.query(randomDna(rng, 10) + adaptor.substr(0, 50) + randomDna(rng, 40), second, 6);
+    db.query(twisterBases(rng, 10) + adaptor.substr(0, 50) + twisterBases(rng, 40), second, 6);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0][0], kept);  // the first query's record, overwritten
     EXPECT_EQ(kept->queryStart, 11);
 
     // Forward only: nothing on the reverse strand.
     db.ovlp->forwardOnly = true;
-    db.query(SeqUtil::reverseComplement(randomDna(rng, 20) + adaptor), second, 7);
+    db.query(SeqUtil::reverseComplement(twisterBases(rng, 20) + adaptor), second, 7);
     EXPECT_TRUE(second.empty());
     EXPECT_TRUE(db.ovlp->revHits.empty() && db.ovlp->revWindows.empty() && db.ovlp->revHitRegions.empty());
 
@@ -263,7 +257,7 @@ TEST(OverlapperTest, EmptyTable) {
 // Windows from hand-made hits on the forward strand.
 TEST(OverlapperTest, Windows) {
     std::mt19937 rng(6);
-    Database db(0, {randomDna(rng, 100)}, "mapping");
+    Database db(0, {twisterBases(rng, 100)}, "mapping");
     db.ovlp->setThresholds(db.table.get());
     std::string q5000(5000, 'A');
     db.ovlp->forwardQuery = buf(q5000);
@@ -303,7 +297,7 @@ TEST(OverlapperTest, Windows) {
 
 TEST(OverlapperTest, FalseList) {
     std::mt19937 rng(8);
-    Database db(1, {randomDna(rng, 60)});
+    Database db(1, {twisterBases(rng, 60)});
     std::vector<Overlapper::FalseOverlap> list;
     db.ovlp->addToFalseList(list, 50, 10, 5);
     db.ovlp->addToFalseList(list, 20, 40, 3);  // inside with a lower limit: covered

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Context.h"
+#include "RandomBases.h"
 #include "SeedTable.h"
 #include "SeqUtil.h"
 #include "TestSupport.h"
@@ -24,11 +25,7 @@ uint64_t pack(const std::string& s) {
     return k;
 }
 
-std::string randomDna(std::mt19937& rng, int n) {
-    std::string s;
-    for (int i = 0; i < n; i++) s += "ACGT"[rng() % 4];
-    return s;
-}
+using testbases::twisterBases;
 
 struct Project {
     TempDir dir;
@@ -122,7 +119,7 @@ TEST(SeedTableTest, CompressSeq) {
 
 TEST(SeedTableTest, AddSeedsGridAndReturn) {
     std::mt19937 rng(3);
-    const std::string s = randomDna(rng, 40);
+    const std::string s = twisterBases(rng, 40);
     const struct {
         const char* name;
         std::string text;
@@ -180,7 +177,7 @@ TEST(SeedTableTest, SortAndIndex) {
         std::vector<std::pair<uint64_t, std::pair<int, int>>> expect;
         for (int id = 0; id < 50; id++) {
             // Repeats give equal keys; the N never reaches a key.
-            std::string s = randomDna(rng, 200) + std::string(30, 'C') + "N" + randomDna(rng, 60);
+            std::string s = twisterBases(rng, 200) + std::string(30, 'C') + "N" + twisterBases(rng, 60);
             t.addSeeds(id, s, 1, 0, false, nullptr);
             for (int w = 1; w + seedLen - 1 <= (int)s.size(); w++) {
                 std::string win = s.substr(w - 1, seedLen);
@@ -228,7 +225,7 @@ TEST(SeedTableTest, SortAndIndex) {
 TEST(SeedTableTest, GrowsPastItsCapacity) {
     std::mt19937 rng(9);
     SeedTable t(1, 30000, 12, 1);
-    t.addSeeds(0, randomDna(rng, 25000), 1, 0, false, nullptr);
+    t.addSeeds(0, twisterBases(rng, 25000), 1, 0, false, nullptr);
     EXPECT_EQ(t.getNumSeeds(), 24989u);
     EXPECT_EQ(t.getCapacity(), 40000u);
     EXPECT_EQ(t.resizeTable(100), 40000u);  // never shrinks
@@ -291,7 +288,7 @@ TEST(SeedTableTest, HitLimitSkipsRepeatSeeds) {
 
 TEST(SeedTableTest, FindHitsWindows) {
     std::mt19937 rng(5);
-    const std::string subject = randomDna(rng, 120);
+    const std::string subject = twisterBases(rng, 120);
     TrimTable tt(3, 1);
     tt.t.addSeeds(0, subject, 1, 0, false, nullptr);
     tt.t.buildTree();
@@ -337,7 +334,7 @@ TEST(SeedTableTest, FindHitsWindows) {
 TEST(SeedTableTest, AddHitsAndDiagonals) {
     // Two database sequences with recorded ends 60 and 80: offsets 100, 260.
     std::mt19937 rng(11);
-    const std::string a = randomDna(rng, 60), b = randomDna(rng, 80);
+    const std::string a = twisterBases(rng, 60), b = twisterBases(rng, 80);
     TrimTable tt(1, 2);
     tt.t.addSeeds(0, a, 1, 0, false, nullptr);
     tt.t.addSeeds(1, b, 1, 0, false, nullptr);

@@ -14,6 +14,7 @@
 #include "Context.h"
 #include "InputFile.h"
 #include "Logger.h"
+#include "RandomBases.h"
 #include "SeqCache.h"
 #include "SeqFile.h"
 #include "TestSupport.h"
@@ -21,14 +22,7 @@
 namespace storetest {
 
 // Deterministic bases: the same seed gives the same text.
-inline std::string bases(int n, unsigned seed) {
-    std::string s;
-    for (int i = 0; i < n; i++) {
-        seed = seed * 1103515245u + 12345u;
-        s += "ACGT"[(seed >> 16) & 3];
-    }
-    return s;
-}
+inline std::string bases(int n, unsigned seed) { return testbases::randomBases(n, seed); }
 
 struct SffRead {
     std::string name;

@@ -9,6 +9,7 @@
 #include "Context.h"
 #include "Logger.h"
 #include "ProjectTestSupport.h"
+#include "RandomBases.h"
 #include "SeqCache.h"
 #include "SeqTrim.h"
 #include "SeqUtil.h"
@@ -23,11 +24,7 @@ struct ReadSet {
     std::vector<std::string> reads;
     std::mt19937 rng{12345};
 
-    std::string random(int n) {
-        std::string s;
-        for (int i = 0; i < n; i++) s.push_back("ACGT"[rng() & 3]);
-        return s;
-    }
+    std::string random(int n) { return testbases::twisterBases(rng, n); }
     // count reads: head, then one letter cycling through ACGT, then random
     // bases up to length len.
     void addDiverging(int count, const std::string& head, int len) {
