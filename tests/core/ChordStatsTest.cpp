@@ -17,16 +17,10 @@ protected:
     static void SetUpTestSuite() { Chord::doStaticInit(); }
 };
 
-// A chord with the given column and one node per text, each over all columns.
+// As chordtest::chordWithNodes, with the column counters set up on request.
 std::unique_ptr<Chord> chordWithNodes(const std::string& cols, const std::vector<std::string>& texts, bool assembly,
                                       bool counters) {
-    std::unique_ptr<Chord> chord(makeChord(1, cols, assembly));
-    int seq = 0;
-    for (const std::string& t : texts) {
-        int bases = 0;
-        for (char ch : t) bases += ch != '-';
-        addNode(chord.get(), seq++, 1, 1 + bases, 0, t);
-    }
+    std::unique_ptr<Chord> chord = chordtest::chordWithNodes(cols, texts, assembly);
     if (counters && !chord->hasCounters()) {
         chord->initializeColInfoArrays();
         chord->recomputeColDepthDiff();

@@ -1,22 +1,19 @@
 // Small builders for chord-model tests.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "AlignTestSupport.h"
 #include "Chord.h"
 #include "stringbuffer.h"
 
 namespace chordtest {
 
-inline stringbuffer sb(const std::string& s) {
-    stringbuffer b;
-    b.append(s.data(), (int)s.size());
-    return b;
-}
-
-inline std::string str(const stringbuffer& b) { return std::string(b.getText(), b.getLen()); }
+inline stringbuffer sb(const std::string& s) { return aligntest::buf(s); }
+using aligntest::str;
 
 // Columns from text in which lower case marks a space column.
 inline Chord* makeChord(int id, const std::string& cols, bool assembly) {
@@ -73,6 +70,20 @@ inline ChordNodePtr addNode(Chord* chord, int seqId, int seqFrom, int seqTo, int
     ChordNodePtr cn = makeNode(chord->getId(), seqId, seqFrom, seqTo, offset, (int)text.size());
     chord->addToList(cn, sb(text), false);
     return cn;
+}
+
+// A chord with the given columns and one node per text, each over all
+// columns; sequence ids count from 0.
+inline std::unique_ptr<Chord> chordWithNodes(const std::string& cols, const std::vector<std::string>& texts,
+                                             bool assembly) {
+    std::unique_ptr<Chord> chord(makeChord(1, cols, assembly));
+    int seq = 0;
+    for (const std::string& t : texts) {
+        int bases = 0;
+        for (char ch : t) bases += ch != '-';
+        addNode(chord.get(), seq++, 1, 1 + bases, 0, t);
+    }
+    return chord;
 }
 
 // The chord's columns with space columns in lower case.

@@ -19,17 +19,6 @@ protected:
     static void SetUpTestSuite() { Chord::doStaticInit(); }
 };
 
-std::unique_ptr<Chord> chordWithNodes(const std::string& cols, const std::vector<std::string>& texts, bool assembly) {
-    std::unique_ptr<Chord> chord(makeChord(1, cols, assembly));
-    int seq = 0;
-    for (const std::string& t : texts) {
-        int bases = 0;
-        for (char ch : t) bases += ch != '-';
-        addNode(chord.get(), seq++, 1, 1 + bases, 0, t);
-    }
-    return chord;
-}
-
 // Node texts in the order the nodes were added (the list is newest first).
 std::vector<std::string> texts(const Chord& chord) {
     std::vector<std::string> out;

@@ -11,6 +11,7 @@
 #include "Chord.h"
 #include "ChordCache.h"
 #include "ChordMatrix.h"
+#include "ChordTestSupport.h"
 #include "Context.h"
 #include "InputFile.h"
 #include "SeqCache.h"
@@ -23,11 +24,7 @@ namespace chordworld {
 
 enum Kind { NO_CONTEXT, MAPPING, ASSEMBLY };
 
-inline stringbuffer sb(const std::string& s) {
-    stringbuffer b;
-    b.append(s.data(), (int)s.size());
-    return b;
-}
+using chordtest::sb;
 
 // The read's own bases behind an aligned text: the text without gaps,
 // reverse-complemented for a reverse piece.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "AlignTestSupport.h"
 #include "PairedEndInfo.h"
 #include "StoreTestSupport.h"
 #include "stringbuffer.h"
@@ -40,10 +41,6 @@ struct PairStore {
     }
 };
 
-inline stringbuffer text(const std::string& s) {
-    stringbuffer b;
-    b.append(s.data(), (int)s.size());
-    return b;
-}
+inline stringbuffer text(const std::string& s) { return aligntest::buf(s); }
 
 }  // namespace svtest
