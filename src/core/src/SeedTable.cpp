@@ -9,7 +9,7 @@
 #include "Failure.h"
 #include "Logger.h"
 #include "SafeAlloc.h"
-#include "SeedKeyWindow.h"
+#include "SeedScan.h"
 #include "SeqUtil.h"
 #include "threadstatic.h"
 
@@ -268,6 +268,18 @@ int SeedTable::addSeeds(int seqId, const std::string& text, int firstPos, int st
     return addSeeds(seqId, text.c_str(), (int)text.size(), firstPos, startOffset, halfStep, regions, false);
 }
 
+SeedText seedText(const char* text, int len, bool compress) {
+    static threadstatic<stringbuffer> repeatseqbuf;
+    static threadstatic<std::vector<int> > repeatposbuf;
+    stringbuffer& cbuf = *repeatseqbuf;
+    std::vector<int>& cmap = *repeatposbuf;
+    cbuf.clear();
+    cmap.clear();
+    if (!compress) return SeedText{text, len, cmap};
+    SeedTable::compressSeq(text, len, cbuf, cmap);
+    return SeedText{cbuf.getText(), cbuf.getLen(), cmap};
+}
+
 int SeedTable::addSeeds(int seqId, const stringbuffer& text, bool compress) {
     return addSeeds(seqId, text.getText(), text.getLen(), 1, 0, false, nullptr, compress);
 }
@@ -284,19 +296,11 @@ int SeedTable::addSeeds(int seqId, const char* text, int len, int firstPos, int 
     }
     const int step = halfStep ? 2 * seedStep : seedStep;
 
-    static threadstatic<stringbuffer> repeatseqbuf;
-    static threadstatic<std::vector<int> > repeatposbuf;
-    stringbuffer& cbuf = *repeatseqbuf;
-    std::vector<int>& cmap = *repeatposbuf;
-    cbuf.clear();
-    cmap.clear();
-    int n = len;
-    if (compress) {
-        compressSeq(text, len, cbuf, cmap);
-        if (cbuf.getLen() < seedLength) return -2;
-        text = cbuf.getText();
-        n = cbuf.getLen();
-    }
+    const SeedText seeded = seedText(text, len, compress);
+    if (compress && seeded.len < seedLength) return -2;
+    text = seeded.text;
+    const int n = seeded.len;
+    const std::vector<int>& cmap = seeded.map;
 
     SeedKeyWindow window(keyMask);
     int i = startOffset;

@@ -2,10 +2,9 @@
 #include <vector>
 
 #include "Failure.h"
-#include "SeedKeyWindow.h"
+#include "SeedScan.h"
 #include "SeedTable.h"
 #include "SeqUtil.h"
-#include "threadstatic.h"
 
 uint64_t SeedTable::searchSeedTable(unsigned long long key) const {
     uint64_t low = 0, high = numSeeds;
@@ -44,19 +43,10 @@ bool SeedTable::getSeedSpan(unsigned long long key, std::pair<unsigned long long
 bool SeedTable::newFindHits(const stringbuffer& query, int, int, std::vector<HitRegion>& regions, int regionStart,
                             int regionEnd, bool compress) const {
     SAFE_ASSERT(isSorted());
-    static threadstatic<stringbuffer> repeatseqbuf;
-    static threadstatic<std::vector<int> > repeatposbuf;
-    stringbuffer& cbuf = *repeatseqbuf;
-    std::vector<int>& cmap = *repeatposbuf;
-    cbuf.clear();
-    cmap.clear();
-    const char* text = query.getText();
-    int n = query.getLen();
-    if (compress) {
-        compressSeq(text, n, cbuf, cmap);
-        text = cbuf.getText();
-        n = cbuf.getLen();
-    }
+    const SeedText seeded = seedText(query.getText(), query.getLen(), compress);
+    const char* text = seeded.text;
+    const int n = seeded.len;
+    const std::vector<int>& cmap = seeded.map;
     if (n < seedLength) return false;
 
     SeedKeyWindow window(keyMask);
