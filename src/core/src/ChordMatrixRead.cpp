@@ -45,6 +45,21 @@ FILE* openStateHead(const std::string& path, unsigned char* head, size_t n) {
     return fp;
 }
 
+// Opens a state file with the versioned layout and reads its 8-byte head.
+// Null when the head is short (a fatal error) or the file has the
+// unversioned layout (`unversioned` set, the file closed).
+FILE* openVersioned(const std::string& path, unsigned char* head, bool& unversioned) {
+    unversioned = false;
+    FILE* fp = openStateHead(path, head, 8);
+    if (!fp) return nullptr;
+    if (getuint32(head) != ChordMatrix::STATE_MAGIC) {
+        fclose(fp);
+        unversioned = true;
+        return nullptr;
+    }
+    return fp;
+}
+
 uint64_t fileSize(FILE* fp) {
     struct stat st;
     if (fstat(fileno(fp), &st) != 0) fatal("%s", BAD_FORMAT);
@@ -156,11 +171,10 @@ void ChordMatrix::read(const std::string& path) { read(path, ChordOffsets()); }
 
 void ChordMatrix::read(const std::string& path, const ChordOffsets& offsets) {
     unsigned char head[8];
-    FILE* fp = openStateHead(path, head, 8);
-    if (!fp) return;
-    if (getuint32(head) != STATE_MAGIC) {
-        fclose(fp);
-        read_v0_format(path);
+    bool unversioned;
+    FILE* fp = openVersioned(path, head, unversioned);
+    if (!fp) {
+        if (unversioned) read_v0_format(path);
         return;
     }
     if (checkVersion(head) == 1) {
@@ -173,11 +187,10 @@ void ChordMatrix::read(const std::string& path, const ChordOffsets& offsets) {
 
 void ChordMatrix::read_v1_format(const std::string& path, const ChordOffsets& offsets) {
     unsigned char head[8];
-    FILE* fp = openStateHead(path, head, 8);
-    if (!fp) return;
-    if (getuint32(head) != STATE_MAGIC) {
-        fclose(fp);
-        read_v0_format(path);
+    bool unversioned;
+    FILE* fp = openVersioned(path, head, unversioned);
+    if (!fp) {
+        if (unversioned) read_v0_format(path);
         return;
     }
     checkVersion(head);
