@@ -9,6 +9,7 @@
 #include "ChimeraMgr.h"
 #include "Context.h"
 #include "Overlapper.h"
+#include "OverlapperTestSupport.h"
 #include "RandomBases.h"
 #include "SeedTable.h"
 #include "SeqCache.h"
@@ -27,24 +28,10 @@ using testbases::twisterBases;
 
 // A mapping overlapper over one reference; the tests fill a query's
 // accepted alignments by hand and run a repair driver on them.
-struct Mapping {
-    testsupport::TempDir dir;
-    Context ctx;
-    SeqCache store;
+struct Mapping : overlaptest::SeededStore {
     std::string ref;
-    std::unique_ptr<SeedTable> table;
-    std::unique_ptr<Overlapper> ovlp;
 
-    Mapping() : ctx(dir.path(), "mapping", false, true, false), store(&ctx, false), ref(twisterBases(3000, 11)) {
-        store.setRefBases(0, (int)ref.size(), ref.c_str(), false);
-        table.reset(new SeedTable(1, (int)ref.size(), &ctx, 0, false, 0));
-        stringbuffer b;
-        b.append(ref.c_str(), (int)ref.size());
-        table->addSeeds(0, b, 1, 0, false, nullptr);
-        table->buildTree();
-        ovlp.reset(new Overlapper(table.get()));
-        ovlp->subjectCache = &store;
-        ovlp->useSeqBasesFlag = true;
+    Mapping() : SeededStore(0, {twisterBases(3000, 11)}, "mapping"), ref(seqs[0]) {
         ovlp->setThresholds(table.get());
     }
     void setQuery(const std::string& read) {

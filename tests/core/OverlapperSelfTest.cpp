@@ -11,6 +11,7 @@
 #include "Context.h"
 #include "Logger.h"
 #include "Overlapper.h"
+#include "OverlapperTestSupport.h"
 #include "RandomBases.h"
 #include "SeedTable.h"
 #include "SeqCache.h"
@@ -33,28 +34,11 @@ std::string tandem(int unit, int copies, unsigned seed = 3) {
 }
 
 // An assembly overlapper over two unrelated reads, logging to a string.
-struct Assembly {
-    testsupport::TempDir dir;
-    Context ctx;
-    SeqCache store;
-    std::unique_ptr<SeedTable> table;
-    std::unique_ptr<Overlapper> ovlp;
+struct Assembly : overlaptest::SeededStore {
     std::ostringstream text;
     Logger log;
 
-    Assembly() : ctx(dir.path(), "assembly", false, true, false), store(&ctx, false), log(&text) {
-        const std::vector<std::string> seqs = {twisterBases(300, 21), twisterBases(300, 22)};
-        table.reset(new SeedTable(2, 300, &ctx, 0, false, 0));
-        for (int i = 0; i < 2; i++) {
-            store.setRefBases(i, 300, seqs[(size_t)i].c_str(), false);
-            stringbuffer b;
-            b.append(seqs[(size_t)i].c_str(), 300);
-            table->addSeeds(i, b, 1, 0, false, nullptr);
-        }
-        table->buildTree();
-        ovlp.reset(new Overlapper(table.get()));
-        ovlp->subjectCache = &store;
-        ovlp->useSeqBasesFlag = true;
+    Assembly() : SeededStore(0, {twisterBases(300, 21), twisterBases(300, 22)}, "assembly"), log(&text) {
         ovlp->logger = &log;
         ovlp->queryId = 5;
     }

@@ -12,6 +12,7 @@
 #include "Context.h"
 #include "Logger.h"
 #include "Overlapper.h"
+#include "OverlapperTestSupport.h"
 #include "RandomBases.h"
 #include "SeedTable.h"
 #include "SeqCache.h"
@@ -42,28 +43,9 @@ int editDistance(const std::string& a, const std::string& b) {
 
 // A trimming database: its sequences are reference sequences of a private
 // read store, seeded into a table of the given mode.
-struct Database {
-    TempDir dir;
-    Context ctx;
-    SeqCache store;
-    std::vector<std::string> seqs;
-    std::unique_ptr<SeedTable> table;
-    std::unique_ptr<Overlapper> ovlp;
-
+struct Database : overlaptest::SeededStore {
     Database(int mode, const std::vector<std::string>& sequences, const char* kind = "assembly")
-        : ctx(dir.path(), kind, false, true, false), store(&ctx, false), seqs(sequences) {
-        int longest = 0;
-        for (const std::string& s : seqs) longest = std::max(longest, (int)s.size());
-        table.reset(new SeedTable((int)seqs.size(), longest, &ctx, mode, false, 0));
-        for (size_t i = 0; i < seqs.size(); i++) {
-            store.setRefBases((int)i, (int)seqs[i].size(), seqs[i].c_str(), false);
-            table->addSeeds((int)i, buf(seqs[i]), 1, 0, false, nullptr);
-        }
-        table->buildTree();
-        ovlp.reset(new Overlapper(table.get()));
-        ovlp->subjectCache = &store;
-        ovlp->useSeqBasesFlag = true;
-    }
+        : SeededStore(mode, sequences, kind) {}
     bool query(const std::string& q, Overlaps& out, int id = 0) {
         out.clear();
         return ovlp->findOverlaps(nullptr, &store, id, buf(q), out, nullptr);
