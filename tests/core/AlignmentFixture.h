@@ -8,6 +8,7 @@
 
 #include "Alignment.h"
 #include "ChordWorldSupport.h"
+#include "FileText.h"
 #include "TestSupport.h"
 
 namespace alignfix {
@@ -69,20 +70,7 @@ struct Graph {
     }
 };
 
-// Everything `fn` prints to a FILE, as text.
-template <class Fn>
-std::string capture(Fn fn) {
-    FILE* fp = tmpfile();
-    fn(fp);
-    fflush(fp);
-    std::string out;
-    rewind(fp);
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, fp)) > 0) out.append(buf, n);
-    fclose(fp);
-    return out;
-}
+using filetext::capture;
 
 // Rows, then columns with their groups and the reference's codes.
 inline std::string dumpState(const Alignment& a) {

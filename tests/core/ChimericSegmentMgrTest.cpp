@@ -4,18 +4,12 @@
 #include <string>
 
 #include "ChimericSegmentMgr.h"
+#include "FileText.h"
 
 namespace {
 
 std::string dump(ChimericSegmentMgr& mgr) {
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* f = open_memstream(&text, &size);
-    mgr.writeAll(f);
-    fclose(f);
-    std::string out(text, size);
-    free(text);
-    return out;
+    return filetext::capture([&](FILE* f) { mgr.writeAll(f); });
 }
 
 TEST(ChimericSegmentMgrTest, EmptyManager) {

@@ -15,12 +15,8 @@ using alignfix::capture;
 
 namespace {
 
-FILE* script(const std::string& lines) {
-    FILE* in = tmpfile();
-    fputs(lines.c_str(), in);
-    rewind(in);
-    return in;
-}
+// The prompt's input: the given lines.
+FILE* script(const std::string& lines) { return filetext::readerOf(lines); }
 
 // Runs the prompt over `lines` in `dir`; returns (prompts, standard output).
 std::pair<std::string, std::string> runPrompt(ChordMatrix* m, const std::string& lines, const std::string& dir) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "FileText.h"
 #include "KernelEstimator.h"
 #include "PairedEndInfo.h"
 #include "PairedEndLogLibrary.h"
@@ -19,14 +20,7 @@ struct Lib {
         for (int i = 0; i < times; i++) info.addPairDistance(0, 0, distance);
     }
     std::string printed() const {
-        char* buf = nullptr;
-        size_t len = 0;
-        FILE* out = open_memstream(&buf, &len);
-        info.printDist(out);
-        fclose(out);
-        std::string text(buf, len);
-        free(buf);
-        return text;
+        return filetext::capture([&](FILE* out) { info.printDist(out); });
     }
 };
 }  // namespace

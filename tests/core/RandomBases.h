@@ -17,10 +17,11 @@ inline std::string randomBases(int n, unsigned seed) {
     return s;
 }
 
-// The next n bases from a Mersenne twister the caller keeps.
-inline std::string twisterBases(std::mt19937& rng, int n) {
+// The next n letters of `alphabet` from a Mersenne twister the caller keeps.
+inline std::string twisterBases(std::mt19937& rng, int n, const char* alphabet = "ACGT") {
+    const std::string a(alphabet);
     std::string s;
-    for (int i = 0; i < n; i++) s += "ACGT"[rng() % 4];
+    for (int i = 0; i < n; i++) s += a[rng() % a.size()];
     return s;
 }
 

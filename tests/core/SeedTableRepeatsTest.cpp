@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Context.h"
+#include "FileText.h"
+#include "RandomBases.h"
 #include "SeedTable.h"
 #include "SeqCache.h"
 #include "TestSupport.h"
@@ -15,12 +17,7 @@ namespace {
 
 using testing::HasSubstr;
 
-std::string randomBases(std::mt19937& rng, int n, const char* alphabet = "ACGT") {
-    const std::string a(alphabet);
-    std::string s;
-    for (int i = 0; i < n; i++) s += a[rng() % a.size()];
-    return s;
-}
+using testbases::twisterBases;
 
 struct Project {
     testsupport::TempDir dir;
@@ -33,12 +30,7 @@ struct Project {
     void addRead(int length, uint32_t flags = 0) { store.scmList.push_back(SeqCacheMetadata(length, flags, 0, 0)); }
 };
 
-FILE* inputOf(const std::string& text) {
-    FILE* f = tmpfile();
-    fputs(text.c_str(), f);
-    rewind(f);
-    return f;
-}
+using filetext::readerOf;
 
 TEST(SeedTableRepeatsTest, Pruning) {
     Project p;
@@ -48,7 +40,7 @@ TEST(SeedTableRepeatsTest, Pruning) {
     int id = 0;
     for (int k = 0; k < 70; k++) t.addSeeds(id++, many, 1, 0, false, nullptr);
     for (int k = 0; k < 69; k++) t.addSeeds(id++, fewer, 1, 0, false, nullptr);
-    for (int k = 0; k < 20; k++) t.addSeeds(id++, randomBases(rng, 10), 1, 0, false, nullptr);
+    for (int k = 0; k < 20; k++) t.addSeeds(id++, twisterBases(rng, 10), 1, 0, false, nullptr);
     t.buildTree();
     t.pruneHits();
     t.makeIndex();
@@ -83,7 +75,7 @@ TEST(SeedTableRepeatsTest, DistributionSuggestsAThreshold) {
     std::mt19937 rng(2);
     std::vector<std::pair<std::string, int>> seeds;
     for (int len = 1; len <= 5; len++)
-        for (int k = 0; k < 3; k++) seeds.emplace_back(randomBases(rng, 8), len);
+        for (int k = 0; k < 3; k++) seeds.emplace_back(twisterBases(rng, 8), len);
     seeds.emplace_back("AAAAAAAA", 40);
     seeds.emplace_back("CCCCCCCC", 41);
     seeds.emplace_back("GGGGGGGG", 43);
@@ -125,7 +117,7 @@ TEST(SeedTableRepeatsTest, ThresholdPrompt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FILE* in = inputOf(c.input);
+        FILE* in = readerOf(c.input);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         EXPECT_EQ(SeedTable::askThreshold(70, c.suggestion, in), c.result);
@@ -145,8 +137,9 @@ TEST(SeedTableRepeatsTest, Artifacts) {
     Project p;
     // The flanks differ where they meet the runs, so no seed but the poly-A
     // one occurs twice.
-    const std::string flanked = randomBases(rng, 30, "CGT") + std::string(160, 'A') + "C" + randomBases(rng, 9, "CGT");
-    const std::string edge = std::string(194, 'A') + "G" + randomBases(rng, 5, "CGT");
+    const std::string flanked =
+        twisterBases(rng, 30, "CGT") + std::string(160, 'A') + "C" + twisterBases(rng, 9, "CGT");
+    const std::string edge = std::string(194, 'A') + "G" + twisterBases(rng, 5, "CGT");
     SeedTable t(2, 200, &p.ctx, 0, false, 0);
     t.addSeeds(0, flanked, 1, 0, false, nullptr);
     t.addSeeds(1, edge, 1, 0, false, nullptr);
@@ -155,7 +148,7 @@ TEST(SeedTableRepeatsTest, Artifacts) {
     p.addRead(200);
 
     std::vector<int> result{99};
-    FILE* in = inputOf("");  // not a terminal: no prompt
+    FILE* in = readerOf("");  // not a terminal: no prompt
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     t.findArtifacts(&p.store, result, in);
@@ -179,8 +172,8 @@ TEST(SeedTableRepeatsTest, MarkRepeats) {
     p.ctx.overlapSeedStep = 5;
     p.ctx.overlapSeedHitLimit = 14;
     SeedTable t(3, 100, &p.ctx, 0, false, 0);
-    t.addSeeds(0, std::string(75, 'A') + randomBases(rng, 25, "CGT"), 1, 0, false, nullptr);
-    t.addSeeds(1, std::string(65, 'A') + randomBases(rng, 35, "CGT"), 1, 0, false, nullptr);
+    t.addSeeds(0, std::string(75, 'A') + twisterBases(rng, 25, "CGT"), 1, 0, false, nullptr);
+    t.addSeeds(1, std::string(65, 'A') + twisterBases(rng, 35, "CGT"), 1, 0, false, nullptr);
     t.addSeeds(2, std::string(100, 'A'), 1, 0, false, nullptr);
     t.buildTree();
     p.addRead(100);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Context.h"
+#include "RandomBases.h"
 #include "SeqFile.h"
 #include "SeqUtil.h"
 #include "TestSupport.h"
@@ -28,11 +29,7 @@ SeqFile& seqFile() {
     return *file;
 }
 
-std::string randomDna(std::mt19937& rng, int n) {
-    std::string s;
-    for (int i = 0; i < n; i++) s += "ACGT"[rng() % 4];
-    return s;
-}
+using testbases::twisterBases;
 
 std::pair<int, int> find(const std::string& read) { return seqFile().findLinker(read.c_str(), (int)read.size()); }
 
@@ -44,7 +41,7 @@ TEST(SeqFileLinkerTest, FindsEachLinkerOnEitherStrand) {
             const std::string linker = rc ? SeqUtil::reverseComplement(LINKER[i]) : LINKER[i];
             for (int trial = 0; trial < 5; trial++) {
                 const int at = 5 + (int)(rng() % 100);
-                const std::string read = randomDna(rng, at) + linker + randomDna(rng, 30 + (int)(rng() % 60));
+                const std::string read = twisterBases(rng, at) + linker + twisterBases(rng, 30 + (int)(rng() % 60));
                 EXPECT_EQ(find(read), std::make_pair(at, at + (int)linker.size()));
             }
         }
@@ -54,16 +51,17 @@ TEST(SeqFileLinkerTest, FindsEachLinkerOnEitherStrand) {
 TEST(SeqFileLinkerTest, ShortAndPlainReads) {
     std::mt19937 rng(22);
     // 64 bases are not searched, 65 are.
-    const std::string read65 = randomDna(rng, 11) + LINKER[1] + randomDna(rng, 12);
+    const std::string read65 = twisterBases(rng, 11) + LINKER[1] + twisterBases(rng, 12);
     EXPECT_EQ(find(read65.substr(0, 64)), std::make_pair(-1, -1));
     EXPECT_EQ(find(read65), std::make_pair(11, 53));
-    EXPECT_EQ(find(randomDna(rng, 300)), std::make_pair(-1, -1));
+    EXPECT_EQ(find(twisterBases(rng, 300)), std::make_pair(-1, -1));
 }
 
 TEST(SeqFileLinkerTest, RejectedReads) {
     std::mt19937 rng(23);
     // Two whole linkers at different places.
-    const std::string two = randomDna(rng, 20) + LINKER[0] + randomDna(rng, 40) + LINKER[1] + randomDna(rng, 20);
+    const std::string two =
+        twisterBases(rng, 20) + LINKER[0] + twisterBases(rng, 40) + LINKER[1] + twisterBases(rng, 20);
     EXPECT_EQ(find(two), std::make_pair(-2, -2));
 
     // A 30-base piece starting linker 0, 20 bases in from both ends.
@@ -71,7 +69,7 @@ TEST(SeqFileLinkerTest, RejectedReads) {
         std::string piece = LINKER[0].substr(0, 30);
         for (int at : subs) piece[at] = piece[at] == 'A' ? 'C' : 'A';
         // Flanks that do not continue the linker.
-        std::string left = randomDna(rng, 20), right = randomDna(rng, 20);
+        std::string left = twisterBases(rng, 20), right = twisterBases(rng, 20);
         left[19] = LINKER[0][0] == 'A' ? 'C' : 'A';
         right[0] = LINKER[0][30] == 'A' ? 'C' : 'A';
         return left + piece + right;
@@ -89,7 +87,7 @@ TEST(SeqFileLinkerTest, RejectedReads) {
 TEST(SeqFileLinkerTest, PairTags) {
     std::mt19937 rng(24);
     stringbuffer left, right;
-    const std::string read = randomDna(rng, 80) + LINKER[1] + randomDna(rng, 78);
+    const std::string read = twisterBases(rng, 80) + LINKER[1] + twisterBases(rng, 78);
     EXPECT_EQ(seqFile().parsePairTags(read.c_str(), 200, left, right), std::make_pair(0, 122));
     EXPECT_EQ(std::string(left.c_str()), read.substr(0, 80));
     EXPECT_EQ(std::string(right.c_str()), read.substr(122));
@@ -105,7 +103,7 @@ TEST(SeqFileLinkerTest, PairTags) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string r = randomDna(rng, c.before) + LINKER[2] + randomDna(rng, c.after);
+        const std::string r = twisterBases(rng, c.before) + LINKER[2] + twisterBases(rng, c.after);
         left = stringbuffer();
         right = stringbuffer();
         left.append("old", 3);
@@ -118,7 +116,7 @@ TEST(SeqFileLinkerTest, PairTags) {
     // Nothing found: the tags stay as they were.
     left.clear();
     left.append("keep", 4);
-    const std::string plain = randomDna(rng, 120);
+    const std::string plain = twisterBases(rng, 120);
     EXPECT_EQ(seqFile().parsePairTags(plain.c_str(), 120, left, right), std::make_pair(-1, -1));
     EXPECT_EQ(std::string(left.c_str()), "keep");
 }
