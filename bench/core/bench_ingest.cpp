@@ -39,14 +39,7 @@ struct Writer {
     }
 };
 
-std::string readBases(unsigned& seed) {
-    std::string s(READ_LENGTH, 'A');
-    for (char& c : s) {
-        seed = seed * 1103515245u + 12345u;
-        c = "ACGT"[(seed >> 16) & 3];
-    }
-    return s;
-}
+std::string readBases(unsigned& seed) { return bench::randomBases(seed, READ_LENGTH); }
 
 void writeSff(const std::string& path, int numReads) {
     Writer w{fopen(path.c_str(), "wb"), {}};

@@ -26,6 +26,7 @@
 
 namespace {
 
+using bench::nextRandom;
 using bench::now;
 using bench::peakKb;
 std::atomic<long>& allocations = bench::allocationCount;
@@ -35,11 +36,6 @@ namespace {
 
 const int NUM_READS = 1000000;
 const int NUM_REREADS = 100000;
-
-unsigned nextRandom(unsigned& seed) {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 8;
-}
 
 // Reads of 80 to 159 bases, sequence wrapped at 60 columns.
 void generate(const std::string& fasta, const std::string& qual, const std::string& fastq) {

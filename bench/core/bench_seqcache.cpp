@@ -19,6 +19,7 @@
 
 namespace {
 
+using bench::nextRandom;
 using bench::now;
 using bench::peakKb;
 
@@ -27,11 +28,6 @@ const int NUM_FETCHES = 1000000;
 const int HOT_SET = 20000;
 const int SFF_FLOWS = 32;
 const size_t SFF_HEADER = 40;
-
-unsigned nextRandom(unsigned& seed) {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 8;
-}
 
 FILE* create(const std::string& path) {
     FILE* f = fopen(path.c_str(), "w");

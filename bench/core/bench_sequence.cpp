@@ -20,16 +20,7 @@ namespace {
 
 using bench::now;
 using bench::peakKb;
-
-std::string randomBases(unsigned& seed, int n) {
-    std::string s;
-    s.reserve((size_t)n);
-    for (int i = 0; i < n; i++) {
-        seed = seed * 1103515245u + 12345u;
-        s += "ACGT"[(seed >> 16) & 3];
-    }
-    return s;
-}
+using bench::randomBases;
 
 stringbuffer toBuf(const std::string& s) {
     stringbuffer b;

@@ -65,4 +65,21 @@ inline std::string binDir() {
     return path.substr(0, path.rfind('/'));
 }
 
+// Reproducible input from a small linear congruential generator over `seed`:
+// the next number, and the next n bases.
+inline unsigned nextRandom(unsigned& seed) {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+}
+
+inline std::string randomBases(unsigned& seed, int n) {
+    std::string s;
+    s.reserve((size_t)n);
+    for (int i = 0; i < n; i++) {
+        seed = seed * 1103515245u + 12345u;
+        s += "ACGT"[(seed >> 16) & 3];
+    }
+    return s;
+}
+
 }  // namespace bench
