@@ -8,45 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "ChordGraphCheck.h"
-#include "ChordMatrixTestSupport.h"
+#include "ChordEditTestSupport.h"
 #include "Failure.h"
 
 using namespace matrixtest;
+using namespace edittest;
 using graphcheck::checkGraph;
 using graphcheck::dumpGraph;
 
 namespace {
-
-// The text a read has when it matches the columns: gaps at space columns.
-std::string matching(const std::string& cols, int from, int n) {
-    std::string t;
-    for (int k = from; k < from + n; k++) t += islower((unsigned char)cols[k]) ? '-' : cols[k];
-    return t;
-}
-
-int baseCount(const std::string& text) {
-    int n = 0;
-    for (char c : text) n += c != '-';
-    return n;
-}
-
-// Lays text at offset as positions start.. of the read (reverse when asked).
-void lay(Graph& g, Chord* c, int offset, int seqId, int start, const std::string& text, bool reverse = false) {
-    const int n = baseCount(text);
-    const bool ok = reverse ? g.lay(c, offset, seqId, start + n - 1, start - 1, text) : g.lay(c, offset, seqId, start, start + n, text);
-    ASSERT_TRUE(ok);
-}
-
-std::string upper(std::string s) {
-    for (char& c : s) c = (char)toupper((unsigned char)c);
-    return s;
-}
-
-// Columns of n bases with a run of equal characters nowhere longer than 2.
-std::string cols(int n, unsigned seed = 3) { return bases(n, seed); }
-
-#define CHECK_GRAPH(g) EXPECT_EQ("", checkGraph(*(g).m))
 
 // ---------------------------------------------------------------- split
 
