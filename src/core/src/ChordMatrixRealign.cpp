@@ -67,9 +67,14 @@ int searchRun(const RealignView& v, int e, int step, int start, int end, char ch
     return best;
 }
 
-int chooseTarget(const RealignView& v, char ch, int L, bool foundL, int R, bool foundR) {
+// A side that found a column of ch wins; else a side that moved at all
+// (an N moves without gaining share, and must not be moved onto itself);
+// else the larger share.
+int chooseTarget(const RealignView& v, int e, char ch, int L, bool foundL, int R, bool foundR) {
     if (foundL && !foundR) return L;
     if (foundR && !foundL) return R;
+    if (!foundL && L == e) return R;
+    if (!foundR && R == e) return L;
     return v.pct(L, ch) < v.pct(R, ch) ? R : L;
 }
 
@@ -110,7 +115,7 @@ bool realignSingleBases(ChordMatrix* m, Chord* chord, RealignView& v, Moves& mov
             const int L = start < e ? searchRun(v, e, -1, start, end, ch, false, foundL) : e;
             const int R = searchRun(v, e, 1, start, end, ch, false, foundR);
             if (L == e && R == e) continue;
-            const int target = chooseTarget(v, ch, L, foundL, R, foundR);
+            const int target = chooseTarget(v, e, ch, L, foundL, R, foundR);
             if (count == 0) m->removeFromEdges(cn);
             count++;
             moves.push_back(std::make_pair(cn->getSeqId(), std::make_pair(e, target)));
@@ -326,7 +331,7 @@ bool ChordMatrix::mapRealignChord(Chord* chord, RealignMoves& moves) {
             if ((e - 1 <= start || v.seq[e - 1] != ch) && e + 1 < end && v.seq[e + 1] == '-')
                 R = searchRun(v, e, 1, start, end, ch, true, foundR);
             if (L == e && R == e) continue;
-            const int target = chooseTarget(v, ch, L, foundL, R, foundR);
+            const int target = chooseTarget(v, e, ch, L, foundL, R, foundR);
             removeFromEdges(cn);
             count++;
             moves.push_back(std::make_pair(cn->getSeqId(), std::make_pair(e, target)));
