@@ -28,7 +28,7 @@ bool ChordNodeSortFn(ChordNodePtr a, ChordNodePtr b);
 class ChordMatrix {
 public:
     // Bases per chord when a reference is laid in.
-    static const int REF_PIECE_LEN = 800;
+    static constexpr int REF_PIECE_LEN = 800;
     // ".cmm"
     static const uint32_t STATE_MAGIC = 0x2E636D6D;
     static const int STATE_VERSION = 3;
