@@ -2,8 +2,15 @@
 // against the generator's own account), and on cut and corrupted bytes.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <thread>
 
 #include "SffFixtures.h"
 #include "SffFormat.h"
@@ -19,6 +26,34 @@ std::string writeTemp(const TempDir& dir, const std::vector<uint8_t>& bytes) {
     writeFile(path, bytes);
     return path;
 }
+
+// Feeds `data` through a pipe a few bytes at a time, as a slow producer
+// would: the reader sees short reads everywhere.
+class PipeFeed {
+public:
+    explicit PipeFeed(std::string data) {
+        signal(SIGPIPE, SIG_IGN);
+        int fds[2];
+        if (pipe(fds) != 0) throw std::runtime_error("pipe");
+        readFd = fds[0];
+        writer_ = std::thread([fd = fds[1], data = std::move(data)] {
+            for (size_t at = 0; at < data.size();) {
+                ssize_t n = write(fd, data.data() + at, std::min<size_t>(7, data.size() - at));
+                if (n <= 0) break;
+                at += size_t(n);
+            }
+            close(fd);
+        });
+    }
+    ~PipeFeed() {
+        close(readFd);  // a writer still waiting fails and ends
+        writer_.join();
+    }
+    int readFd;
+
+private:
+    std::thread writer_;
+};
 
 // Walks the whole file; returns the last status and the names read.
 SffStatus walk(SffReader& r, std::vector<std::string>& names) {
@@ -161,10 +196,9 @@ TEST(SffReader, MatchesTheGeneratorFieldForField) {
 TEST(SffReader, StreamSkipsAMidFileIndexAndKeepsIt) {
     TempDir dir;
     ExpectedFile e = generate(dir, "g.sff", {"-reads", "9", "-indexafter", "4"});
-    std::string bytes = readFile(dir.file("g.sff"));
-    FILE* fp = fmemopen(&bytes[0], bytes.size(), "rb");
+    PipeFeed feed(readFile(dir.file("g.sff")));
     SffReader r;
-    r.attach(fp, "(stdin)", false);
+    r.attach(feed.readFd, "(stdin)", false);
     r.setKeepIndex(true);
     ASSERT_EQ(r.readHeader(true), SFF_OK);
     std::vector<std::string> names;
@@ -174,7 +208,6 @@ TEST(SffReader, StreamSkipsAMidFileIndexAndKeepsIt) {
     EXPECT_TRUE(r.indexSeen());
     ASSERT_EQ(r.indexBytes().size(), e.indexLength);
     EXPECT_EQ(memcmp(r.indexBytes().data(), ".srt1.00", 8), 0);
-    fclose(fp);
 }
 
 // Bytes put over the tiny file, and what the reader must say about them.
@@ -224,16 +257,14 @@ TEST(SffReader, CorruptRecords) {
         for (bool stream : {false, true}) {
             SCOPED_TRACE(stream ? "stream" : "file");
             std::string path = writeTemp(dir, bytes);
-            std::string data = readFile(path);
-            FILE* fp = stream ? fmemopen(&data[0], data.size(), "rb") : nullptr;
+            std::unique_ptr<PipeFeed> feed(stream ? new PipeFeed(readFile(path)) : nullptr);
             SffReader r;
-            if (stream) r.attach(fp, "(stdin)", false);
+            if (stream) r.attach(feed->readFd, "(stdin)", false);
             else ASSERT_TRUE(r.open(path));
             ASSERT_EQ(r.readHeader(true), SFF_OK);
             std::vector<std::string> names;
             EXPECT_EQ(walk(r, names), c.status);
             EXPECT_EQ(r.error().rfind(c.message, 0), 0u) << r.error();
-            if (fp) fclose(fp);
         }
     }
 }

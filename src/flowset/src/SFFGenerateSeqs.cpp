@@ -78,7 +78,10 @@ void generateSeqs(void* sc, void* runList, int manifestFlag, const char* path, i
 
     FILE* fp = fopen(path, "wb");
     if (!fp) fail(formatText("Error:  Unable to open output file:  %s\n", path));
-    setvbuf(fp, nullptr, _IOFBF, 1 << 20);
+    // Given no buffer, stdio keeps its small default whatever size is asked
+    // for. A plain array outlives the stream even when an error exits.
+    static char buffer[1 << 20];
+    setvbuf(fp, buffer, _IOFBF, sizeof buffer);
 
     int numFlows = targetFlows != 0 ? targetFlows : RTGetNumFlows();
     std::string key = RTGetKeySequence();
