@@ -31,11 +31,25 @@ public:
     // `hundredths` / 100 with two decimals and its sign: 105 -> "1.05", -5 -> "-0.05".
     void putHundredths(int64_t hundredths);
 
+    // Room for `n` <= MAX_RESERVE bytes written straight into the buffer,
+    // then made part of the output by commit().
+    char* reserve(size_t n) {
+        room(n);
+        return buf_ + len_;
+    }
+    void commit(size_t n) { len_ += n; }
+    static const size_t MAX_RESERVE = 1 << 16;
+
+    // Digits of `v` at `w`; returns the end.
+    static char* formatUInt(char* w, uint64_t v);
+    // `v` / 100 with two decimals ("1.05") at `w`; returns the end.
+    static char* formatHundredths(char* w, uint64_t v);
+
     // Writes out what is buffered; false once any write has failed.
     bool flush();
 
 private:
-    static const size_t CAPACITY = 1 << 16;
+    static const size_t CAPACITY = 1 << 20;
     static const size_t NUMBER_ROOM = 24;
     void room(size_t n) {
         if (n > CAPACITY - len_) flush();

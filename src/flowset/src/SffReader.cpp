@@ -147,7 +147,21 @@ SffStatus SffReader::next(SffRecord& rec) {
     if (s != SFF_OK) return s;
     pos_ += rec.length();
     count_++;
+    _prefetchNext();
     return SFF_OK;
+}
+
+// A walk through a mapped file touches a few scattered lines of each record,
+// a pattern the processor does not foresee: while this record is used, the
+// next one is fetched. Its header came in with the previous prefetch.
+void SffReader::_prefetchNext() {
+    const uint64_t MOST = 1 << 16;
+    const unsigned char* next = in_.mappedAt(pos_, SFF_READ_FIXED);
+    if (!next) return;
+    SffReadHeader h;
+    sffDecodeReadHeader(next, h);
+    uint64_t length = uint64_t(h.headerLength) + sffReadDataLength(header_.numFlows, h.numBases);
+    in_.prefetch(pos_, size_t(std::min(length, MOST)) + SFF_READ_FIXED);
 }
 
 SffStatus SffReader::readAt(uint64_t offset, SffRecord& rec) {

@@ -96,6 +96,7 @@ private:
     const unsigned char* _take(size_t n);
     SffStatus _readRecord(uint64_t offset, SffRecord& rec, uint32_t readNo);
     SffStatus _skipIndex();
+    void _prefetchNext();
 
     BlockReader in_;
     bool seekable_ = false;

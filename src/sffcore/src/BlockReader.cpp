@@ -103,6 +103,13 @@ void BlockReader::advance(size_t n) {
     if (!map_) head_ += n;
 }
 
+void BlockReader::prefetch(uint64_t offset, size_t n) const {
+    const unsigned char* p = mappedAt(offset, 0);
+    if (!p) return;
+    n = size_t(std::min<uint64_t>(n, size_ - offset));
+    for (size_t i = 0; i < n; i += 64) __builtin_prefetch(p + i);
+}
+
 // Reads until `n` bytes stand from head_ on or the input ends. The buffer
 // grows only while it is full of bytes that arrived, so a size taken from a
 // damaged stream costs no more memory than the stream delivers.

@@ -36,6 +36,14 @@ public:
     // Moves past `n` bytes that peek() has shown.
     void advance(size_t n);
 
+    // In a mapped file: the `n` bytes at `offset` without moving, or null
+    // when they are not all there (and always for a stream).
+    const unsigned char* mappedAt(uint64_t offset, size_t n) const {
+        return map_ && offset <= size_ && n <= size_ - offset ? map_ + offset : nullptr;
+    }
+    // Asks the processor to bring those bytes into its cache ahead of use.
+    void prefetch(uint64_t offset, size_t n) const;
+
     // Largest block a stream reads at once.
     static const size_t BLOCK = size_t(1) << 20;
 
