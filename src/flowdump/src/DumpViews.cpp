@@ -158,7 +158,7 @@ void DumpPrinter::summary(const SffRecord& r, int left, int right) {
     const unsigned char* flowgram = r.data();
     for (uint32_t f = 0; f < r.numFlows;) {
         const uint32_t end = std::min<uint32_t>(r.numFlows, f + uint32_t(VALUES_PER_CHUNK));
-        char* w = out_.reserve(size_t(end - f) * 8);
+        char* w = out_.reserve(size_t(end - f) * 8 + TextOut::NUMBER_ROOM);
         char* start = w;
         for (; f < end; ++f) {
             *w++ = '\t';
@@ -236,13 +236,6 @@ void DumpPrinter::qualities(const SffRecord& r, int left, int right) {
     out_.put('\n');
 }
 
-void DumpPrinter::flowValue(char flowChar, int64_t hundredths) {
-    if (opt_.tab) out_.put('\t');
-    out_.put(flowChar);
-    out_.put(',');
-    out_.putHundredths(hundredths);
-}
-
 void DumpPrinter::flowgram(const SffRecord& r, int left, int right) {
     const uint32_t flows = r.numFlows;
     const std::string& flowChars = reader_.flowChars();
@@ -257,29 +250,39 @@ void DumpPrinter::flowgram(const SffRecord& r, int left, int right) {
     }
     fastaHeader(r, false, 0);
     const uint32_t perLine = opt_.flowNumbers ? NUMBERED_FLOWS_PER_LINE : FLOWS_PER_LINE;
-    for (uint32_t f = first; f <= last; ++f) {
-        int64_t value = r.flowgramValue(f - 1);
-        if (opt_.trimmed) {
-            // Bases of the first and last displayed flow that lie outside the
-            // kept range do not count toward the shown signal.
-            if (f == first)
-                for (int i = 1; i < left; ++i)
-                    if (flowIndex_[i - 1] == f) value -= 100;
-            if (f == last)
-                for (int64_t i = int64_t(right) + 1; i <= int64_t(r.header.numBases); ++i)
-                    if (flowIndex_[i - 1] == f) value -= 100;
+    // Each value: a flow number of at most 5 digits, its blank, a tab, the
+    // flow character, a comma, the signed value and a separator.
+    const size_t VALUE_ROOM = 8 + 4 + TextOut::NUMBER_ROOM;
+    const uint32_t CHUNK = uint32_t(TextOut::MAX_RESERVE / VALUE_ROOM);
+    for (uint32_t f = first; f <= last;) {
+        const uint32_t end = std::min<uint64_t>(last, uint64_t(f) + CHUNK - 1);
+        char* w = out_.reserve(size_t(end - f + 1) * VALUE_ROOM);
+        char* start = w;
+        for (; f <= end; ++f) {
+            int64_t value = r.flowgramValue(f - 1);
+            if (opt_.trimmed) {
+                // Bases of the first and last displayed flow that lie outside
+                // the kept range do not count toward the shown signal.
+                if (f == first)
+                    for (int i = 1; i < left; ++i)
+                        if (flowIndex_[i - 1] == f) value -= 100;
+                if (f == last)
+                    for (int64_t i = int64_t(right) + 1; i <= int64_t(r.header.numBases); ++i)
+                        if (flowIndex_[i - 1] == f) value -= 100;
+            }
+            const uint32_t n = f - first;  // 0-based position among displayed flows
+            if (opt_.tab) *w++ = '\t';
+            else if (opt_.flowNumbers && n % perLine == 0) {
+                w = TextOut::formatUInt(w, f - 1, 4);
+                *w++ = ' ';
+            }
+            *w++ = flowChars[f - 1];
+            *w++ = ',';
+            w = TextOut::formatSignedHundredths(w, value);
+            if (!opt_.tab) *w++ = (n + 1) % perLine == 0 ? '\n' : ' ';
         }
-        const uint32_t n = f - first;  // 0-based position among displayed flows
-        if (opt_.tab) {
-            flowValue(flowChars[f - 1], value);
-            continue;
-        }
-        if (opt_.flowNumbers && n % perLine == 0) {
-            out_.putUInt(f - 1, 4);
-            out_.put(' ');
-        }
-        flowValue(flowChars[f - 1], value);
-        out_.put((n + 1) % perLine == 0 ? '\n' : ' ');
+        out_.commit(size_t(w - start));
+        if (end == last) break;  // `last` may be the largest flow number
     }
     out_.put('\n');
 }

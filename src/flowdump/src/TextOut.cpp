@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+const HundredthsText HUNDREDTHS_TEXT;
+
 TextOut::TextOut(int fd) : fd_(fd), buf_(new char[CAPACITY]) {}
 
 TextOut::~TextOut() { delete[] buf_; }
@@ -95,7 +97,7 @@ char* TextOut::formatUInt(char* w, uint64_t v) {
     return w + n;
 }
 
-char* TextOut::formatHundredths(char* w, uint64_t v) {
+char* TextOut::formatLongHundredths(char* w, uint64_t v) {
     w = formatUInt(w, v / 100);
     *w = '.';
     memcpy(w + 1, PAIRS.text + 2 * (v % 100), 2);
@@ -105,6 +107,13 @@ char* TextOut::formatHundredths(char* w, uint64_t v) {
 void TextOut::putUInt(uint64_t v) {
     room(NUMBER_ROOM);
     len_ = size_t(formatUInt(buf_ + len_, v) - buf_);
+}
+
+char* TextOut::formatUInt(char* w, uint64_t v, size_t width) {
+    size_t digits = 1;
+    for (uint64_t rest = v / 10; rest; rest /= 10) ++digits;
+    for (; digits < width; ++digits) *w++ = ' ';
+    return formatUInt(w, v);
 }
 
 void TextOut::putUInt(uint64_t v, size_t width) {
@@ -124,9 +133,6 @@ void TextOut::putInt(int64_t v) {
 }
 
 void TextOut::putHundredths(int64_t hundredths) {
-    room(NUMBER_ROOM + 1);
-    char* w = buf_ + len_;
-    if (hundredths < 0) *w++ = '-';
-    const uint64_t v = hundredths < 0 ? uint64_t(0) - uint64_t(hundredths) : uint64_t(hundredths);
-    len_ = size_t(formatHundredths(w, v) - buf_);
+    room(NUMBER_ROOM);
+    len_ = size_t(formatSignedHundredths(buf_ + len_, hundredths) - buf_);
 }
