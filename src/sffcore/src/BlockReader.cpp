@@ -135,6 +135,8 @@ const unsigned char* BlockReader::_peekStream(size_t n, size_t& got) {
 // Pages wholly before `offset` are given back to the page cache; a later
 // look at them maps them again.
 void BlockReader::_releaseBehind(uint64_t offset) {
+    // A jump back (to the start after a look at the index) starts a new walk.
+    if (offset < released_) released_ = offset / pageSize() * pageSize();
     if (offset < released_ + RELEASE_STEP) return;
     uint64_t upTo = offset / pageSize() * pageSize();
     madvise(const_cast<unsigned char*>(map_) + released_, size_t(upTo - released_), MADV_DONTNEED);
