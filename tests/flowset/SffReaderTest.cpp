@@ -2,15 +2,9 @@
 // against the generator's own account), and on cut and corrupted bytes.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
-#include <thread>
 
 #include "SffFixtures.h"
 #include "SffFormat.h"
@@ -26,34 +20,6 @@ std::string writeTemp(const TempDir& dir, const std::vector<uint8_t>& bytes) {
     writeFile(path, bytes);
     return path;
 }
-
-// Feeds `data` through a pipe a few bytes at a time, as a slow producer
-// would: the reader sees short reads everywhere.
-class PipeFeed {
-public:
-    explicit PipeFeed(std::string data) {
-        signal(SIGPIPE, SIG_IGN);
-        int fds[2];
-        if (pipe(fds) != 0) throw std::runtime_error("pipe");
-        readFd = fds[0];
-        writer_ = std::thread([fd = fds[1], data = std::move(data)] {
-            for (size_t at = 0; at < data.size();) {
-                ssize_t n = write(fd, data.data() + at, std::min<size_t>(7, data.size() - at));
-                if (n <= 0) break;
-                at += size_t(n);
-            }
-            close(fd);
-        });
-    }
-    ~PipeFeed() {
-        close(readFd);  // a writer still waiting fails and ends
-        writer_.join();
-    }
-    int readFd;
-
-private:
-    std::thread writer_;
-};
 
 // Walks the whole file; returns the last status and the names read.
 SffStatus walk(SffReader& r, std::vector<std::string>& names) {
