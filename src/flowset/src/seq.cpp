@@ -31,7 +31,7 @@ Seq* S(void* seq) { return (Seq*)seq; }
 // records and names lie apart from the bytes: the writer sorts and indexes
 // them, and records strewn among megabytes of bytes would miss the cache at
 // every step.
-Arena records;
+Arena records(size_t(1) << 20);
 Arena recordBytes;
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 // A walk through a mapped file gives its pages back in steps of this much,
 // so that its resident memory stays small however large the file is.
-const uint64_t RELEASE_STEP = uint64_t(16) << 20;
+const uint64_t RELEASE_STEP = uint64_t(4) << 20;
 
 uint64_t pageSize() {
     static const uint64_t size = uint64_t(sysconf(_SC_PAGESIZE));
