@@ -20,8 +20,8 @@ public:
     char* copy(const char* text, size_t n);
 
     // Zeroed memory for a large block that is filled soon after it is
-    // taken: mapped in one go, in huge pages where the system offers them.
-    // Runs out of memory as the core's allocation does.
+    // taken, mapped in one go. Runs out of memory as the core's allocation
+    // does.
     static void* mapBlock(size_t n);
     static void unmapBlock(void* block, size_t n);
 
