@@ -10,7 +10,7 @@
 // Text of the hundredths 0 .. 10.23, where nearly every signal lies: one
 // 8-byte copy prints a value.
 struct HundredthsText {
-    static const unsigned COUNT = 1024;
+    static constexpr unsigned COUNT = 1024;
     struct Entry {
         char text[7];  // "10.23" at most; copied whole
         uint8_t length;
@@ -63,7 +63,7 @@ public:
         return buf_ + len_;
     }
     void commit(size_t n) { len_ += n; }
-    static const size_t MAX_RESERVE = 1 << 16;
+    static constexpr size_t MAX_RESERVE = 1 << 16;
 
     // Digits of `v` at `w`; returns the end.
     static char* formatUInt(char* w, uint64_t v);
@@ -85,13 +85,13 @@ public:
     static char* formatUInt(char* w, uint64_t v, size_t width);
     // Room a number takes at most, with its sign and what a short value
     // may write past its end.
-    static const size_t NUMBER_ROOM = 32;
+    static constexpr size_t NUMBER_ROOM = 32;
 
     // Writes out what is buffered; false once any write has failed.
     bool flush();
 
 private:
-    static const size_t CAPACITY = 1 << 20;
+    static constexpr size_t CAPACITY = 1 << 20;
     void room(size_t n) {
         if (n > CAPACITY - len_) flush();
     }

@@ -45,7 +45,7 @@ public:
     void prefetch(uint64_t offset, size_t n) const;
 
     // Largest block a stream reads at once.
-    static const size_t BLOCK = size_t(1) << 20;
+    static constexpr size_t BLOCK = size_t(1) << 20;
 
 private:
     void _attach(int fd, bool seekable, bool owned);

@@ -34,7 +34,7 @@ public:
     // Bytes put so far.
     uint64_t position() const { return position_; }
 
-    static const size_t BUFFER = size_t(1) << 20;
+    static constexpr size_t BUFFER = size_t(1) << 20;
 
 private:
     void _add(const void* bytes, size_t n);
