@@ -53,6 +53,16 @@ named() { "$new/bin/flowdump" -a "$IN/$1.sff" | awk -v n="$reads" 'NR == 1 || NR
 "$new/bin/flowdump" -s -n "$IN/f800.sff" > "$IN/reads.fna"
 "$new/bin/flowdump" -q -n "$IN/f800.sff" > "$IN/reads.qual"
 "$new/bin/flowdump" -s "$IN/srt.sff" > "$IN/plain.fna"
+PATH="$new/bin:$PATH" "$new/bin/flowtrace" "sff:$IN/f800.sff:$("$new/bin/flowdump" -a "$IN/f800.sff" | head -n 1)" "$IN/one.scf" > /dev/null
+# PHD records, one of them longer than a read block.
+awk 'BEGIN {
+    for (r = 1; r <= 3; r++) {
+        n = r == 2 ? 150000 : 300
+        printf "BEGIN_SEQUENCE PHD%d\n\nBEGIN_COMMENT\n\nCHROMAT_FILE: PHD%d.scf\nTRIM: 3 %d\nEND_COMMENT\n\nBEGIN_DNA\n", r, r, n - 5
+        for (i = 0; i < n; i++) printf "%s %d %d\n", substr("acgtACGT", i % 8 + 1, 1), (i * 7) % 41, i * 10
+        printf "END_DNA\n\nEND_SEQUENCE\n\nWR{\ntemplate x\nname: T%d\nlib: L1\n}\n\nWR{\nprimer x\ntype: univ fwd\n}\n\n", r
+    }
+}' > "$IN/reads.phd"
 
 count=0
 failed=0
@@ -111,6 +121,7 @@ run_case fasta-qual "fastaset -o out.fna \$IN/reads.fna"
 run_case fasta-trim "fastaset -t \$IN/trims.txt -o out.fna \$IN/reads.fna"
 run_case fasta-plain "fastaset -o out.fna \$IN/plain.fna"
 run_case fasta-both "fastaset -e \$IN/some.txt -o out.fna \$IN/plain.fna \$IN/reads.fna"
+run_case fasta-scf-phd "fastaset -o out.fna \$IN/one.scf \$IN/reads.phd \$IN/plain.fna"
 
 echo "$count cases, $failed differ"
 [ "$failed" -eq 0 ]
