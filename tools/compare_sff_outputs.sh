@@ -116,6 +116,7 @@ run_case split-count "flowset -si -umid none \$IN/srt.sff \$IN/mft.sff"
 run_case big "flowset -o out.sff \$IN/big.sff"
 run_case cut "flowset -o out.sff \$IN/srt.sff \$IN/cut.sff"
 run_case names "flowset -o out.sff \$IN/names.sff"
+run_case in-place "cp \$IN/mft.sff same.sff && flowset -o same.sff same.sff"
 
 run_case fasta-qual "fastaset -o out.fna \$IN/reads.fna"
 run_case fasta-trim "fastaset -t \$IN/trims.txt -o out.fna \$IN/reads.fna"
