@@ -12,8 +12,8 @@ const uint32_t LETTERS_PER_LINE = 60;
 const uint32_t QUALS_PER_LINE = 60;
 const uint32_t FLOWS_PER_LINE = 10;
 const uint32_t NUMBERED_FLOWS_PER_LINE = 4;
-// Values formatted into the output buffer in one go; the widest is a tab and
-// a 10-digit number.
+// Values formatted into the output buffer in one go; the widest is a tab, a
+// sign and a 10-digit number.
 const size_t VALUES_PER_CHUNK = TextOut::MAX_RESERVE / 12;
 
 // Decimal text of every byte value, as qualities are printed.
@@ -173,7 +173,10 @@ void DumpPrinter::summary(const SffRecord& r, int left, int right) {
         char* start = w;
         for (; i < end; ++i) {
             *w++ = '\t';
-            w = TextOut::formatUInt(w, flowIndex_[i]);
+            // Printed as the signed ints they always were.
+            const int32_t flow = int32_t(flowIndex_[i]);
+            if (flow < 0) *w++ = '-';
+            w = TextOut::formatUInt(w, flow < 0 ? uint64_t(0) - uint64_t(int64_t(flow)) : uint64_t(flow));
         }
         out_.commit(size_t(w - start));
     }
