@@ -18,25 +18,23 @@
 
 namespace {
 
-// A read in the index, with the first 16 bytes of its name (zero-padded) as
-// two big-endian numbers: comparing them orders names as strcmp does, and
-// only names that agree in all 16 bytes need a look at the rest.
+// A read in the index by its place in the collection, with the first 12
+// bytes of its name (zero-padded) as big-endian numbers: comparing them
+// orders names as strcmp does, and only names that agree in all 12 bytes
+// need a look at the rest. 16 bytes, as few as a pair of pointers.
 struct Entry {
-    uint64_t key[2];
-    void* seq;
-    const char* accno;
+    uint64_t key;
+    uint32_t keyTail;
+    uint32_t index;
 };
 
-Entry indexEntry(void* seq) {
-    Entry e{{0, 0}, seq, seqGetAccno(seq)};
-    for (int i = 0; i < 16 && e.accno[i]; i++) e.key[i / 8] |= uint64_t((unsigned char)e.accno[i]) << (56 - 8 * (i % 8));
+Entry indexEntry(const char* accno, int index) {
+    Entry e{0, 0, uint32_t(index)};
+    int i = 0;
+    for (; i < 8 && accno[i]; i++) e.key |= uint64_t((unsigned char)accno[i]) << (56 - 8 * i);
+    if (i == 8)
+        for (; i < 12 && accno[i]; i++) e.keyTail |= uint32_t((unsigned char)accno[i]) << (88 - 8 * i);
     return e;
-}
-
-int compareNames(const Entry& a, const Entry& b) {
-    if (a.key[0] != b.key[0]) return a.key[0] < b.key[0] ? -1 : 1;
-    if (a.key[1] != b.key[1]) return a.key[1] < b.key[1] ? -1 : 1;
-    return strcmp(a.accno, b.accno);
 }
 
 [[noreturn]] void fail(const std::string& message) {
@@ -74,13 +72,19 @@ void generateSeqs(void* sc, void* runList, int manifestFlag, const char* path, i
     bool allRescored = true;
     for (int i = 0; i < count; i++) {
         void* s = scGetSeq(sc, i);
-        entries[i] = indexEntry(s);
+        entries[i] = indexEntry(seqGetAccno(s), i);
         if (!seqGetRescoreFlag(s)) allRescored = false;
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return compareNames(a, b) < 0; });
+    auto accno = [sc](const Entry& e) { return seqGetAccno(scGetSeq(sc, int(e.index))); };
+    auto compare = [&](const Entry& a, const Entry& b) {
+        if (a.key != b.key) return a.key < b.key ? -1 : 1;
+        if (a.keyTail != b.keyTail) return a.keyTail < b.keyTail ? -1 : 1;
+        return strcmp(accno(a), accno(b));
+    };
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
     for (int i = 1; i < count; i++)
-        if (compareNames(entries[i - 1], entries[i]) == 0)
-            fail(formatText("Error:  Duplicate accession %s found.  Unable to write SFF file.\n", entries[i].accno));
+        if (compare(entries[i - 1], entries[i]) == 0)
+            fail(formatText("Error:  Duplicate accession %s found.  Unable to write SFF file.\n", accno(entries[i])));
 
     // Records are written from where they are kept, many in one write.
     static BlockWriter out;
@@ -139,11 +143,12 @@ void generateSeqs(void* sc, void* runList, int manifestFlag, const char* path, i
     uint64_t entryLength = 0;
     std::vector<unsigned char> buf;
     for (const Entry& e : entries) {
-        size_t n = strlen(e.accno);
-        buf.assign(e.accno, e.accno + n);
+        void* seq = scGetSeq(sc, int(e.index));
+        const char* name = seqGetAccno(seq);
+        buf.assign(name, name + strlen(name));
         buf.push_back(0);
         unsigned char d[6];
-        sffEncodeIndexOffset(seqGetFileOffset(e.seq), digits, d);
+        sffEncodeIndexOffset(seqGetFileOffset(seq), digits, d);
         buf.insert(buf.end(), d, d + digits);
         buf.push_back(0xFF);
         out.put(buf.data(), buf.size());

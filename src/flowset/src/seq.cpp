@@ -30,9 +30,10 @@ Seq* S(void* seq) { return (Seq*)seq; }
 // Kept records, names and record bytes live until the process ends. The
 // records and names lie apart from the bytes: the writer sorts and indexes
 // them, and records strewn among megabytes of bytes would miss the cache at
-// every step.
-Arena records(size_t(1) << 20);
-Arena recordBytes;
+// every step. Chunks are small enough that the unused end of the last one
+// is no real part of the peak memory.
+Arena records(size_t(256) << 10);
+Arena recordBytes(size_t(2) << 20);
 
 }  // namespace
 

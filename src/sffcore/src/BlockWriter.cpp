@@ -50,7 +50,7 @@ void BlockWriter::put(const void* bytes, size_t n) {
         position_ += k;
         p += k;
         n -= k;
-        if (pending_.size() == MOST_PIECES || pendingBytes_ >= BUFFER) flush();
+        if (pending_.size() == MOST_PIECES || pendingBytes_ >= BATCH) flush();
     }
 }
 
@@ -58,7 +58,7 @@ void BlockWriter::putStable(const void* bytes, size_t n) {
     if (n == 0) return;
     _add(bytes, n);
     position_ += n;
-    if (pending_.size() == MOST_PIECES || pendingBytes_ >= BUFFER) flush();
+    if (pending_.size() == MOST_PIECES || pendingBytes_ >= BATCH) flush();
 }
 
 void BlockWriter::_add(const void* bytes, size_t n) {

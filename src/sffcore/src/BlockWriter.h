@@ -34,7 +34,10 @@ public:
     // Bytes put so far.
     uint64_t position() const { return position_; }
 
-    static constexpr size_t BUFFER = size_t(1) << 20;
+    // Copied pieces are gathered in a buffer this large; a write takes up to
+    // BATCH bytes.
+    static constexpr size_t BUFFER = size_t(256) << 10;
+    static constexpr size_t BATCH = size_t(1) << 20;
 
 private:
     void _add(const void* bytes, size_t n);
