@@ -30,9 +30,9 @@ public:
     // Bases per chord when a reference is laid in.
     static constexpr int REF_PIECE_LEN = 800;
     // ".cmm"
-    static const uint32_t STATE_MAGIC = 0x2E636D6D;
-    static const int STATE_VERSION = 3;
-    static const int STATE_HEADER_SIZE = 24;
+    static constexpr uint32_t STATE_MAGIC = 0x2E636D6D;
+    static constexpr int STATE_VERSION = 3;
+    static constexpr int STATE_HEADER_SIZE = 24;
 
     typedef std::vector<std::pair<int, uint64_t> > ChordOffsets;
 
@@ -90,7 +90,7 @@ public:
 
     // ---- Removing sequences ----
     // Old id -> (new id, keep).
-    bool removeSequences(std::map<const int, std::pair<int, bool> >& renumber);
+    bool removeSequences(std::map<int, std::pair<int, bool> >& renumber);
     void removeSeqListFromChords(const std::set<int>& seqIds);
     void removeSeqFromChords(int seqId, const std::set<int>& skipChords, bool trimNow);
 
@@ -111,6 +111,15 @@ public:
     void getChordDetangleConsInfo(Chord* chord, int& consensusColumns, int& depthSum, int& columns) const;
     void getChordDetangleConsCols(Chord* chord, stringbuffer& out, std::vector<int>& cols) const;
     void getChordDetangleConsensus(Chord* chord, stringbuffer& out, bool keepAll, bool lowerCase) const;
+
+    // ---- Debug prompt (ChordDebugPrompt.cpp) ----
+    // Commands for a person at a terminal, read from `input` until an empty
+    // line or its end; returns at once when `input` is a standard input that
+    // is no terminal. Command output goes to standard output.
+    void ask(FILE* promptStream, FILE* input = stdin);
+    // Prints the chord with its alignment and `text`, then reports the
+    // failed check through the failure path (the process ends).
+    void chordAssert(Chord* chord, bool ok, const char* text);
 
     // ---- Editing chords (each asserts that the calling thread may modify
     // the chords it changes) ----
@@ -141,6 +150,7 @@ public:
     bool mapRealignChord(Chord* chord, RealignMoves& moves);
 
 private:
+    Chord* _promptChord(int id) const;
     Chord* _chordOf(ChordNodePtr cn) const { return chordCache->getChord(cn->getChordId()); }
     int _storedLength(int seqId) const;
     void _appendChain(int seqId, stringbuffer& out, stringbuffer& scratch) const;
