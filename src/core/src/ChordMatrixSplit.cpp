@@ -42,6 +42,8 @@ Chord* ChordMatrix::splitChord(Chord* chord, int offset, int splitMode, bool) {
     if (bad != nullptr) {
         bool ok = true;
         chord->splitNode(bad, offset, &ok);  // prints the node's diagnostic block
+        // No chord print here: printing the alignment re-reads every read
+        // from its file, which a failure report must not depend on.
         safeAssert("ok", __FILE__, __LINE__, __PRETTY_FUNCTION__);
         return nullptr;
     }
