@@ -66,6 +66,33 @@ TEST(ChordMergeTest, RangeIsWidenedToWholeRuns) {
     EXPECT_EQ(c1->getId(), g.m->getSeqList(1)->getChordId());
 }
 
+// The second chord holds the reverse complement: it is flipped before the
+// merge, and its cut-off pieces change sides with it.
+TEST(ChordMergeTest, FlippedSecondChordAndItsPieces) {
+    Graph g;
+    const std::string pre = "CTGAC", text = "GATCCTAGGATCAGTC", post = "TGACG";
+    const std::string c2text = reverseComplement(pre + text + post);
+    g.addReads({16, 26});
+    Chord* c1 = g.newChord(text);
+    Chord* c2 = g.newChord(c2text);
+    lay(g, c1, 0, 0, 1, text);
+    lay(g, c2, 0, 1, 1, c2text);
+    Chord* pieces[4];
+    EXPECT_EQ(c1, merge(g, c1, 0, 16, c2, 5, 16, true, pieces));
+    CHECK_GRAPH(g);
+    EXPECT_EQ(text, chordtest::columns(*c1));
+    ASSERT_NE(nullptr, pieces[2]);
+    ASSERT_NE(nullptr, pieces[3]);
+    // Left of the merged range after the flip: the piece cut off at the end.
+    EXPECT_EQ(reverseComplement(pre), chordtest::columns(*pieces[2]));
+    EXPECT_EQ(reverseComplement(post), chordtest::columns(*pieces[3]));
+    std::vector<ChordNodePtr> read = g.chain(1);
+    ASSERT_EQ(3u, read.size());
+    EXPECT_EQ(c1->getId(), read[1]->getChordId());
+    EXPECT_EQ(1, read[1]->getSeqStrand());
+    EXPECT_EQ(2, g.numEdges());
+}
+
 // A read runs from columns 0..9 of one chord into columns 7..15 of the
 // other: its two nodes overlap on three G columns, which are inserted in
 // both chords so that the nodes become one.
