@@ -4,7 +4,7 @@ SANITIZE_DIR ?= build-sanitize
 JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
 # What examples/demo.sh runs, and the config beside it: all that `make demo`
 # builds. A program added to the demo is added here.
-DEMO_TARGETS ?= flowdump flowtrace flowset fastaset suite_config
+DEMO_TARGETS ?= seqkin flowdump flowtrace flowset fastaset suite_config
 
 .PHONY: all configure build test test-sanitize demo bench install clean
 
