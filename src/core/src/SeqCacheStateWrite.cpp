@@ -85,7 +85,8 @@ void SeqCache::_writeReadList(const std::string& path) {
     for (int i = 0; i < numSeqs; i++) {
         const SeqCacheMetadata& m = scmList[(size_t)i];
         const int fileIdx = m.getFileIdx();
-        SeqFile* f = sfmList.at((size_t)fileIdx);
+        SAFE_ASSERT(fileIdx < (int)sfmList.size());
+        SeqFile* f = sfmList[(size_t)fileIdx];
         const bool qual = _hasQualEntries(f);
         writeuint2(fp, (unsigned short)fileIdx);
         writeuint8(fp, f->getFileByteOffset(i));
