@@ -293,3 +293,26 @@ TEST(Alignment, ReusedObjectStartsAfresh) {
     EXPECT_EQ(a.numRows, fresh.numRows);
     for (int c = 0; c < a.numCols; c++) EXPECT_EQ(a.cols[c].uniqueDepth, fresh.cols[c].uniqueDepth);
 }
+
+// Reads without quality scores get 20 at every base; gaps take the mean of
+// their neighbours with bit 0 cleared; the first and last homopolymers of a
+// read are flagged.
+TEST(Alignment, ModeTwoCellQualities) {
+    Graph g;
+    Alignment a;
+    a.set(g.w.matrix, g.w.chord(0), true, 2);
+    const AlignCell* read1 = a.cells[2];
+    ASSERT_EQ(a.rows[2].seqId, g.r1);
+    EXPECT_TRUE(read1[2].outsideEndNmer());  // TT at positions 1..2
+    EXPECT_TRUE(read1[3].outsideEndNmer());
+    EXPECT_FALSE(read1[4].outsideEndNmer());
+    EXPECT_EQ(read1[4].quality(), 20);
+    EXPECT_EQ(read1[4].expQuality(), 20);
+    EXPECT_EQ(read1[8].base, '-');
+    EXPECT_EQ(read1[8].qual, 40);
+    EXPECT_EQ(read1[8].expQual, 40);
+    EXPECT_EQ(read1[8].seqPos, 7);
+    // Flow index without a flowgram: the homopolymer's first position.
+    EXPECT_EQ(read1[7].flowIdx, 5);
+    EXPECT_EQ(read1[7].signal, 200);
+}

@@ -276,6 +276,19 @@ TEST(ChordMatrixReadTest, Version1AndUnversionedFilesLoad) {
         ASSERT_EQ(chain.size(), 2u);
         EXPECT_EQ(chordtest::diffsOf(chain[1]), (std::vector<std::pair<int, char> >{{2, 'A'}}));
     }
+
+    // The unversioned layout ends at any record boundary after its chords;
+    // a cut anywhere else is refused.
+    const std::string whole = v0.str();
+    ASSERT_EQ(whole.size(), 113u);
+    Graph g;
+    g.addReads({8});
+    const std::string cut = g.project.file("cut.cmm");
+    for (size_t len = 0; len < whole.size(); len++) {
+        if (len == 30 || len == 69 || len == 77) continue;
+        testsupport::writeFile(cut, whole.substr(0, len));
+        EXPECT_EXIT(g.m->read(cut), testing::ExitedWithCode(255), BAD_FORMAT) << len;
+    }
 }
 
 TEST(ChordMatrixReadTest, ReferenceIndexHoldsOneNodePer800Positions) {

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 
 #include "ChordMatrixTestSupport.h"
+#include "InputFile.h"
+#include "PairedEndInfo.h"
 #include "SeqRegions.h"
+#include "Sequence.h"
+#include "TestSupport.h"
 
 using namespace matrixtest;
 
@@ -329,7 +334,7 @@ struct FiveReads : Graph {
 
 TEST(ChordMatrixRemoveTest, RemoveSequencesRenumbersTheRest) {
     FiveReads g;
-    std::map<const int, std::pair<int, bool> > renumber{
+    std::map<int, std::pair<int, bool> > renumber{
         {0, {0, true}}, {1, {1, false}}, {2, {1, true}}, {3, {3, false}}, {4, {2, true}}};
     EXPECT_TRUE(g.m->removeSequences(renumber));
     ASSERT_EQ(g.m->getSeqListSize(), 3);
@@ -350,14 +355,14 @@ TEST(ChordMatrixRemoveTest, RemovingTheOnlySequenceDeletesItsChord) {
     const std::string cols = bases(50);
     g.lay(g.newChord(cols), 0, 0, 1, 51, cols);
     g.lay(g.newChord(cols), 0, 1, 1, 51, cols);
-    std::map<const int, std::pair<int, bool> > renumber{{0, {0, false}}, {1, {0, true}}};
+    std::map<int, std::pair<int, bool> > renumber{{0, {0, false}}, {1, {0, true}}};
     g.m->removeSequences(renumber);
     EXPECT_TRUE(g.chord(0) == nullptr);
     ASSERT_EQ(g.m->getSeqListSize(), 1);
     EXPECT_EQ(g.m->getSeqList(0)->getChordId(), 1);
     EXPECT_EQ(g.m->getSeqList(0)->getSeqId(), 0);
 
-    std::map<const int, std::pair<int, bool> > same{{0, {0, true}}};
+    std::map<int, std::pair<int, bool> > same{{0, {0, true}}};
     g.m->removeSequences(same);
     EXPECT_EQ(g.m->getSeqListSize(), 1);
     EXPECT_EQ(g.chord(1)->getNumNodes(), 1);
@@ -455,4 +460,79 @@ TEST(ChordMatrixDetangleTest, ConsensusTextKeepsOrMarksOtherColumns) {
         g.m->getChordDetangleConsensus(c, out, k.keepAll, k.lowerCase);
         EXPECT_EQ(str(out), std::string(">") + k.text);
     }
+}
+
+TEST(ChordMatrixPairOrderTest, BestScoringReadOfEachSideGoesFirst) {
+    Graph g;
+    const std::string ref = bases(800);
+    g.addRef(ref);
+    g.addReads({50, 50, 50, 50, 50});
+    ASSERT_TRUE(g.lay(g.chord(0), 0, 2, 1, 51, ref.substr(0, 50)));    // score 100
+    ASSERT_TRUE(g.lay(g.chord(0), 100, 3, 1, 51, ref.substr(100, 50)));  // 100 too: stays behind
+    ASSERT_TRUE(g.lay(g.chord(0), 200, 5, 1, 21, ref.substr(200, 20)));  // 40
+    PairedEndInfo::PairedEndTemplate t;
+    t.forwardIds = {1, 2, 3};
+    t.reverseIds = {4, 5};
+    g.store->pairInfo->templates.push_back(t);
+    t.forwardIds = {3};
+    t.reverseIds = {};
+    g.store->pairInfo->templates.push_back(t);
+    EXPECT_EQ(g.store->adjustPairSeqs(g.m), 2);
+    EXPECT_EQ(g.store->pairInfo->templates[0].forwardIds, (std::vector<int32_t>{2, 1, 3}));
+    EXPECT_EQ(g.store->pairInfo->templates[0].reverseIds, (std::vector<int32_t>{5, 4}));
+    EXPECT_EQ(g.store->pairInfo->templates[1].forwardIds, (std::vector<int32_t>{3}));
+}
+
+TEST(ChordMatrixRemoveTest, RemoveSeqFromChordsTrimsOnlyWhenAsked) {
+    for (bool trimNow : {false, true}) {
+        Graph g;
+        g.addReads({10, 10});
+        const std::string cols = bases(15, 17);
+        Chord* c = g.newChord(cols);
+        ASSERT_TRUE(g.lay(c, 0, 0, 1, 11, cols.substr(0, 10)));
+        ASSERT_TRUE(g.lay(c, 5, 1, 1, 11, cols.substr(5, 10)));
+        g.m->removeSeqFromChords(1, {}, trimNow);
+        EXPECT_TRUE(g.m->getSeqList(1) == nullptr);
+        EXPECT_EQ(c->getNumNodes(), 1);
+        EXPECT_EQ(c->getLength(), trimNow ? 10 : 15);
+    }
+}
+
+TEST(ChordMatrixStoreTest, StoreLaysInReferencesAndDropsFilesThroughTheMatrix) {
+    std::vector<std::unique_ptr<InputFile> > inputs;  // outlive the store
+    Graph g;
+    const std::string r1 = bases(900, 1), r2 = bases(100, 2);
+    testsupport::writeFile(g.project.file("ref.fna"), storetest::fastaText({{"ref1", r1}, {"ref2", r2}}));
+    inputs.emplace_back(new InputFile(g.project.file("ref.fna"), InputFile::FASTA_FILE, true));
+    Sequence seq;
+    stringbuffer text(1000);
+    g.store->addFastaFile(inputs.back().get(), g.m, &seq, &text);
+    ASSERT_EQ(g.cache()->getNumChords(), 3);
+    ASSERT_EQ(g.m->getSeqListSize(), 2);
+    stringbuffer out;
+    g.m->getSeqFromChords(1, out);
+    EXPECT_EQ(str(out), r2);
+    EXPECT_TRUE(g.store->scmList[0].hasFlag(SeqCacheMetadata::MARKED));
+
+    const std::string a = r1.substr(100, 60), b = r1.substr(300, 60);
+    for (const char* name : {"a", "b"}) {
+        const std::string path = g.project.file(std::string(name) + ".fna");
+        testsupport::writeFile(path, storetest::fastaText({{name, name[0] == 'a' ? a : b}}));
+        inputs.emplace_back(new InputFile(false, path, InputFile::FASTA_FILE, InputFile::STANDARD_SCORES,
+                                          InputFile::GENERAL_ACCNO, false));
+        g.store->addFastaFile(inputs.back().get());
+    }
+    g.m->constructorPart2();
+    ASSERT_EQ(g.m->getSeqListSize(), 4);
+    ASSERT_TRUE(g.lay(g.chord(0), 100, 2, 1, 61, a));
+    ASSERT_TRUE(g.lay(g.chord(0), 300, 3, 1, 61, b));
+
+    std::vector<int> remove = {1};
+    std::map<int, std::pair<int, bool> > seqIdMap;
+    ASSERT_TRUE(g.store->removeFlowsets(remove, g.m, seqIdMap));
+    ASSERT_EQ(g.m->getSeqListSize(), 3);
+    EXPECT_EQ(g.chord(0)->getNumNodes(), 2);
+    ASSERT_TRUE(g.m->getSeqList(2) != nullptr);
+    EXPECT_EQ(g.m->getSeqList(2)->getSeqId(), 2);
+    EXPECT_EQ(g.m->getSeqList(2)->getChordOffset(), 300);
 }

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "ChordCache.h"
+#include "ChordMatrix.h"
+#include "Chord.h"
 #include "Context.h"
 #include "InputFile.h"
 #include "PairedEndInfo.h"
@@ -28,10 +31,16 @@ std::string refBases(SeqCache& store, int id) {
 
 InputFile* refInput(const std::string& path) { return new InputFile(path, InputFile::FASTA_FILE, true); }
 
-void loadReference(SeqCache& store, InputFile* in) {
+void loadReference(SeqCache& store, InputFile* in, ChordMatrix* matrix = nullptr) {
     Sequence seq;
     stringbuffer text(1000);
-    store.addFastaFile(in, nullptr, &seq, &text);
+    store.addFastaFile(in, matrix, &seq, &text);
+}
+
+std::string chordText(ChordMatrix& m, int seqId) {
+    stringbuffer out;
+    m.getSeqFromChords(seqId, out);
+    return out.getText();
 }
 
 TEST(SeqCacheRefs, VectorDatabaseEntriesBecomeReferences) {
@@ -67,9 +76,14 @@ TEST(SeqCacheRefs, ReferenceFilesAreMarkedReferencesWithGeneNames) {
     writeFile(p.file("ref.fna"), ">gi|12345|ref|NM_000546.5| type=mRNA; gene=TP53 tumour protein\n" + a +
                                      "\n>abc|def type=gene;\n" + b + "\n");
     std::unique_ptr<InputFile> in(refInput(p.file("ref.fna")));
-    SeqCache store(p.context.get(), false);
-    loadReference(store, in.get());
+    Chord::doStaticInit();
+    ChordMatrix matrix(new ChordCache(), new SeqCache(p.context.get(), false));  // owns both
+    SeqCache& store = *matrix.getSeqCache();
+    loadReference(store, in.get(), &matrix);
     ASSERT_EQ(store.getNumSequences(), 2);
+    ASSERT_EQ(matrix.getSeqListSize(), 2);
+    EXPECT_EQ(chordText(matrix, 0), a);
+    EXPECT_EQ(chordText(matrix, 1), b);
     EXPECT_EQ(store.scmList[0].getFlags(), 0x30u);
     EXPECT_EQ(store.scmList[1].getFlags(), 0x30u);
     EXPECT_EQ(store.scmList[0].getStart(), 1);
@@ -179,6 +193,46 @@ TEST(SeqCacheRefs, RemovalIsRefusedForReferenceOrUnknownFiles) {
     EXPECT_TRUE(p.store.removeFlowsets(none, nullptr, seqIdMap));
     EXPECT_EQ(p.store.getNumSequences(), 10);
     EXPECT_EQ(seqIdMap[9], std::make_pair(9, true));
+}
+
+// Reads laid into a reference's chord keep their places under new ids.
+TEST(SeqCacheRefs, RemovalRenumbersTheChordGraph) {
+    Project p;
+    Chord::doStaticInit();
+    const std::string ref = bases(100, 7);
+    writeFile(p.file("ref.fna"), fastaText({{"ref", ref}}));
+    writeFile(p.file("r.fna"), fastaText({{"r", ref.substr(10, 60)}}));
+    writeFile(p.file("s.fna"), fastaText({{"s", ref.substr(20, 60)}}));
+    std::unique_ptr<InputFile> refIn(refInput(p.file("ref.fna")));
+    std::unique_ptr<InputFile> r(new InputFile(false, p.file("r.fna"), InputFile::FASTA_FILE,
+                                               InputFile::STANDARD_SCORES, InputFile::GENERAL_ACCNO, false));
+    std::unique_ptr<InputFile> s(new InputFile(false, p.file("s.fna"), InputFile::FASTA_FILE,
+                                               InputFile::STANDARD_SCORES, InputFile::GENERAL_ACCNO, false));
+    ChordMatrix matrix(new ChordCache(), new SeqCache(p.context.get(), false));  // owns both
+    SeqCache& store = *matrix.getSeqCache();
+    loadReference(store, refIn.get(), &matrix);
+    store.numRefSeq = 1;
+    store.numRefFiles = 1;
+    store.addFastaFile(r.get());
+    store.addFastaFile(s.get());
+    ASSERT_EQ(store.getNumSequences(), 3);
+    matrix.constructorPart2();
+    Chord* chord = matrix.getChordCache()->getChord(matrix.getSeqList(0)->getChordId());
+    const std::string rText = ref.substr(10, 60), sText = ref.substr(20, 60);
+    stringbuffer rb, sb;
+    rb.append(rText.data(), (int)rText.size());
+    sb.append(sText.data(), (int)sText.size());
+    ASSERT_TRUE(matrix.addSeqToChord(chord, 10, 60, 1, 1, 61, rb, false));
+    ASSERT_TRUE(matrix.addSeqToChord(chord, 20, 60, 2, 1, 61, sb, false));
+
+    std::vector<int> remove = {1};
+    std::map<int, std::pair<int, bool>> seqIdMap;
+    ASSERT_TRUE(store.removeFlowsets(remove, &matrix, seqIdMap));
+    ASSERT_EQ(matrix.getSeqListSize(), 2);
+    EXPECT_EQ(matrix.getSeqList(1)->getSeqId(), 1);
+    EXPECT_EQ(chordText(matrix, 1), sText);
+    EXPECT_EQ(chordText(matrix, 0), ref);
+    EXPECT_EQ(accno(store, 1), "s");
 }
 
 }  // namespace

@@ -28,11 +28,11 @@ bool ChordNodeSortFn(ChordNodePtr a, ChordNodePtr b);
 class ChordMatrix {
 public:
     // Bases per chord when a reference is laid in.
-    static const int REF_PIECE_LEN = 800;
+    static constexpr int REF_PIECE_LEN = 800;
     // ".cmm"
-    static const uint32_t STATE_MAGIC = 0x2E636D6D;
-    static const int STATE_VERSION = 3;
-    static const int STATE_HEADER_SIZE = 24;
+    static constexpr uint32_t STATE_MAGIC = 0x2E636D6D;
+    static constexpr int STATE_VERSION = 3;
+    static constexpr int STATE_HEADER_SIZE = 24;
 
     typedef std::vector<std::pair<int, uint64_t> > ChordOffsets;
 
@@ -90,7 +90,7 @@ public:
 
     // ---- Removing sequences ----
     // Old id -> (new id, keep).
-    bool removeSequences(std::map<const int, std::pair<int, bool> >& renumber);
+    bool removeSequences(std::map<int, std::pair<int, bool> >& renumber);
     void removeSeqListFromChords(const std::set<int>& seqIds);
     void removeSeqFromChords(int seqId, const std::set<int>& skipChords, bool trimNow);
 

@@ -136,6 +136,10 @@ public:
     int getMinTruePairLogThresh(int seqId);
     int getMaxTruePairLogThresh(int seqId);
     int getMaxPairThreshold() const;
+    // Puts the best-scoring read (by its differences from the chords) first
+    // among each template's forward reads and among its reverse reads;
+    // returns the number of templates.
+    int adjustPairSeqs(ChordMatrix* matrix);
     uint64_t getNumBases() const;
     int getNumFullReads() const;
     int getNumPairs() const;
@@ -177,13 +181,15 @@ public:
     // A trimming database: every entry unchanged, as a reference record.
     void addVectorDatabaseFile(InputFile* input);
     // A project reference file; seq and text are the caller's, reused.
+    // Each reference is also laid into matrix unless it is null.
     void addFastaFile(InputFile* input, ChordMatrix* matrix, Sequence* seq, stringbuffer* text);
 
     // ---- Removing read files (SeqCacheRemoval.cpp) ----
     // Drops the reads of the files at these positions of sfmList and
     // renumbers the rest; seqIdMap receives old id -> (new id, kept). A
     // file that does not exist or holds reference sequences is refused
-    // with a message, and nothing changes (false).
+    // with a message, and nothing changes (false). matrix (may be null)
+    // follows the new numbering.
     bool removeFlowsets(std::vector<int>& fileIndexes, ChordMatrix* matrix,
                         std::map<int, std::pair<int, bool>>& seqIdMap);
 

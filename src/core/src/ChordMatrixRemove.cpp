@@ -4,9 +4,9 @@
 
 #include "ChordMatrix.h"
 
-bool ChordMatrix::removeSequences(std::map<const int, std::pair<int, bool> >& renumber) {
+bool ChordMatrix::removeSequences(std::map<int, std::pair<int, bool> >& renumber) {
     std::set<int> touched;
-    for (std::map<const int, std::pair<int, bool> >::iterator it = renumber.begin(); it != renumber.end(); ++it) {
+    for (std::map<int, std::pair<int, bool> >::iterator it = renumber.begin(); it != renumber.end(); ++it) {
         if (it->second.second) continue;
         const int seqId = it->first;
         for (ChordNodePtr cn = seqList.at(seqId); cn != nullptr; cn = cn->getSeqNext()) removeFromEdges(cn);
@@ -34,7 +34,7 @@ bool ChordMatrix::removeSequences(std::map<const int, std::pair<int, bool> >& re
     std::vector<ChordNodePtr> newList;
     newList.reserve(seqList.size());
     for (int i = 0; i < (int)seqList.size(); i++) {
-        std::map<const int, std::pair<int, bool> >::iterator it = renumber.find(i);
+        std::map<int, std::pair<int, bool> >::iterator it = renumber.find(i);
         if (it == renumber.end()) it = renumber.insert(std::make_pair(i, std::make_pair(0, false))).first;
         if (!it->second.second) continue;
         newList.push_back(seqList[i]);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ChordMatrix.h"
 #include "Failure.h"
 #include "InputFile.h"
 #include "PairedEndInfo.h"
@@ -17,7 +18,6 @@
 
 bool SeqCache::removeFlowsets(std::vector<int>& fileIndexes, ChordMatrix* matrix,
                               std::map<int, std::pair<int, bool>>& seqIdMap) {
-    (void)matrix;  // the chord matrix does not exist yet in this build
     const std::set<int> removed(fileIndexes.begin(), fileIndexes.end());
     for (int idx : removed) {
         if (idx < 0 || idx >= (int)sfmList.size()) {
@@ -96,5 +96,6 @@ bool SeqCache::removeFlowsets(std::vector<int>& fileIndexes, ChordMatrix* matrix
     }
     sfmList.swap(newFiles);
     pairInfo->removeSequences(seqIdMap, libraryNames);
+    if (matrix) matrix->removeSequences(seqIdMap);
     return true;
 }
