@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Alignment.h"
+#include "AlignmentFixture.h"
 #include "ConsensusFixture.h"
 #include "Threshold.h"
 
@@ -230,3 +231,27 @@ TEST(AlignmentConsensus, SignalQueriesCheckTheColumn) {
 }
 
 }  // namespace
+
+// The whole road: an alignment cut from the chord graph (mode 3: signals
+// from the reads' homopolymer lengths), classified by set, then called.
+TEST(AlignmentConsensus, ChordAlignmentIsCalledFromItsReads) {
+    alignfix::Graph g(chordworld::ASSEMBLY);
+    Alignment a;
+    a.set(g.w.matrix, g.w.chord(0), true, 3);
+    a.newComputeConsensus(&plainScale());
+    std::string cons;
+    std::vector<int> scores;
+    for (int c = 0; c < a.numCols; ++c) {
+        cons += a.cols[c].consBase;
+        scores.push_back(a.cols[c].consScore);
+    }
+    // Reference only at 0..1; the reads' AA for the reference's AAA (the
+    // third A undercalled at 64); T's and the A at 30 that 3 of 5 rows show
+    // are capped at 20.
+    EXPECT_EQ(cons, "--TTACAA-GCTTTTCGGATCTCAAGTTTGAAGGCATCGAAT");
+    std::vector<int> want(42, 64);
+    want[0] = want[1] = 0;
+    want[14] = want[30] = 20;
+    want[21] = 16;
+    EXPECT_EQ(scores, want);
+}
