@@ -169,8 +169,7 @@ TEST(AlignmentTrace, ListedGroupIsTracedOnce) {
               "Reverse Strand:  0  0  0\n"
               "\n"
               "  Seq 103: 3   A/3  A/3  A/3  A/3  A/9  \n"
-              "\n"
-              "Continue? ");
+              "\n");  // standard input is no terminal here: no "Continue? " pause
 }
 
 TEST(AlignmentTrace, MissingListEndsTheRun) {

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include <unistd.h>
+
 #include "Alignment.h"
 #include "ConsensusTrace.h"
 #include "Failure.h"
@@ -145,7 +147,8 @@ void printTracedGroup(const Alignment& a, int col, int last, const ConsensusTrac
     }
     printf("\n");
     fflush(stdout);
-    ask(stdout);
+    // The trace pauses for a person at a terminal; a batch run goes on.
+    if (isatty(fileno(stdin))) ask(stdout);
 }
 
 void Alignment::computeSignalStats(std::vector<int>& signals, int& count, float& sum, float& sumOfSquares,
