@@ -2,13 +2,15 @@
 BUILD_DIR    ?= build
 SANITIZE_DIR ?= build-sanitize
 JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
+# What examples/demo.sh runs, and the config beside it: all that `make demo`
+# builds. A program added to the demo is added here.
+DEMO_TARGETS ?= seqkin flowdump flowtrace flowset fastaset suite_config
 
-.PHONY: all build test test-sanitize demo bench install clean
+.PHONY: all configure build test test-sanitize demo bench install clean
 
 all: build
 
-build:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
@@ -22,7 +24,11 @@ test-sanitize:
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
-demo: build
+configure:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+
+demo: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(DEMO_TARGETS)
 	sh examples/demo.sh $(BUILD_DIR)
 
 bench: build
