@@ -331,8 +331,10 @@ int Alignment::svPrint(stringbuffer& out, int startCol, int endCol, int, bool re
     display.spanHidesColumns = sv == nullptr;
     display.indent = startCol < -1 ? -startCol - 1 : 0;
     display.label = "Consensus:";
+    // The marker's end is given as a reference position.
     int col;
-    display.markEnd = getColFromRefPos(stats.markEndCol, start, col) ? col + 1 : stats.markEndCol;
+    if (stats.markStartCol != -2)
+        display.markEnd = getColFromRefPos(stats.markEndCol, start, col) ? col + 1 : stats.markEndCol;
 
     if (firstRowOnly || varRows.empty()) {
         display.groups.push_back(ReadGroup{"", {}});
