@@ -26,6 +26,8 @@
 
 class Chord;
 class ChordMatrix;
+struct SVstats;
+struct VarStats;
 class SeqCache;
 class Sequence;
 class Threshold;
@@ -178,6 +180,22 @@ public:
     bool getColFromRefPos(int refPos, int startCol, int& col) const;
     bool getNucFreqs(int col, std::vector<std::pair<int, int> >& freqs) const;
     void getSignalList(int col, std::string& out) const;
+
+    // ---- Variant and structural-variant reports (AlignmentReports.cpp) ----
+    // The variant line, then (unless lineOnly) the reads around the variant.
+    // True when the variant's frequency is at least 10 % (false in lineOnly
+    // mode, and for a null fp). The int, the second bool and the pattern are
+    // not read.
+    bool varPrint(FILE* fp, int startCol, int endCol, int, bool repsOnly, bool, bool byId,
+                  const std::vector<int>& varRows, const VarStats& stats,
+                  const std::vector<std::pair<int, char> >& pattern, bool lineOnly);
+    // The reads around a structural variant, appended to out, after
+    // refreshing the cluster's summary (sv may be null). 0 after a
+    // summary-only call, else 1.
+    int svPrint(stringbuffer& out, int startCol, int endCol, int, bool repsOnly, bool, bool refLabel,
+                const std::vector<int>& varRows, const VarStats& stats,
+                const std::vector<std::pair<int, char> >& pattern, bool summaryOnly, const SVstats* sv,
+                const std::vector<int>& otherRows, bool firstRowOnly);
 
     int getNumRows() const { return numRows; }
     int getNumCols() const { return numCols; }

@@ -19,6 +19,7 @@
 #include "stringbuffer.h"
 
 class Context;
+class SeedTable;
 class SeqCache;
 class SeqRegions;
 
@@ -79,6 +80,12 @@ public:
     // the position of the first base written, INTNULL for a bad window.
     int getSeqSubstring(int seqId, int start, int end, stringbuffer& out, bool loadSeq);
     void fillSeqRegions(SeqRegions& regions);
+
+    // ---- Seeds (ChordMatrixSeeds.cpp) ----
+    // Seeds every reference (rebuilding from the chords, and storing, the
+    // bases of one the store lacks), or every stored sequence marked as seed
+    // material and at least the store's short-read length long.
+    void generateSeeds(SeedTable* table, bool references);
 
     // ---- Building ----
     // References come in id order, before constructorPart2.
