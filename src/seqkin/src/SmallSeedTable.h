@@ -10,6 +10,7 @@
 // finders move span starts forward through the references seedSpan gives.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <unordered_map>
@@ -25,7 +26,21 @@ class SeqGroups;
 
 class SmallSeedTable {
 public:
-    typedef std::pair<unsigned long long, unsigned long long> Span;
+    // A key's entries [first, second). Join finders move first forward
+    // while other threads read it, so it is one indivisible value; the
+    // entries themselves no longer change once the table is hashed.
+    struct Span {
+        std::atomic<unsigned long long> first;
+        unsigned long long second;
+        Span(unsigned long long f = 0, unsigned long long s = 0) : first(f), second(s) {}
+        Span(const Span& o) : first(o.first.load(std::memory_order_relaxed)), second(o.second) {}
+        Span& operator=(const Span& o) {
+            first.store(o.first.load(std::memory_order_relaxed), std::memory_order_relaxed);
+            second = o.second;
+            return *this;
+        }
+        bool operator==(const Span& o) const { return first.load() == o.first.load() && second == o.second; }
+    };
 
     // numReads and maxReadLen are not used.
     SmallSeedTable(int numReads, int maxReadLen, int k, int step);

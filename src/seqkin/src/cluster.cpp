@@ -6,15 +6,20 @@
 #include <cstdlib>
 #include <string>
 
+#include "ClusterClassifier.h"
 #include "ClusterContext.h"
-#include "CodeTables.h"
+#include "ClusterFile.h"
 #include "ClusterOptionParser.h"
+#include "CodeTables.h"
 #include "Failure.h"
 #include "InputCheck.h"
 #include "InputFile.h"
+#include "JoinRecordFile.h"
 #include "Logger.h"
 #include "SeqCache.h"
 #include "SeqGroupModes.h"
+#include "ThreadedClusterer.h"
+#include "ThreadedEditDist.h"
 #include "stringbuffer.h"
 
 ClusterContext* context = nullptr;
@@ -97,18 +102,58 @@ int main(int argc, char** argv) {
     switch (context->mode) {
         case ClusterContext::DIFFICULTY:
             estimate_difficulty(context, seqCache);
-            break;
+            return 0;
         case ClusterContext::ARTIFACT:
             context->clusterMethod = ClusterContext::ARTIFACT_DETECTION;
             cluster_artifacts(context, seqCache);
-            break;
+            return 0;
         case ClusterContext::EXACT:
             context->clusterMethod = ClusterContext::EXACT_SEQUENCES;
             cluster_exact(context, seqCache);
-            break;
+            return 0;
         default:
-            die("Error:  Single link, complete link and group average clustering are not available yet; use "
-                "-exact, -artifact or -diff.\n");
+            break;
     }
+    if (context->mode == ClusterContext::GROUP_AVERAGE) context->recordSimilarities = true;
+    const bool study = options->hasOption("study");
+    if (context->mode != ClusterContext::SINGLE_LINK && !study)
+        die("Error:  Complete link and group average clustering are not available yet; use single link, -exact, "
+            "-artifact or -diff.\n");
+
+    // The join finder that runs owns the results the later steps read.
+    Joins* joins = nullptr;
+    UnionFind* unionFind = nullptr;
+    CompleteJoins<float>* completeJoins = nullptr;
+    if (context->numCPU == 1) {
+        ClusterClassifier* classifier = new ClusterClassifier(seqCache, context);
+        classifier->doCluster();
+        joins = &classifier->joins;
+        unionFind = &classifier->unionFind;
+        completeJoins = &classifier->completeJoins;
+    } else {
+        ThreadedClusterer* clusterer = new ThreadedClusterer(seqCache, context);
+        clusterer->study = study;
+        clusterer->buildSeedTable();
+        clusterer->doCluster();
+        clusterer->freeSeedTable();
+        joins = &clusterer->joins;
+        unionFind = &clusterer->unionFind;
+        completeJoins = &clusterer->completeJoins;
+    }
+
+    if (context->debugMode == 47) {
+        context->logger->print("Writing COMPLETE.DEBUG\n");
+        writeJoinRecords("COMPLETE.DEBUG", *completeJoins, seqCache);
+    }
+    if (study) {
+        writeJoinRecords("JOINS.APPROX", *completeJoins, seqCache);
+        ThreadedEditDist<CompleteJoin<float>, CompleteJoins<float> > editDist(
+            seqCache, context, context->reverseMatches, seqCache->getNumSequences());
+        editDist.calcMatchSimilarities(*completeJoins);
+        writeJoinRecords("JOINS.EDITDIST", *completeJoins, seqCache);
+        exit(0);
+    }
+
+    ClusterFile::generateOutput(context, seqCache, *joins, *unionFind);
     return 0;
 }
