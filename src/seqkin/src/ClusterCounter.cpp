@@ -7,6 +7,12 @@
 #include "SeqUtil.h"
 #include "SmallSeedTable.h"
 
+namespace {
+
+const size_t PREFETCH_AHEAD = 8;
+
+}  // namespace
+
 // Counting covered bases: a shared seed at query position j adds the bases
 // not yet covered by the previous seed shared with that partner.
 struct ClusterCounter3::Rule {
@@ -78,14 +84,25 @@ void ClusterCounter::matchQuery(int q, Rule& rule) {
         candidates.clear();
         kmerValid.clear();
         f.getSeeds(readKmers, kmerValid, text, len, 1);
-        for (size_t j = 0; j < readKmers.size(); ++j) {
-            if (!kmerValid[j]) continue;
-            SmallSeedTable::Span& span = table.seedSpan(readKmers[j]);
-            const unsigned long long start = span.first.load(std::memory_order_relaxed);
-            const unsigned long long end = span.second;
+        // Span lookups and span entries miss the cache: every span is
+        // looked up first, loads started a few k-mers ahead, then walked
+        // with its entries loading ahead likewise.
+        const size_t numKmers = readKmers.size();
+        querySpans.clear();
+        for (size_t j = 0; j < numKmers; ++j) {
+            if (j + PREFETCH_AHEAD < numKmers) table.prefetchSpan(readKmers[j + PREFETCH_AHEAD]);
+            querySpans.push_back(kmerValid[j] ? &table.seedSpan(readKmers[j]) : nullptr);
+        }
+        for (size_t j = 0; j < numKmers; ++j) {
+            if (j + PREFETCH_AHEAD < numKmers && querySpans[j + PREFETCH_AHEAD] != nullptr)
+                __builtin_prefetch(reads + querySpans[j + PREFETCH_AHEAD]->first.load(std::memory_order_relaxed));
+            SmallSeedTable::Span* span = querySpans[j];
+            if (span == nullptr) continue;
+            const unsigned long long start = span->first.load(std::memory_order_relaxed);
+            const unsigned long long end = span->second;
             unsigned long long e = start;
             while (e < end && reads[e] <= q) ++e;
-            if (f.trimSpans && e != start) span.first.store(e, std::memory_order_relaxed);
+            if (f.trimSpans && e != start) span->first.store(e, std::memory_order_relaxed);
             for (; e < end; ++e)
                 if (rule.hit(reads[e], (int)j)) candidates.push_back(reads[e]);
         }

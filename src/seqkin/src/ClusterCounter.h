@@ -9,6 +9,7 @@
 
 #include "JoinRecords.h"
 #include "NonthreadedEditDist.h"
+#include "SmallSeedTable.h"
 #include "stringbuffer.h"
 
 class JoinFinder;
@@ -39,6 +40,7 @@ protected:
     std::vector<int> candidates;
     std::vector<unsigned long long> readKmers;
     std::vector<bool> kmerValid;
+    std::vector<SmallSeedTable::Span*> querySpans;  // null for a k-mer holding 'N'
     stringbuffer bases{128};
     stringbuffer reversed{128};
     NonthreadedEditDist editDist;

@@ -13,7 +13,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -91,6 +90,10 @@ public:
     // The run of key; the empty span before makeHash or for an absent key.
     // Callers may move the start of a stored span forward.
     Span& seedSpan(unsigned long long key);
+    // Starts loading the slot of key, for a lookup soon after.
+    void prefetchSpan(unsigned long long key) const {
+        if (!spanSlots.empty()) __builtin_prefetch(&spanSlots[_slotOf(key) & slotMask]);
+    }
     bool getSeedSpan(unsigned long long key, Span& out) {
         out = seedSpan(key);
         return true;
@@ -139,6 +142,8 @@ public:
 
 private:
     void _init(int k, int step);
+    void _radixSort(unsigned long long lo, unsigned long long hi, int bits);
+    void _swapEntries(unsigned long long a, unsigned long long b);
     // Keeps the runs whose length satisfies keep, closing the gaps in order.
     template <typename Keep>
     void _compactRuns(Keep keep);
@@ -147,7 +152,20 @@ private:
 
     bool sorted = false;
     bool hashed = false;
-    std::unordered_map<uint64_t, Span> spanIndex;
+    // The span index: open addressing with linear probing over a power-of-2
+    // number of slots, key 0 marking a free slot (key 0 has zeroSpan), so a
+    // lookup usually touches one cache line.
+    struct SpanSlot {
+        uint64_t key = 0;
+        Span span;
+    };
+    std::vector<SpanSlot> spanSlots;
+    uint64_t slotMask = 0;
+    static uint64_t _slotOf(uint64_t key) {
+        key ^= key >> 33;
+        key *= 0xff51afd7ed558ccdULL;
+        return key ^ (key >> 33);
+    }
     Span zeroSpan;
     Span emptySpan;
 

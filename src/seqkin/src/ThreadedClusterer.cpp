@@ -136,6 +136,8 @@ void ThreadedClusterer::skipSeeds(int seqId) {
     getSeeds(skipKmers, skipValid, text, len, kmerStep);
     const int32_t* reads = smallSeedTable->seedReads.data();
     for (size_t j = 0; j < skipKmers.size(); ++j) {
+        // One thread trims behind all workers: start the next lookups early.
+        if (j + 4 < skipKmers.size()) smallSeedTable->prefetchSpan(skipKmers[j + 4]);
         if (!skipValid[j]) continue;
         SmallSeedTable::Span& span = smallSeedTable->seedSpan(skipKmers[j]);
         const unsigned long long start = span.first.load(std::memory_order_relaxed);
