@@ -247,11 +247,15 @@ TEST(SeqkinSingleLink, FileLayoutsAndUnwritableOutputs) {
                   a.substr(120) + "\n>r0 length=100 clusterid=2 members=2\n" + b.substr(0, 60) + "\n" +
                   b.substr(60) + "\n>r2 length=60 clusterid=3 members=2\n" + c + "\n");
     EXPECT_EQ(readFile(dir.file("m.tsv")), "Accno\tClusterid\nr1\t1\nr3\t1\nr6\t1\nr0\t2\nr4\t2\nr2\t3\nr7\t3\n");
-    EXPECT_EQ(readFile(dir.file("s.tsv")),
-              "Accno\tLength\tCluster #\tRepresentative\t% match\n"
-              "r1\t121\t1\tr1\t100.000000\nr3\t121\t1\tr1\t100.000000\nr6\t121\t1\tr1\t100.000000\n"
-              "r0\t100\t2\tr0\t100.000000\nr4\t100\t2\tr0\t100.000000\n"
-              "r2\t60\t3\tr2\t100.000000\nr7\t60\t3\tr2\t100.000000\n");
+    const std::string stats = "Accno\tLength\tCluster #\tRepresentative\t% match\n"
+                              "r1\t121\t1\tr1\t100.000000\nr3\t121\t1\tr1\t100.000000\nr6\t121\t1\tr1\t100.000000\n"
+                              "r0\t100\t2\tr0\t100.000000\nr4\t100\t2\tr0\t100.000000\n"
+                              "r2\t60\t3\tr2\t100.000000\nr7\t60\t3\tr2\t100.000000\n";
+    EXPECT_EQ(readFile(dir.file("s.tsv")), stats);
+    // The threaded measurement too gives read 0 its 100 % against itself.
+    r = seqkin({"-cpu", "2", "-ostats", "s.tsv", "reads.fna"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("s.tsv")), stats);
 
     // Clipped headers; -mincs and -first cut the same clusters in every file.
     // The reversed read's window is another part of the template, so three
