@@ -4,13 +4,18 @@
 // Nothing is freed: every large object lives until exit.
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "CASTClusterer.h"
 #include "ClusterClassifier.h"
 #include "ClusterContext.h"
 #include "ClusterFile.h"
 #include "ClusterOptionParser.h"
 #include "CodeTables.h"
+#include "CompleteClusterer.h"
 #include "Failure.h"
 #include "InputCheck.h"
 #include "InputFile.h"
@@ -71,6 +76,34 @@ SeqCache* loadReads(ClusterContext* ctx) {
     exit(1);
 }
 
+// Complete link: the groups of two or more reads, in increasing order of
+// their root, each in increasing read id.
+void clusterCompleteLink(ClusterContext* ctx, SeqCache* seqCache, CompleteJoins<float>& completeJoins) {
+    ctx->logger->print("Doing complete clustering.  Please wait.\n");
+    CompleteClusterer* clusterer = new CompleteClusterer(ctx, seqCache);
+    clusterer->cluster(completeJoins);
+    std::map<unsigned int, std::vector<unsigned int> > groups;
+    const std::vector<int>& parents = clusterer->unionFind.getParents();
+    for (size_t x = 0; x < parents.size(); ++x)
+        if (parents[x] != -1) groups[clusterer->unionFind.find((unsigned int)x)].push_back((unsigned int)x);
+    Clusters clusters;
+    for (auto& group : groups)
+        if (group.second.size() > 1) clusters.push_back(std::move(group.second));
+    ctx->logger->print("There are %zu clusters.\n", clusters.size());
+    ClusterFile::generateOutput(ctx, seqCache, clusters);
+}
+
+// Group average: every CAST set, whatever its size.
+void clusterGroupAverage(ClusterContext* ctx, SeqCache* seqCache, CompleteJoins<float>& completeJoins) {
+    ctx->logger->print("Doing CAST group average clustering.\n");
+    CASTClusterer* clusterer = new CASTClusterer(ctx, seqCache);
+    std::vector<std::set<unsigned int> > sets;
+    clusterer->cluster(completeJoins, (float)ctx->workingPercent / 100.0f, sets);
+    Clusters clusters;
+    for (const auto& set : sets) clusters.emplace_back(set.begin(), set.end());
+    ClusterFile::generateOutput(ctx, seqCache, clusters);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,9 +149,6 @@ int main(int argc, char** argv) {
     }
     if (context->mode == ClusterContext::GROUP_AVERAGE) context->recordSimilarities = true;
     const bool study = options->hasOption("study");
-    if (context->mode != ClusterContext::SINGLE_LINK && !study)
-        die("Error:  Complete link and group average clustering are not available yet; use single link, -exact, "
-            "-artifact or -diff.\n");
 
     // The join finder that runs owns the results the later steps read.
     Joins* joins = nullptr;
@@ -154,6 +184,15 @@ int main(int argc, char** argv) {
         exit(0);
     }
 
-    ClusterFile::generateOutput(context, seqCache, *joins, *unionFind);
+    switch (context->mode) {
+        case ClusterContext::COMPLETE_LINK:
+            clusterCompleteLink(context, seqCache, *completeJoins);
+            break;
+        case ClusterContext::GROUP_AVERAGE:
+            clusterGroupAverage(context, seqCache, *completeJoins);
+            break;
+        default:
+            ClusterFile::generateOutput(context, seqCache, *joins, *unionFind);
+    }
     return 0;
 }
