@@ -81,8 +81,9 @@ void CASTClusterer::cluster(const CompleteJoins<float>& joins, float t, std::vec
                 continue;
             }
             if (members.size() == 1) break;
-            // The weakest member below 2.0 leaves, unless the cluster still
-            // holds it; the seed never leaves its own cluster.
+            // The weakest member below 2.0 leaves when its summed similarity
+            // to the other members is below t per other member, the measure
+            // a candidate meets to join; the seed never leaves its cluster.
             bool found = false;
             unsigned int weakest = 0;
             float weakestAffinity = 2.0f;
@@ -96,7 +97,7 @@ void CASTClusterer::cluster(const CompleteJoins<float>& joins, float t, std::vec
                     found = true;
                 }
             }
-            if (!found || !((float)members.size() * t > weakestAffinity)) break;
+            if (!found || !((float)(members.size() - 1) * t > weakestAffinity)) break;
             members.erase(weakest);
             for (size_t k = 0; k < index.numjoins(weakest); ++k) {
                 const CompleteJoin<float>& j = index.joinnum(weakest, k);
