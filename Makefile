@@ -3,13 +3,15 @@ BUILD_DIR    ?= build
 SANITIZE_DIR ?= build-sanitize
 TSAN_DIR     ?= build-tsan
 JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
+# What examples/demo.sh runs, and the config beside it: all that `make demo`
+# builds. A program added to the demo is added here.
+DEMO_TARGETS ?= seqkin flowdump flowtrace flowset fastaset suite_config
 
-.PHONY: all build test test-sanitize test-tsan demo bench install clean
+.PHONY: all configure build test test-sanitize test-tsan demo bench install clean
 
 all: build
 
-build:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
@@ -35,7 +37,11 @@ test-tsan:
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target seqkin $(TSAN_TESTS)
 	set -e; for t in $(TSAN_TESTS); do TSAN_OPTIONS=halt_on_error=1 $(TSAN_DIR)/bin/$$t --gtest_brief=1; done
 
-demo: build
+configure:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+
+demo: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(DEMO_TARGETS)
 	sh examples/demo.sh $(BUILD_DIR)
 
 bench: build

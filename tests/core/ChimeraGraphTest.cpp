@@ -156,9 +156,9 @@ TEST(ChimeraGraphTest, ZeroWeightsKeepTheFirstPredecessor) {
     std::vector<int> path;
     ASSERT_TRUE(graph.findBestPath(path));
     for (const ChimeraGraphEdge* e : graph.getEdges()) EXPECT_EQ(e->weight, 0.0f);
-    // The end is first reached straight from the start vertex... unless that
-    // edge is missing; here groups 0 and 3 with a 60-base skip have none, so
-    // the end is reached from alignment 1 first.
+    // Start -> end has no edge (a 60-base skip across groups 0 and 3), so the
+    // end is first reached from alignment 1, and the equal path through 2
+    // does not replace it.
     EXPECT_EQ(path, std::vector<int>{1});
 }
 

@@ -68,11 +68,10 @@ TEST(ChordCacheTest, JobLocks) {
     }).join();
     EXPECT_EQ(cache.getChordLock(owned), 5);
     EXPECT_FALSE(cache.canModify(owned));  // this thread has no job
-    std::thread([&] {
-        ChordCache::lockingId() = 6;
-        EXPECT_FALSE(cache.canModify(owned));
-        EXPECT_EXIT(cache.addChordLock(owned), ExitedWithCode(255), HasSubstr("Assertion:  id == INTNULL\n"));
-    }).join();
+    ChordCache::lockingId() = 6;
+    EXPECT_FALSE(cache.canModify(owned));
+    EXPECT_EXIT(cache.addChordLock(owned), ExitedWithCode(255), HasSubstr("Assertion:  id == INTNULL\n"));
+    ChordCache::lockingId() = INTNULL;
 }
 
 // Threads with distinct jobs add chords at once: ids are dense and unique,

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "ChordEdge.h"
 #include "ChordNode.h"
 #include "ChordTestSupport.h"
 
@@ -12,6 +13,13 @@ namespace {
 using namespace chordtest;
 using testing::ExitedWithCode;
 using testing::HasSubstr;
+
+TEST(ChordNodeTest, CompactRecords) {
+    EXPECT_EQ(sizeof(ChordNodePtr), 4u);
+    EXPECT_EQ(sizeof(ChordNode), 36u);
+    EXPECT_EQ(sizeof(ChordEdgeNode), 24u);
+    EXPECT_EQ(sizeof(Chord::DiffCnt), 8u);
+}
 
 TEST(ChordNodeTest, SequenceRange) {
     const struct {

@@ -58,3 +58,28 @@ inline void dropNodes(Chord* chord) {
 }
 
 }  // namespace chordtest
+
+namespace chordtest {
+
+// The node's characters, gaps included.
+inline std::string nodeText(const Chord& chord, ChordNodePtr cn) {
+    stringbuffer out;
+    chord.getNodeSequence(cn, out, true);
+    return str(out);
+}
+
+// Lays a node into the chord from its aligned text.
+inline ChordNodePtr addNode(Chord* chord, int seqId, int seqFrom, int seqTo, int offset, const std::string& text) {
+    ChordNodePtr cn = makeNode(chord->getId(), seqId, seqFrom, seqTo, offset, (int)text.size());
+    chord->addToList(cn, sb(text), false);
+    return cn;
+}
+
+// The chord's columns with space columns in lower case.
+inline std::string columns(const Chord& chord) {
+    std::string s;
+    for (int c = 0; c < chord.getLength(); c++) s += chord.spaces_test(c) ? (char)tolower(chord.getColChar(c)) : chord.getColChar(c);
+    return s;
+}
+
+}  // namespace chordtest

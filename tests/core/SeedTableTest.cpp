@@ -318,6 +318,14 @@ TEST(SeedTableTest, FindHitsWindows) {
         if (w + 9 < 21 || w > 21) expect.push_back(w);  // windows covering index 20 are gone
     EXPECT_EQ(windows, expect);
 
+    // Letters other than A, C, G, T end no window either, and never reach
+    // the bucket index as keys.
+    query[20] = 'X';
+    q.clear();
+    q.append(query.c_str(), (int)query.size());
+    tt.t.newFindHits(q, 0, 0, regions, 0, 0, false);
+    EXPECT_EQ(regions.size(), expect.size());
+
     // A region limit [5, 30] compares the window number w and the 0-based
     // index of its last base, w + 8.
     tt.t.newFindHits(q, 0, 0, regions, 5, 30, false);
@@ -337,9 +345,8 @@ TEST(SeedTableTest, AddHitsAndDiagonals) {
     EXPECT_EQ(tt.t.getSeqOffset(0), 100u);
     EXPECT_EQ(tt.t.getSeqOffset(1), 260u);
 
-    // Query base 4 onward matches b from position 9 (the grid point of window
-    // 9): the hit at subject position 9 for query window 4 -- and the Part's
-    // example at 10/4: 10 - 4 + 260 + 2000.
+    // Query window 4 matches b's seed at position 9 (a grid point at step 8):
+    // diagonal 9 - 4 + 2000 plus b's offset 260.
     const std::string query = "AAA" + b.substr(8, 20);
     stringbuffer q;
     q.append(query.c_str(), (int)query.size());

@@ -10,6 +10,7 @@
 #include "SeqCache.h"
 #include "SeqCacheTestSupport.h"
 #include "SeqFile.h"
+#include "SeqUtil.h"
 #include "TestSupport.h"
 
 namespace {
@@ -176,6 +177,112 @@ TEST(SeqCacheIngest, BrokenSffFilesAreRefused) {
     }
 }
 
+const std::string LINKER = "GTTGGAACCGAAAGGGTTTGAATTCAAACCCTTTCGGTTCCAAC";
+
+TEST(SeqCacheIngest, PairedSffReadsSplitAtTheirLinker) {
+    Project p;
+    SffImage image;
+    const std::string left = bases(80, 91), right = bases(76, 92), solo = bases(150, 93), tail = bases(100, 94);
+    std::vector<SffRead> reads = {sffRead("p1", left + LINKER + right), sffRead("p2", solo),
+                                  sffRead("p3", "ACGT" + LINKER + tail)};
+    writeFile(p.file("reads.sff"), image.build(reads));
+    std::unique_ptr<InputFile> in(sffInput(p.file("reads.sff")));
+    in->pairedEnd = true;
+    SeqCache store(p.context.get(), false);
+    store.openTrimFile(true);
+    store.addFlowset(in.get());
+    store.closeTrimFile();
+
+    expectRecords(store, {{80, 1, 0, 121}, {76, 2, 0, 125}, {150, 0, 0, 1}, {100, 0, 0, 49}});
+    EXPECT_EQ(accno(store, 0), "p1_left");
+    EXPECT_EQ(accno(store, 1), "p1_right");
+    EXPECT_EQ(accno(store, 3), "p3");
+    EXPECT_EQ(storedBases(store, 0), reverseComplementOf(left));
+    EXPECT_EQ(storedBases(store, 1), right);
+    EXPECT_EQ(storedBases(store, 3), tail);
+    EXPECT_EQ(store.getPairOtherId(0), 1);
+    EXPECT_EQ(store.getPairOtherId(1), 0);
+    SeqFile* f = store.sfmList[0];
+    EXPECT_EQ(f->getFileByteOffset(0), image.offsets[0]);
+    EXPECT_EQ(f->getFileByteOffset(1), image.offsets[0]);
+    EXPECT_EQ(f->numPairedSeqs, 1);
+    EXPECT_EQ(f->maxSeqLength, 150);
+    ASSERT_EQ(store.pairInfo->libraries.size(), 1u);
+    EXPECT_EQ(store.pairInfo->libraries[0].name, "reads.sff");
+    EXPECT_EQ(store.pairInfo->libraries[0].numPairs, 1);
+    EXPECT_EQ(f->libraryId, 0);
+    EXPECT_EQ(p.log.str(), "Indexing reads.sff...\n\r  -> 3 reads, 498 bases, 1 paired reads.\n");
+    EXPECT_EQ(readFile(p.file("QelTrimStatus.txt")),
+              "Accno\tTrimpoints Used\tUsed Trimmed Length\tOrig Trimpoints\tOrig Trimmed Length\tRaw Length\n"
+              "p1_left\t1-80\t80\t1-200\t200\t200\n"
+              "p1_right\t125-200\t76\t1-200\t200\t200\n"
+              "p2\t1-150\t150\t1-150\t150\t150\n"
+              "p3\t49-148\t100\t1-148\t148\t148\n");
+}
+
+TEST(SeqCacheIngest, MostlyShortPairsCutTheUnsplitReadsToOneBase) {
+    Project p;
+    SffImage image;
+    std::vector<SffRead> reads = {sffRead("s1", bases(30, 95) + LINKER + bases(30, 96)), sffRead("u1", bases(90, 97))};
+    writeFile(p.file("reads.sff"), image.build(reads));
+    std::unique_ptr<InputFile> in(sffInput(p.file("reads.sff")));
+    in->pairedEnd = true;
+    in->library = "lib9";
+    SeqCache store(p.context.get(), false);
+    store.addFlowset(in.get());
+    expectRecords(store, {{30, 1, 0, 75}, {30, 2, 0, 75}, {1, 0, 0, 1}});
+    SeqFile* f = store.sfmList[0];
+    EXPECT_EQ(f->numShortSeqs, 2);
+    EXPECT_EQ(f->numKeptSeqs, 0);
+    EXPECT_EQ(f->numKeptBases, 0u);
+    EXPECT_EQ(store.pairInfo->libraries.at(0).name, "lib9");
+}
+
+// Reads that start with the file's MID lose it; reads without it leave no
+// trace at all.
+TEST(SeqCacheIngest, MidFilterCutsTheMidAndDropsOtherReads) {
+    SeqUtil::doStaticInit();
+    MIDInfo mid;
+    mid.name = mid.origName = "M1";
+    mid.seq = "ACGTTGCAAC";
+    mid.numErrors = 2;
+    const std::string insert = bases(70, 99);
+    for (bool sff : {true, false}) {
+        SCOPED_TRACE(sff ? "SFF" : "FASTA");
+        Project p;
+        std::unique_ptr<InputFile> in;
+        if (sff) {
+            SffImage image;
+            writeFile(p.file("reads.sff"),
+                      image.build({sffRead("m1", mid.seq + insert), sffRead("x1", "GGGGGGGGGG" + insert)}));
+            in.reset(sffInput(p.file("reads.sff")));
+        } else {
+            writeFile(p.file("reads.fna"), fastaText({{"m1", mid.seq + insert}, {"x1", "GGGGGGGGGG" + insert}}));
+            in.reset(new InputFile(false, p.file("reads.fna"), InputFile::FASTA_FILE, InputFile::STANDARD_SCORES,
+                                   InputFile::GENERAL_ACCNO, false));
+        }
+        in->setMIDList("", {mid});
+        in->hasMIDs = true;
+        SeqCache store(p.context.get(), false);
+        store.openTrimFile(true);
+        if (sff)
+            store.addFlowset(in.get());
+        else
+            store.addFastaFile(in.get());
+        store.closeTrimFile();
+        expectRecords(store, {{70, 0, 0, 11}});
+        EXPECT_EQ(storedBases(store, 0), insert);
+        EXPECT_EQ(store.sfmList[0]->numSeqs, 1);
+        // SFF counts the bases left after the MID, FASTA the bases it examined.
+        EXPECT_EQ(store.sfmList[0]->numBases, sff ? 70u : 80u);
+        const std::string status = readFile(p.file("QelTrimStatus.txt"));
+        EXPECT_NE(status.find("m1\t11-80\t70\t1-80\t80\t80\n"), std::string::npos) << status;
+        EXPECT_EQ(status.find("x1"), std::string::npos);
+        EXPECT_EQ(p.log.str().rfind(sff ? "Indexing/Filtering reads.sff...\n" : "Indexing/Filtering reads.fna...\n", 0),
+                  0u);
+    }
+}
+
 TEST(SeqCacheIngest, FastaWithQualitiesStoresReadsOfFiftyBasesOrMore) {
     Project p;
     std::string a = bases(60, 21), b = bases(49, 22), c = bases(50, 23);
@@ -296,6 +403,68 @@ TEST(SeqCacheIngest, SraFastqPairsShareTheRunLibrary) {
     EXPECT_EQ(store.pairInfo->libraries[0].name, "SRR000001");
     EXPECT_EQ(store.sfmList[0]->libraryId, 0);
     EXPECT_EQ(store.sfmList[1]->libraryId, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace storetest;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+std::string joined(int n, const char* value) {
+    std::string out;
+    for (int i = 0; i < n; i++) out += std::string(i ? " " : "") + value;
+    return out;
+}
+
+TEST(SeqCacheTrimFiles, TrimmedReadFilesHoldSixtyValuesPerLine) {
+    Project p;
+    p.context->writeTrimmedReads = true;
+    SeqCache store(p.context.get(), false);
+    store.openTrimFile(true);
+    const std::string b61 = bases(61, 70);
+    std::vector<unsigned char> q61(61, 31);
+    store.writeTrimmedRead("r1", b61.c_str(), q61.data(), "L1", "T1", "F", 61);
+    store.writeTrimmedRead("r2", b61.c_str(), nullptr, "L1", "T1", "", 60);
+    store.writeReadToTrimFile("r3", 160, std::make_pair(5, 150), std::make_pair(130, 12));
+    store.writeReadToTrimFile("r4", 40, std::make_pair(1, 40), std::make_pair(7, 0));
+    store.closeTrimFile();
+    store.writeReadToTrimFile("dropped", 1, std::make_pair(1, 1), std::make_pair(1, 1));
+
+    EXPECT_EQ(readFile(p.file("QelTrimmedReads.fna")), ">r1 length=61 library=L1 template=T1 dir=F\n" +
+                                                          b61.substr(0, 60) + "\n" + b61.substr(60) + "\n" +
+                                                          ">r2 length=60\n" + b61.substr(0, 60) + "\n");
+    EXPECT_EQ(readFile(p.file("QelTrimmedReads.qual")), ">r1 length=61 library=L1 template=T1 dir=F\n" +
+                                                           joined(60, "31") + "\n31\n>r2 length=60\n" +
+                                                           joined(60, "20") + "\n");
+    const std::string status = readFile(p.file("QelTrimStatus.txt"));
+    EXPECT_NE(status.find("r3\t12-130\t119\t5-150\t146\t160\n"), std::string::npos);
+    EXPECT_NE(status.find("r4\t7-0\t-6\t1-40\t40\t40\n"), std::string::npos);
+    EXPECT_EQ(status.find("dropped"), std::string::npos);
+
+    // Reopened for appending: no second header.
+    store.openTrimFile(false);
+    store.closeTrimFile();
+    EXPECT_EQ(readFile(p.file("QelTrimStatus.txt")), status);
+}
+
+TEST(SeqCacheTrimFiles, IngestWritesTrimmedPairsWithTheirAnnotations) {
+    Project p;
+    p.context->writeTrimmedReads = true;
+    const std::string f = bases(60, 81);
+    writeFile(p.file("pairs.fna"), ">f1 template=t1 library=L1 dir=F\n" + f + "\n>u\n" + f + "\n");
+    std::unique_ptr<InputFile> in(new InputFile(false, p.file("pairs.fna"), InputFile::FASTA_FILE,
+                                                InputFile::STANDARD_SCORES, InputFile::GENERAL_ACCNO, false));
+    SeqCache store(p.context.get(), false);
+    store.openTrimFile(true);
+    store.addFastaFile(in.get());
+    store.closeTrimFile();
+    const std::string fasta = readFile(p.file("QelTrimmedReads.fna"));
+    EXPECT_EQ(fasta.find(">f1 length=60 library=L1 template=t1 dir=F\n"), 0u);
+    // An unpaired read has no direction, so no annotations.
+    EXPECT_NE(fasta.find(">u length=60\n"), std::string::npos);
 }
 
 }  // namespace

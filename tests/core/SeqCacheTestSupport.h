@@ -154,7 +154,7 @@ inline std::string accno(SeqCache& store, int id) {
     return a ? a : "";
 }
 
-inline std::string revcomp(const std::string& s) {
+inline std::string reverseComplementOf(const std::string& s) {
     std::string r(s.rbegin(), s.rend());
     for (char& c : r) c = c == 'A' ? 'T' : c == 'C' ? 'G' : c == 'G' ? 'C' : c == 'T' ? 'A' : c;
     return r;

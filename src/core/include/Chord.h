@@ -29,6 +29,8 @@ struct TagChordNode {
     TagChordNode* next = nullptr;
     TagChordNode* seqNext = nullptr;
     int reserved[3] = {0, 0, 0};
+
+    TagChordNode* getSeqNext() const { return seqNext; }
 };
 
 class ChordUtils {
@@ -140,7 +142,42 @@ public:
 
     // Node list.
     void updateList(ChordNodePtr cn);
+    // Lays a node into the chord from its aligned text (one character per
+    // column of its span); identical means the text equals the columns.
+    void addToList(ChordNodePtr cn, const stringbuffer& aligned, bool identical);
     void removeFromList(ChordNodePtr cn, bool updateCounts);
+    // Appends the node's characters, left to right, gaps only when asked.
+    void getNodeSequence(ChordNodePtr cn, stringbuffer& out, bool withGaps) const;
+    // Writes the node's characters at their column positions of `news`.
+    void fillNodeSequence(ChordNodePtr cn, stringbuffer& news) const;
+    bool checkNode(ChordNodePtr) const { return true; }
+    void addToTagList(TagChordNode* tn);
+    void removeFromTagList(TagChordNode* tn);
+    void mergeTagNodes(TagChordNode* tn, TagChordNode* next);
+
+    // Node editing.
+    bool canMergeNodes(ChordNodePtr cn1, ChordNodePtr cn2) const;
+    void mergeNodes(ChordNodePtr cn1, ChordNodePtr cn2, bool deleteSecond);
+    ChordNodePtr splitNode(ChordNodePtr cn, int col, bool* ok);
+    void trimNode(ChordNodePtr cn);
+    bool resetNodeSequence(ChordNodePtr cn, const stringbuffer& text, bool chordWide, int newOffset);
+
+    // Column statistics and consensus.
+    void getColDepth(std::vector<int>& depths) const;
+    void getColAllCharDepth(std::vector<int>& depths) const;
+    void getColCharPcts(std::vector<int>& pcts) const;
+    void fillColAllCharPcts(std::vector<std::vector<int> >& pcts) const;
+    void markColAllCharPcts(int start, int end, std::vector<char>& present, std::vector<char>& repeated,
+                            std::vector<char>& frequent) const;
+    void getConsList(std::vector<std::pair<int, char> >& cons) const;
+    void getConsensus(stringbuffer& out, int start, int count, bool withSpaces, bool lowerSpaces) const;
+    // Whether the column counts as a consensus column (else as a space).
+    bool isConsensusCol(int col) const;
+
+    // Trimming and flipping.
+    void trim();
+    void trimGaps();
+    void flip();
 
     // End edges.
     void addEdge(ChordEdgePtr edge, int dir);
@@ -170,6 +207,11 @@ private:
     // Counts a node's span and differences in (+1) or out (-1).
     void _countNode(ChordNodePtr cn, int sign);
     void _countNodeDiffs(ChordNodePtr cn, int sign);
+    // The node's character at a column of its span.
+    char _nodeChar(ChordNodePtr cn, int col) const;
+    // Per base code, how many nodes have a base difference at the column.
+    void _countDiffBases(int col, int counts[8]) const;
+    bool _trimNeeded() const;
     // The edge-list link of `edge` that belongs to this chord's end `dir`.
     int _linkIndex(ChordEdgePtr edge, int dir) const;
 
@@ -196,3 +238,24 @@ private:
 };
 
 typedef Chord::DiffCntPtr ChordDiffCntPtr;
+
+// Walks the gap columns of a node: columns where it has a '-' difference,
+// and space columns where it has no difference.
+class ChordCNSpaceIter {
+public:
+    ChordCNSpaceIter(const Chord* chord, ChordNodePtr cn);
+    ChordCNSpaceIter& operator++();
+    int getCol() const { return col; }
+    int getEndCol() const { return endCol; }
+    bool atEnd() const { return col == endCol; }
+
+private:
+    void _position();
+
+    const Chord* chord;
+    ChordNodePtr cn;
+    int startCol;
+    int col;
+    int endCol;
+    ChordNodeDiffIter diffIter;
+};

@@ -107,6 +107,9 @@ public:
     std::set<std::string> accnoExcludeSet;
 
     SequenceAnnotator* annotator = nullptr;  // owned
+    // Variant and structural-variant report lines carry their extra count
+    // columns; no configuration key sets it.
+    bool extendedReportColumns = false;
     Logger* logger = nullptr;                // not owned
 
     std::string bamPath;

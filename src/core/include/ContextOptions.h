@@ -76,6 +76,9 @@ struct ContextOptions {
     // The read store adds a SeqId column to the trim status unless all are set.
     bool outputSelection[6] = {true, true, true, true, true, true};
     bool skipDuplicateMarking = false;
+    // Most reads an alignment keeps over any column besides its first row;
+    // 0: no limit. No configuration key sets it.
+    int maxAlignmentDepth = 0;
     bool forceShortReads = false;
     bool vectorTrimOption = false;
     bool mallocInfoEnabled = false;

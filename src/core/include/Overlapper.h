@@ -19,11 +19,13 @@
 #include "stringbuffer.h"
 
 class ChimeraGraph;
+class ChimeraMgr;
 class ChordMatrix;
 class Context;
 class DiffUtil;
 class Logger;
 class SeqCache;
+class StitchAligner;
 class Timer;
 
 // A run of consecutive hits of one strand's sorted hit list.
@@ -37,6 +39,11 @@ bool sortHitsFn(const Hit* a, const Hit* b);
 bool newSortHitsFn(const Hit* a, const Hit* b);
 bool sortWindowsFn(const HitWindow& a, const HitWindow& b);
 bool asmSortWindowsFn(const HitWindow& a, const HitWindow& b);
+// Orders of a query's alignments in the repair stages; null sorts last.
+bool sortOvlpsLenFn(const DiffAlign* a, const DiffAlign* b);  // query start up, then query end down
+bool sortOvlpsScoreFn(const DiffAlign* a, const DiffAlign* b);  // score down
+bool sortOverlapsAbsQSasc(const DiffAlign* a, const DiffAlign* b);
+bool sortOverlapsAbsQEdesc(const DiffAlign* a, const DiffAlign* b);
 
 class Overlapper {
 public:
@@ -86,7 +93,15 @@ public:
 
     // --- Repair stages of the mapping and assembly modes.
     bool asmDoExtensions(std::vector<DiffAlign*>& overlaps, std::vector<DiffAlign*>& selfs);
+    bool addToSelfOverlaps(DiffAlign* align, int queryLen);
+    void addToNewFalseList(std::vector<FalseOverlap>& list, int start, int end, int diffs);
+    void ValidateBases(std::vector<std::vector<DiffAlign*> >& aligns);
     void adjustChimerasNew(std::vector<std::vector<DiffAlign*> >& overlapsOut);
+    void adjustChimeras(std::vector<std::vector<DiffAlign*> >& overlapsOut);
+    void stitchSplits(std::vector<std::vector<DiffAlign*> >& overlapsOut, SeqRegions& regionSet);
+    bool isFalseRepeat(const DiffAlign* a, const DiffAlign* b);
+    void exonBoundaryCorrection(std::vector<std::vector<DiffAlign*> >& groups);
+    void markRepeatException(std::vector<std::vector<DiffAlign*> >& groups);
 
     // Borrowed and caller-set.
     std::vector<SeedTable*> seedTableList;
@@ -150,6 +165,8 @@ public:
     DiffAlignBuffer diffAlignBuffer;
     DiffUtil* diffUtil;
     ChimeraGraph* chimeraGraph;
+    StitchAligner* stitchAligner = nullptr;  // mapping flag only
+    ChimeraMgr* chimeraMgr = nullptr;        // mapping flag only
 
 private:
     void _resetQuery(int id, const stringbuffer& query, Timer* queryTimer);
@@ -164,4 +181,10 @@ private:
     // The region set of the current query, kept for its buffers.
     SeqRegions regions;
     std::vector<int> windowCounts;  // scratch of the repeat cutoff
+    // Kept per overlapper rather than per process, so that two overlappers
+    // never share them: the query last announced in the self log (itself one
+    // file per process, written under a lock), and the empty region set of
+    // the assembly and repair drivers.
+    int selfLogQueryId = -1;
+    SeqRegions emptyRegions;
 };

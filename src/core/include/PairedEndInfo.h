@@ -73,6 +73,12 @@ public:
     void clearLibraryDistances();
     void printDist(FILE* out) const;
 
+    // The library file (PairedEndInfoFile.cpp): writeMetadata creates or
+    // truncates it; readMetadata appends its libraries and templates and
+    // does nothing when the file cannot be opened.
+    void writeMetadata(std::string path);
+    void readMetadata(std::string path);
+
     std::vector<PairedEndLibrary> libraries;
     std::vector<PairedEndTemplate> templates;
     std::vector<PairedEndLogLibrary> logLibraries;
@@ -82,4 +88,6 @@ public:
 
 private:
     void _updateLinearStats(PairedEndLibrary& lib);
+    int32_t _readLibraryLine(const char* line);
+    void _readTemplateLine(const char* line, int32_t library);
 };

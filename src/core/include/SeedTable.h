@@ -152,12 +152,17 @@ public:
     const std::vector<uint64_t>& getSeqOffsets() const { return seqEnds; }
 
     // Entry access.
-    uint64_t _getSeed(uint64_t i) const;
-    void _setSeed(uint64_t i, uint64_t key);
-    int _getSeqId(uint64_t i) const;
-    void _setSeqId(uint64_t i, int id);
-    int _getSeqPos(uint64_t i) const;
-    void _setSeqPos(uint64_t i, int pos);
+    uint64_t _getSeed(uint64_t i) const {
+        return keyWidth == 4 ? ((const uint32_t*)keys)[i] : ((const uint64_t*)keys)[i];
+    }
+    void _setSeed(uint64_t i, uint64_t key) {
+        if (keyWidth == 4) ((uint32_t*)keys)[i] = (uint32_t)key;
+        else ((uint64_t*)keys)[i] = key;
+    }
+    int _getSeqId(uint64_t i) const { return _getNarrow(ids, idWidth, i); }
+    void _setSeqId(uint64_t i, int id) { _setNarrow(ids, idWidth, i, id); }
+    int _getSeqPos(uint64_t i) const { return _getNarrow(positions, posWidth, i); }
+    void _setSeqPos(uint64_t i, int pos) { _setNarrow(positions, posWidth, i, pos); }
     void _swapSeed(uint64_t i, uint64_t j);
     void _swapSeqId(uint64_t i, uint64_t j);
     void _swapSeqPos(uint64_t i, uint64_t j);
@@ -167,6 +172,21 @@ public:
     uint64_t getIndexEntry(int bucket) const { return index[bucket]; }
 
 private:
+    // Ids and positions: unsigned in 1 or 2 bytes, signed in 4.
+    static int _getNarrow(const void* a, int width, uint64_t i) {
+        switch (width) {
+            case 1: return ((const uint8_t*)a)[i];
+            case 2: return ((const uint16_t*)a)[i];
+            default: return ((const int32_t*)a)[i];
+        }
+    }
+    static void _setNarrow(void* a, int width, uint64_t i, int v) {
+        switch (width) {
+            case 1: ((uint8_t*)a)[i] = (uint8_t)v; break;
+            case 2: ((uint16_t*)a)[i] = (uint16_t)v; break;
+            default: ((int32_t*)a)[i] = v; break;
+        }
+    }
     void _init(int numSeqs, int maxSeqLen);
     void _setWidths(int numSeqs, int maxSeqLen);
     void _keepRuns(bool (*keep)(uint64_t runLength, int limit), int limit);

@@ -136,6 +136,10 @@ public:
     int getMinTruePairLogThresh(int seqId);
     int getMaxTruePairLogThresh(int seqId);
     int getMaxPairThreshold() const;
+    // Puts the best-scoring read (by its differences from the chords) first
+    // among each template's forward reads and among its reverse reads;
+    // returns the number of templates.
+    int adjustPairSeqs(ChordMatrix* matrix);
     uint64_t getNumBases() const;
     int getNumFullReads() const;
     int getNumPairs() const;
@@ -177,7 +181,26 @@ public:
     // A trimming database: every entry unchanged, as a reference record.
     void addVectorDatabaseFile(InputFile* input);
     // A project reference file; seq and text are the caller's, reused.
+    // Each reference is also laid into matrix unless it is null.
     void addFastaFile(InputFile* input, ChordMatrix* matrix, Sequence* seq, stringbuffer* text);
+
+    // ---- Removing read files (SeqCacheRemoval.cpp) ----
+    // Drops the reads of the files at these positions of sfmList and
+    // renumbers the rest; seqIdMap receives old id -> (new id, kept). A
+    // file that does not exist or holds reference sequences is refused
+    // with a message, and nothing changes (false). matrix (may be null)
+    // follows the new numbering.
+    bool removeFlowsets(std::vector<int>& fileIndexes, ChordMatrix* matrix,
+                        std::map<int, std::pair<int, bool>>& seqIdMap);
+
+    // ---- Output read lists (SeqCacheOutputLists.cpp) ----
+    void resetOutputSeqList(bool on);
+    void addToOutputSeqList(int seqId);
+    void readOutputSeqList(bool wantBases, bool wantQuals, bool wantFlows, bool fromFiles);
+    void addToSequentialOutputList(int list, int seqId);
+    void readOutputSeqListSequential(int list);
+    void readOutputSeqListSequential(int list, const std::string& path, const std::vector<int>& ids);
+    void printSequentialIdList();
 
     // ---- Descriptions, renaming and input lookup (SeqCacheNames.cpp) ----
     // Lines "old<TAB>new[<TAB>description]"; throws std::ios_base::failure
@@ -250,8 +273,6 @@ private:
     void _trimSffRead(IngestRun& run, int n, int& left, int& right);
     std::pair<int, int> _vectorTrim(const char* bases, int left, int windowEnd, bool paired, int rightEnd,
                                     stringbuffer& window);
-    std::pair<int, int> _parsePairTags(SeqFile* file, const char* bases, int len, stringbuffer& leftTag,
-                                       stringbuffer& rightTag);
     void _sffSingleRead(IngestRun& run, const SffReadInfo& r, int left, int right, stringbuffer& window);
     void _splitSffRead(IngestRun& run, const SffReadInfo& r, int left, int right, stringbuffer& leftTag,
                        stringbuffer& rightTag, stringbuffer& window);
@@ -268,6 +289,11 @@ private:
     void _checkFileRoom(InputFile* input) const;
     void _markRead(int seqId);
     void _learnReferenceKind(int seqId, const Sequence* seq, const stringbuffer& descLine);
+    void _decodeListedRead(int seqId, bool wantBases, bool wantQuals, bool wantFlows, unsigned char* pagebuf,
+                           bool lastFlag, bool storeStart);
+    uint64_t _sioRecordLength(int seqId);
+    std::string _annotatedDescription(int seqId, unsigned length);
+    void _readSioRecords(FILE* fp, const std::vector<int>& ids, bool storeStart, bool zeroAfter);
     // Input files that a loaded state names but the project does not hold.
     std::vector<std::shared_ptr<InputFile>> stateInputFiles;
 

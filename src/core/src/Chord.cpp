@@ -63,7 +63,12 @@ Chord::Chord(int chordId, int length, const stringbuffer& colCh, const std::vect
     _init(chordId, assembly);
     chordLength = (uint16_t)length;
     setColumns(colCh, spaceCols);
-    if (isAssembly) initializeColInfoArrays();
+    if (isAssembly) {
+        initializeColInfoArrays();
+        // Nodes may be counted in before any recount: the arrays must cover
+        // every column from the start.
+        if (chordLength > 32) resetColArray(MAX_CHORD_LEN, 1);
+    }
 }
 
 Chord::Chord(bool assembly) {

@@ -50,6 +50,7 @@ void ChordCache::_addPage(int pageNum) {
 }
 
 int ChordCache::addChord(Chord* chord) {
+    const int job = lockingId();  // before the lock: a first use may take the per-thread list's lock
     std::lock_guard<ThreadMutex> guard(mutex);
     const int id = numChords.load(std::memory_order_relaxed);
     const int pageNum = id / PAGE_SIZE;
@@ -58,7 +59,7 @@ int ChordCache::addChord(Chord* chord) {
     if (chord) chord->setId(id);
     // Publishes the entry to lock-free readers of the id count.
     numChords.store(id + 1, std::memory_order_release);
-    if (lockingId() != INTNULL) addChordLock(id);
+    if (job != INTNULL) addChordLock(id);
     return id;
 }
 

@@ -110,6 +110,7 @@ void Chord::_setColDepthSize(int size) {
 }
 
 int Chord::_getCounter(const void* array, int col) const {
+    SAFE_ASSERT(col >= 0 && col < _colDepthColumns());
     switch (colDepthType) {
     case 1: return static_cast<const uint8_t*>(array)[col];
     case 2: return static_cast<const uint16_t*>(array)[col];
@@ -162,6 +163,7 @@ void Chord::resetColArray(int newsize, int newtype) {
 void Chord::_changeCounter(bool depth, int col, int delta) {
     const int v = (depth ? getColDepthCount(col) : getColDiffCount(col)) + delta;
     if (!colDepthType) return;
+    SAFE_ASSERT(col >= 0 && col < _colDepthColumns());
     if (v > 65535 && colDepthType <= 2)
         resetColArray(_colDepthColumns(), 3);
     else if (v > 255 && colDepthType == 1)

@@ -4,12 +4,15 @@
 #include <cstring>
 
 #include "ChimeraGraph.h"
+#include "ChimeraMgr.h"
+#include "ChordMatrix.h"
 #include "Context.h"
 #include "DiffUtil.h"
 #include "Failure.h"
 #include "Logger.h"
 #include "SeqCache.h"
 #include "SeqUtil.h"
+#include "StitchAligner.h"
 #include "Timer.h"
 
 namespace {
@@ -60,12 +63,18 @@ Overlapper::Overlapper(SeedTable* table)
       curHits(&fwdHits),
       curWindows(&fwdWindows) {
     seedTableList.push_back(table);
-    if (table->isMapping()) chimeraGraph = new ChimeraGraph();
+    if (table->isMapping()) {
+        chimeraGraph = new ChimeraGraph();
+        stitchAligner = new StitchAligner(0, 0.0);
+        chimeraMgr = new ChimeraMgr(0, 0.0);
+    }
 }
 
 Overlapper::~Overlapper() {
     // The graph writes its weighting file back as it goes.
     delete chimeraGraph;
+    delete chimeraMgr;
+    delete stitchAligner;
     delete diffUtil;
     delete[] fwdHitPool;
     delete[] revHitPool;
@@ -84,6 +93,13 @@ void Overlapper::setThresholds(SeedTable* table) {
     useExonModel = isCdna && mappingProject && opt.referenceMode != ContextOptions::REFERENCE_AUTO;
     isCdnaReference = opt.referenceMode == ContextOptions::REFERENCE_CDNA;
 
+    if (chimeraMgr) {
+        chimeraMgr->context = const_cast<Context*>(ctx);
+        if (useExonModel && !isCdnaReference && ctx) {
+            chimeraMgr->annotator = ctx->annotator;
+            chimeraMgr->exonMode = true;
+        }
+    }
     if (chimeraGraph && !chimeraGraph->isInitialized())
         chimeraGraph->init(ctx ? ctx->chimericWeightingPath : std::string(), useExonModel, isCdnaReference);
 
@@ -99,6 +115,10 @@ void Overlapper::setThresholds(SeedTable* table) {
     seedHitLimit = (int)((float)opt.overlapSeedHitLimit * limitScale);
     hitPositionLimit = (int)((float)opt.overlapHitPositionLimit * limitScale);
 
+    if (mode == 0 && isMapping && stitchAligner && chimeraMgr) {
+        stitchAligner->minKeptLength = chimeraMgr->minKeptLength = minLengthIsPercent ? 40 : minMatchLength;
+        stitchAligner->minKeptIdentity = chimeraMgr->minKeptIdentity = minMatchIdentity;
+    }
     if (mode != 0) {
         // The trimming databases have thresholds of their own.
         isMapping = true;
@@ -167,6 +187,9 @@ bool Overlapper::findOverlaps(ChordMatrix* chordMatrix, SeqCache* seqCache, int 
                               std::vector<std::vector<DiffAlign*> >& overlapsOut, Timer* queryTimer) {
     if (!(sQuery.getLen() > 0)) safeAssert("sQuery.size() > 0", __FILE__, __LINE__, __PRETTY_FUNCTION__);
     if (!(!overlapsOut.size())) safeAssert("!overlapsOut.size()", __FILE__, __LINE__, __PRETTY_FUNCTION__);
+    // Subject bases and query names from the chord graph need the chord
+    // matrix, which this library does not hold yet.
+    if (chordMatrix) fatal("Error:  Overlaps against the chord graph are not available.\n");
     const int foundBefore = foundCount;
     _resetQuery(id, sQuery, queryTimer);
     SAFE_ASSERT(seedTableList.size() == 1);
@@ -183,9 +206,7 @@ bool Overlapper::findOverlaps(ChordMatrix* chordMatrix, SeqCache* seqCache, int 
     if (!useSeqBasesFlag) {
         GetSeqRegions(regions);
         if (seqCache) seqCache->fillSeqRegionsFromSeqBases(regions);
-        // Filling from the chord graph needs the chord matrix, which this
-        // library does not hold yet.
-        if (chordMatrix) fatal("Error:  Subject windows cannot be filled from the chord graph.\n");
+        if (chordMatrix) chordMatrix->fillSeqRegions(regions);
         if (seqCache) seqCache->fillSeqRegionsFromSeqObj(regions);
         if (!seqCache && !chordMatrix) fatal("Error: Unable to fill sequences during init phase for trimming.\n");
     }
@@ -200,6 +221,7 @@ bool Overlapper::findOverlaps(int id, const stringbuffer& sQuery, Timer* queryTi
     _resetQuery(id, sQuery, queryTimer);
     accession.clear();
     if (accno) accession.append(accno, (int)strlen(accno));
+    if (chimeraMgr) chimeraMgr->accno = accession.c_str();
     SAFE_ASSERT(seedTableList.size() == 1);
     SeedTable* table = seedTableList[0];
     const int len = sQuery.getLen();

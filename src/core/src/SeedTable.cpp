@@ -173,29 +173,7 @@ void SeedTable::clear() {
 
 // --- Entry access.
 
-uint64_t SeedTable::_getSeed(uint64_t i) const {
-    return keyWidth == 4 ? ((const uint32_t*)keys)[i] : ((const uint64_t*)keys)[i];
-}
-void SeedTable::_setSeed(uint64_t i, uint64_t key) {
-    if (keyWidth == 4) ((uint32_t*)keys)[i] = (uint32_t)key;
-    else ((uint64_t*)keys)[i] = key;
-}
-
 namespace {
-int getNarrow(const void* a, int width, uint64_t i) {
-    switch (width) {
-        case 1: return ((const uint8_t*)a)[i];
-        case 2: return ((const uint16_t*)a)[i];
-        default: return ((const int32_t*)a)[i];
-    }
-}
-void setNarrow(void* a, int width, uint64_t i, int v) {
-    switch (width) {
-        case 1: ((uint8_t*)a)[i] = (uint8_t)v; break;
-        case 2: ((uint16_t*)a)[i] = (uint16_t)v; break;
-        default: ((int32_t*)a)[i] = v; break;
-    }
-}
 template <class T>
 void swapAt(void* a, uint64_t i, uint64_t j) {
     std::swap(((T*)a)[i], ((T*)a)[j]);
@@ -211,10 +189,6 @@ void swapNarrow(void* a, int width, uint64_t i, uint64_t j) {
 bool fits(int width, int v) { return width == 4 || (v >= 0 && v < (1 << (8 * width))); }
 }  // namespace
 
-int SeedTable::_getSeqId(uint64_t i) const { return getNarrow(ids, idWidth, i); }
-void SeedTable::_setSeqId(uint64_t i, int id) { setNarrow(ids, idWidth, i, id); }
-int SeedTable::_getSeqPos(uint64_t i) const { return getNarrow(positions, posWidth, i); }
-void SeedTable::_setSeqPos(uint64_t i, int pos) { setNarrow(positions, posWidth, i, pos); }
 void SeedTable::_swapSeed(uint64_t i, uint64_t j) { swapNarrow(keys, keyWidth, i, j); }
 void SeedTable::_swapSeqId(uint64_t i, uint64_t j) { swapNarrow(ids, idWidth, i, j); }
 void SeedTable::_swapSeqPos(uint64_t i, uint64_t j) { swapNarrow(positions, posWidth, i, j); }

@@ -58,12 +58,6 @@ uint64_t fileSizeOf(FILE* fp) {
     return (uint64_t)st.st_size;
 }
 
-// PENDING-TRIM: trimmer steps not in this build yet keep the read unchanged.
-std::pair<int, int> pendingVectorTrim(SeqTrim*, int, const stringbuffer& bases, bool, int) {
-    return std::make_pair(1, std::max(bases.getLen(), 1));
-}
-int pendingIlluminaPrimerTrim(SeqTrim*, const char*, int, int right) { return right; }
-
 }  // namespace
 
 // What one ingest call keeps while it walks its file.
@@ -139,7 +133,7 @@ void SeqCache::_beginIngest(IngestRun& run, InputFile* input, bool rescoreSwitch
 }
 
 void SeqCache::_endIngest(IngestRun& run) {
-    if (context->primerWarning && run.assembly) {}  // PENDING-TRIM: doPrimerWarning
+    if (context->primerWarning && run.assembly) seqTrim->doPrimerWarning(this, run.firstId, getNumSequences());
     sfmList.push_back(run.file);
     readStatus.resize(scmList.size(), 0);
 }
@@ -309,7 +303,8 @@ void SeqCache::addFlowset(InputFile* input) {
         }
     }
 
-    sf->endOffset = indexOffset;
+    // Without an index the reads end with the file, as a reload computes it.
+    sf->endOffset = indexOffset != 0 ? indexOffset : fileSize;
     if (run.paired) {
         pairInfo->libraries[(size_t)sf->libraryId].numPairs += sf->numPairedSeqs;
         _log("\r  -> %d reads, %s bases, %d paired reads.\n", sf->numSeqs, uint64tos(sf->numBases).c_str(),
@@ -325,7 +320,6 @@ void SeqCache::_trimSffRead(IngestRun& run, int n, int& left, int& right) {
     if (run.rescore)
         qualRescoreRead(run.file->numFlows, n, scratchBases, (unsigned char*)scratchQuals, scratchFlowgram,
                         scratchFlowIndex);
-    if (!seqTrim) return;  // PENDING-TRIM
     right = seqTrim->doDroopTrimming(scratchBases, scratchFlowIndex, left + 1, right + 1) - 1;
     if (context->autoTrimming) {
         right = seqTrim->doPrimerTrimming(scratchBases, left + 1, right + 1) - 1;
@@ -344,7 +338,7 @@ std::pair<int, int> SeqCache::_vectorTrim(const char* bases, int left, int windo
                                           stringbuffer& window) {
     window.clear();
     window.append(bases + left, windowEnd - left + 1);
-    std::pair<int, int> clipPts = pendingVectorTrim(seqTrim, getNumSequences(), window, paired, rightEnd);
+    std::pair<int, int> clipPts = seqTrim->doVectorTrimming(getNumSequences(), window, paired, rightEnd);
     SAFE_ASSERT(clipPts.first >= 0 && clipPts.second >= 0);
     return clipPts;
 }
@@ -386,7 +380,7 @@ void SeqCache::_splitSffRead(IngestRun& run, const SffReadInfo& r, int left, int
                              stringbuffer& rightTag, stringbuffer& window) {
     const std::string name(r.name, (size_t)r.nameLen);
     const unsigned char* quals = (const unsigned char*)scratchQuals;
-    std::pair<int, int> se = _parsePairTags(run.file, scratchBases + left, right - left + 1, leftTag, rightTag);
+    std::pair<int, int> se = run.file->parsePairTags(scratchBases + left, right - left + 1, leftTag, rightTag);
     if (se.first == -2) {
         _sffSingleRead(run, r, left, left, window);
         return;
@@ -399,7 +393,7 @@ void SeqCache::_splitSffRead(IngestRun& run, const SffReadInfo& r, int left, int
     int Ls = left, Le = left + leftTag.getLen() - 1;
     int Rs = left + se.second, Re = Rs + rightTag.getLen() - 1;
     if (leftTag.getLen() >= minReadLength) {
-        std::pair<int, int> ab = pendingVectorTrim(seqTrim, getNumSequences(), leftTag, true, -1);
+        std::pair<int, int> ab = seqTrim->doVectorTrimming(getNumSequences(), leftTag, true, -1);
         std::pair<int, int>& clipPts = ab;
         SAFE_ASSERT(clipPts.first >= 0 && clipPts.second >= 0);
         int E = Ls + ab.second - 1;
@@ -407,7 +401,7 @@ void SeqCache::_splitSffRead(IngestRun& run, const SffReadInfo& r, int left, int
         Le = std::max(Ls, std::min(E, Le));
     }
     if (rightTag.getLen() >= minReadLength) {
-        std::pair<int, int> ab = pendingVectorTrim(seqTrim, getNumSequences(), rightTag, true, -1);
+        std::pair<int, int> ab = seqTrim->doVectorTrimming(getNumSequences(), rightTag, true, -1);
         std::pair<int, int>& clipPts = ab;
         SAFE_ASSERT(clipPts.first >= 0 && clipPts.second >= 0);
         int E = Rs + ab.second - 1;
@@ -471,11 +465,6 @@ void SeqCache::_splitSffRead(IngestRun& run, const SffReadInfo& r, int left, int
 
     sf->numPairedSeqs++;
     if (leftLen < shortReadLength && rightLen < shortReadLength) run.shortPairs++;
-}
-
-// Linker search; not in this build yet: every read counts as holding none.
-std::pair<int, int> SeqCache::_parsePairTags(SeqFile*, const char*, int, stringbuffer&, stringbuffer&) {
-    return std::make_pair(-1, -1);
 }
 
 // Most pairs of this file are short halves: the file's unsplit reads are
@@ -557,14 +546,14 @@ void SeqCache::addFastaFile(InputFile* input) {
                 setClip(seq, left, right);
             }
             if (_accnoSetsInUse() && !_acceptAccno(seq.accno.getText())) continue;
-            if (hasQuals && context->autoTrimming && seqTrim) {  // PENDING-TRIM
+            if (hasQuals && context->autoTrimming) {
                 std::pair<int, int> clipPts = seqTrim->doQualityTrimming(&seq, 20);
                 SAFE_ASSERT(clipPts.first > 0 && clipPts.second > 0);
                 left = std::max(left, std::min(clipPts.first, clipPts.second));
                 right = std::min(clipPts.second, right);
                 setClip(seq, left, right);
             }
-            if (context->nScreenLimit != 0 && seqTrim) {  // PENDING-TRIM
+            if (context->nScreenLimit != 0) {
                 kept.clear();
                 seq.getSubstring(kept, 1, seq.length);
                 std::pair<int, int> ns = seqTrim->trimAndScreenNs(kept);
@@ -575,7 +564,7 @@ void SeqCache::addFastaFile(InputFile* input) {
             if (context->autoTrimming && fastq && accnoType != InputFile::SRA_QEL_ACCNO) {
                 raw.clear();
                 seq.bases.getSequence(raw, 0, seq.bases.getLength());
-                right = pendingIlluminaPrimerTrim(seqTrim, raw.getText(), left, right);
+                right = seqTrim->doIlluminaPrimerTrimming(raw.getText(), left, right);
                 int clipLeft = left, clipRight = right;
                 SAFE_ASSERT(clipLeft <= clipRight);
                 setClip(seq, left, right);
@@ -583,7 +572,7 @@ void SeqCache::addFastaFile(InputFile* input) {
             if (fastq && accnoType == InputFile::SRA_QEL_ACCNO && pairNo == ' ') {
                 kept.clear();
                 seq.getSubstring(kept, 1, seq.length);
-                if (_parsePairTags(sf, kept.getText(), kept.getLen(), leftTag, rightTag).first != -1) {
+                if (sf->parsePairTags(kept.getText(), kept.getLen(), leftTag, rightTag).first != -1) {
                     right = left;
                     setClip(seq, left, right);
                 }
@@ -593,7 +582,7 @@ void SeqCache::addFastaFile(InputFile* input) {
                 kept.clear();
                 seq.getSubstring(kept, 1, seq.length);
                 std::pair<int, int> clipPts =
-                    pendingVectorTrim(seqTrim, getNumSequences(), kept, countsPaired, -1);
+                    seqTrim->doVectorTrimming(getNumSequences(), kept, countsPaired, -1);
                 SAFE_ASSERT(clipPts.first > 0 && clipPts.second > 0);
                 int E = left + clipPts.second - 1;
                 left = std::max(left, std::min(E, left + clipPts.first - 1));

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "AnnotatedRegion.h"
 #include "Context.h"
 #include "InputFile.h"
 #include "SeqCache.h"
 #include "SeqFile.h"
 #include "Sequence.h"
+#include "SequenceAnnotator.h"
 #include "Util.h"
 
 void SeqCache::buildSeqRenameTable(const std::string& path) {
@@ -22,6 +24,7 @@ void SeqCache::buildSeqRenameTable(const std::string& path) {
     std::vector<std::string> fields;
     while (std::getline(in, line)) {
         if (line.empty()) continue;
+        fields.clear();
         split(line.c_str(), '\t', fields, false);
         if (fields.size() < 2) continue;
         RenameInfo& info = renameTable[fields[0]];
@@ -39,10 +42,9 @@ std::string SeqCache::getSequenceDescription(int seqId) {
     const bool hasRenamedDescription = ref && renamed != renameTable.end() && !renamed->second.description.empty();
 
     if (context->projectKind == Context::MAPPING_PROJECT && context->cDNAMode) {
-        // The annotated regions of the read are not in this build: only the
-        // rename table can give a description here.
         if (!context->annotator) return std::string();
-        return hasRenamedDescription ? renamed->second.description : std::string();
+        std::string description = _annotatedDescription(seqId, (unsigned)m.length);
+        return hasRenamedDescription ? renamed->second.description : description;
     }
     if (hasRenamedDescription) return renamed->second.description;
 
@@ -52,6 +54,15 @@ std::string SeqCache::getSequenceDescription(int seqId) {
     file->readSequence(seq.get(), seqId, (int)m.length, start, false, false, false, false, false, false, true,
                        nullptr, false);
     return seq->seqAnnot ? seq->seqAnnot->extraText : std::string();
+}
+
+// The gene annotation of the one annotated region that overlaps the read's
+// stored bases; empty when none or several do.
+std::string SeqCache::_annotatedDescription(int seqId, unsigned length) {
+    std::vector<AnnotatedRegion*> found;
+    const AnnotRegionList& list = *context->annotator->getAnnotatedSequence(seqId)->transcriptRegions;
+    if (!list.empty()) list.getOverlappingRegions(seqId, 1, length, found);
+    return found.size() == 1 ? found[0]->getGeneAnnotation(AnnotatedRegion::TX_DESCRIPTION) : std::string();
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ChordMatrix.h"
 #include "Context.h"
 #include "Failure.h"
 #include "FastaReader.h"
@@ -63,7 +64,6 @@ void SeqCache::addVectorDatabaseFile(InputFile* input) {
 }
 
 void SeqCache::addFastaFile(InputFile* input, ChordMatrix* matrix, Sequence* seq, stringbuffer* text) {
-    (void)matrix;  // the chord matrix does not exist yet in this build
     _checkFileRoom(input);
     _log("Reading reference file %s...\n", input->displayName.c_str());
     FastaReader reader(input, 0, 0);
@@ -103,7 +103,7 @@ void SeqCache::addFastaFile(InputFile* input, ChordMatrix* matrix, Sequence* seq
         }
         accnoSet.put(seqId, seq->accno.getText(), std::min(seq->accno.getLen(), MAX_ACCNO_LENGTH));
         setRefBases(seqId, length, text->getText(), false);
-        // The chord matrix would take the reference here (addRefSeq).
+        if (matrix) matrix->addRefSeq(seqId, text);
         _markRead(seqId);
         sf->numSeqs++;
         sf->numBases += (uint64_t)length;

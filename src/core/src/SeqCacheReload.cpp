@@ -78,7 +78,7 @@ void SeqCache::readAndUpdate(ChordMatrix* matrix, bool skipReads, bool versionCh
     const bool newReads = context->readFiles.size() > sfmList.size() - (size_t)numRefFiles;
     if (newReads) {
         if (!seqTrim->vectorDatabasePath.empty() || !seqTrim->screeningDatabasePath.empty()) {
-            // PENDING-TRIM: seqTrim->initVectorDatabase();
+            seqTrim->initVectorDatabase();
             screening = true;
         } else if (context->cDNAMode || context->tellarinMappingMode) {
             screening = true;

@@ -14,6 +14,7 @@
 #include "Context.h"
 #include "Failure.h"
 #include "InputFile.h"
+#include "ReplaceFile.h"
 #include "SeqCache.h"
 #include "SeqFile.h"
 #include "Util.h"
@@ -22,31 +23,16 @@ namespace {
 
 const char* const WRITE_FAILED = "Error:  Cannot write project state files.\n";
 
-// A temporary file in the directory of `path`; dies when it cannot be made.
+// A temporary file beside `path`; dies when it cannot be made.
 FILE* openTemp(const std::string& path, std::string& tempPath) {
-    std::string pattern = path + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) die("%s", WRITE_FAILED);
-    tempPath = name.data();
-    FILE* fp = fdopen(fd, "wb");
-    if (!fp) {
-        close(fd);
-        unlink(tempPath.c_str());
-        die("%s", WRITE_FAILED);
-    }
+    FILE* fp = openReplacement(path, tempPath);
+    if (!fp) die("%s", WRITE_FAILED);
     return fp;
 }
 
-// Flushes, closes and renames the temporary file over `path`.
+// Renames the complete temporary file over `path`; dies on any failure.
 void commitTemp(FILE* fp, const std::string& tempPath, const std::string& path) {
-    bool ok = fflush(fp) == 0 && !ferror(fp) && fsync(fileno(fp)) == 0;
-    ok = (fclose(fp) == 0) && ok;
-    if (!ok || rename(tempPath.c_str(), path.c_str()) != 0) {
-        unlink(tempPath.c_str());
-        die("%s", WRITE_FAILED);
-    }
+    if (!commitReplacement(fp, tempPath, path)) die("%s", WRITE_FAILED);
 }
 
 }  // namespace
@@ -85,7 +71,8 @@ void SeqCache::_writeReadList(const std::string& path) {
     for (int i = 0; i < numSeqs; i++) {
         const SeqCacheMetadata& m = scmList[(size_t)i];
         const int fileIdx = m.getFileIdx();
-        SeqFile* f = sfmList.at((size_t)fileIdx);
+        SAFE_ASSERT(fileIdx < (int)sfmList.size());
+        SeqFile* f = sfmList[(size_t)fileIdx];
         const bool qual = _hasQualEntries(f);
         writeuint2(fp, (unsigned short)fileIdx);
         writeuint8(fp, f->getFileByteOffset(i));
