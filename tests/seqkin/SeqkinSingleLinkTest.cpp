@@ -227,6 +227,25 @@ TEST(SeqkinSingleLink, OneCpuAndFourGiveTheSameBytes) {
     }
 }
 
+// With -real the seed stage only preselects pairs, so low -pct values still
+// cluster, on one CPU and on four alike.
+TEST(SeqkinSingleLink, RealWithLowPercentStillClusters) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("reads.fna"), fasta(familyReads(9, 60, 3, 400)));
+    for (const char* pct : {"50", "51", "53", "60"}) {
+        std::set<std::set<std::string> > groups[2];
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(std::string("-pct ") + pct + (run == 0 ? " -cpu 1" : " -cpu 4"));
+            auto r = seqkin({"-real", "-pct", pct, "-cpu", run == 0 ? "1" : "4", "-omembers", "m.tsv", "reads.fna"},
+                            dir.path());
+            ASSERT_EQ(r.status, 0) << r.err;
+            groups[run] = membership(readFile(dir.file("m.tsv")));
+            EXPECT_FALSE(groups[run].empty());
+        }
+        EXPECT_EQ(groups[0], groups[1]) << pct;
+    }
+}
+
 TEST(SeqkinSingleLink, FileLayoutsAndUnwritableOutputs) {
     TempDir dir;
     // Three families of 3, 2 and 2 identical reads and one lone read.

@@ -14,14 +14,15 @@ namespace {
 
 // A count of this many matching bases or fewer (shared seeds: the second
 // value) is too little evidence: the read never joins. With -real the seed
-// stage only preselects pairs for the edit distance, so a threshold of 0 or
-// less (-pct 50 or less) asks for one shared seed instead.
+// stage only preselects pairs for the edit distance, so its threshold is
+// used as it is, and one of 0 or less (-pct 50 or less) asks for one
+// shared seed.
 const int LOW_BASE_THRESHOLD = 9;
 const int LOW_SEED_THRESHOLD = 4;
 
 int seedStageThreshold(long long raw, int low, bool real) {
+    if (real) return raw > 0 ? (int)raw : 1;
     if (raw > low) return (int)raw;
-    if (real && raw <= 0) return 1;
     return JoinFinder::NEVER_JOINS;
 }
 
