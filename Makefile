@@ -1,14 +1,17 @@
 # Front door: make (build), make test, make test-sanitize, make demo, make bench.
 BUILD_DIR    ?= build
 SANITIZE_DIR ?= build-sanitize
+TSAN_DIR     ?= build-tsan
 JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
+# What examples/demo.sh runs, and the config beside it: all that `make demo`
+# builds. A program added to the demo is added here.
+DEMO_TARGETS ?= seqkin flowdump flowtrace flowset fastaset suite_config
 
-.PHONY: all build test test-sanitize demo bench install clean
+.PHONY: all configure build test test-sanitize test-tsan demo bench install clean
 
 all: build
 
-build:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
@@ -22,7 +25,23 @@ test-sanitize:
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
-demo: build
+# The tests that run threads, under ThreadSanitizer: the thread family, the
+# pooled handles and chord caches, and seqkin's join finders and
+# edit-distance pool (its tests run the seqkin binary with -cpu above 1).
+# Only these targets are built; any race report fails the run.
+TSAN_TESTS = test_core_ThreadTest test_core_ThreadMutexTest test_core_ThreadQueueTest test_core_threadstaticTest \
+             test_core_PtrTest test_core_ChordCacheTest test_core_ChordCountersTest test_core_ChordNodeTest \
+             test_seqkin_SeqkinSingleLinkTest test_seqkin_SeqkinCompleteLinkTest
+test-tsan:
+	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSAN=ON
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target seqkin $(TSAN_TESTS)
+	set -e; for t in $(TSAN_TESTS); do TSAN_OPTIONS=halt_on_error=1 $(TSAN_DIR)/bin/$$t --gtest_brief=1; done
+
+configure:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+
+demo: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(DEMO_TARGETS)
 	sh examples/demo.sh $(BUILD_DIR)
 
 bench: build
@@ -32,4 +51,4 @@ install: build
 	cmake --install $(BUILD_DIR) --prefix $(or $(PREFIX),/usr/local)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR)

@@ -11,16 +11,23 @@ export PATH
 work=$(mktemp -d "${TMPDIR:-/tmp}/flowsuite-demo.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-cp "$examples/reads.sff" "$examples/plain.sff" .
+cp "$examples/reads.sff" "$examples/plain.sff" "$examples/amplicons.fna" .
 
 step() {
     printf '\n== %s\n$ %s\n' "$1" "$2"
 }
 
-step "seqkin: reads of both files grouped by their first two bases, with the size histogram" "seqkin -exact -quiet -for 2 -ohist - -o - -omembers members.tsv reads.sff plain.sff"
-seqkin -exact -quiet -for 2 -ohist - -o - -omembers members.tsv reads.sff plain.sff
-echo "members.tsv begins:"
-head -n 3 members.tsv
+step "seqkin: amplicon reads clustered at 90 % identity (edit distance), on 2 threads" \
+    "seqkin -real -cpu 2 -quiet -o clusters.fna -omembers members.tsv -ostats stats.tsv amplicons.fna"
+seqkin -real -cpu 2 -quiet -o clusters.fna -omembers members.tsv -ostats stats.tsv amplicons.fna
+echo "clusters.fna, one representative per cluster (headers):"
+grep '>' clusters.fna
+echo "stats.tsv begins:"
+head -n 6 stats.tsv
+
+step "seqkin: reads of both SFF files grouped by their first two bases, with the size histogram" \
+    "seqkin -exact -quiet -for 2 -ohist - -o - reads.sff plain.sff"
+seqkin -exact -quiet -for 2 -ohist - -o - reads.sff plain.sff
 
 step "flowdump: accessions of every read" "flowdump -a reads.sff"
 flowdump -a reads.sff

@@ -93,8 +93,9 @@ int main(int argc, char** argv) {
     printf("  best of %d runs, load average %.1f\n", RUNS, load[0]);
     printf("  cat (copy)  %7.2f s  %8.1f MB/s  cpu %.2f s\n", cat.run.seconds, mb / cat.run.seconds,
            cat.cpuSeconds);
-    printf("  fastaset    %7.2f s  %8.1f MB/s  cpu %.2f s  peak RSS %ld MB  status %d\n", fs.run.seconds,
-           mb / fs.run.seconds, fs.cpuSeconds, fs.run.maxRssKb / 1024, fs.run.status);
+    printf("  fastaset    %7.2f s  %8.1f MB/s  %5.2f x cat  cpu %.2f s  peak RSS %ld MB  status %d\n",
+           fs.run.seconds, mb / fs.run.seconds, fs.run.seconds / cat.run.seconds, fs.cpuSeconds,
+           fs.run.maxRssKb / 1024, fs.run.status);
     if (system(("rm -rf '" + dir + "'").c_str()) != 0) return 1;
     return fs.run.status == 0 ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // bench_flowdump: dumps a generated SFF file of one million reads in every
-// view (output to /dev/null) and prints the input rate and peak memory; then
+// view (output to /dev/null) and prints the input rate, its ratio to cat
+// reading the same file and peak memory, each the best of a few runs; then
 // looks up reads by name through the index.
 //   bench_flowdump [reads] [flows]
 #include <sys/resource.h>
@@ -43,8 +44,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double mb = double(fileSize(sff)) / 1e6;
+    const int RUNS = 5;
     printf("input: %ld reads, %d flows, %.1f MB (generated in %.1f s)\n", reads, flows, mb, gen.seconds);
-    printf("%-24s %9s %10s %12s\n", "view", "seconds", "MB/s", "peak RSS kB");
+    printf("best of %d runs, load average %.1f\n", RUNS, bench::loadAverage());
+    Timing cat = bench::bestOf(RUNS, {"cat", sff}, "", "/dev/null");
+    printf("%-24s %9s %10s %8s %12s\n", "view", "seconds", "MB/s", "x cat", "peak RSS kB");
+    printf("%-24s %9.3f %10.1f %8.2f %12ld\n", "cat", cat.seconds, mb / cat.seconds, 1.0, cat.maxRssKb);
 
     const std::string flowdump = bin + "/flowdump";
     const struct {
@@ -61,10 +66,10 @@ int main(int argc, char** argv) {
         std::vector<std::string> args = {flowdump};
         args.insert(args.end(), v.options.begin(), v.options.end());
         args.push_back(v.fromStdin ? "-" : sff);
-        Timing t = runTimed(args, v.fromStdin ? sff : "", "/dev/null");
+        Timing t = bench::bestOf(RUNS, args, v.fromStdin ? sff : "", "/dev/null");
         if (t.status != 0) status = 1;
-        printf("%-24s %9.2f %10.1f %12ld%s\n", v.name, t.seconds, mb / t.seconds, t.maxRssKb,
-               t.status ? "  FAILED" : "");
+        printf("%-24s %9.3f %10.1f %8.2f %12ld%s\n", v.name, t.seconds, mb / t.seconds, t.seconds / cat.seconds,
+               t.maxRssKb, t.status ? "  FAILED" : "");
         fflush(stdout);
     }
 

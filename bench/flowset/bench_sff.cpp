@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     while (load.next(rec) == SFF_OK) {
         void* s = seqNew();
         seqSetAccno(s, rec.name().c_str());
-        seqSetBytes(s, int(rec.length()), rec.bytes.data());
+        seqSetBytes(s, int(rec.length()), rec.bytes);
         scAddSeq(sc, s);
     }
     t0 = std::chrono::steady_clock::now();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -49,6 +50,23 @@ inline Timing runTimed(const std::vector<std::string>& args, const std::string& 
     struct rusage ru;
     wait4(pid, &status, 0, &ru);
     return {now() - start, ru.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// The fastest of `runs` runs: on a shared machine the one least disturbed
+// by other work. A failed run ends the series.
+inline Timing bestOf(int runs, const std::vector<std::string>& args, const std::string& in, const std::string& out) {
+    Timing best = runTimed(args, in, out);
+    for (int i = 1; i < runs && best.status == 0; i++) {
+        Timing t = runTimed(args, in, out);
+        if (t.status != 0 || t.seconds < best.seconds) best = t;
+    }
+    return best;
+}
+
+// The 1-minute load average, or -1 when it cannot be read.
+inline double loadAverage() {
+    double load[1];
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
 inline long long fileSize(const std::string& path) {

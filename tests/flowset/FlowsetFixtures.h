@@ -142,7 +142,7 @@ inline Output readBack(const std::string& path) {
         Back b;
         b.name = rec.name();
         b.header = rec.header;
-        b.bytes = rec.bytes;
+        b.bytes.assign(rec.bytes, rec.bytes + rec.length());
         uint32_t B = rec.header.numBases;
         b.bases.assign((const char*)rec.bases(), B);
         b.quals.assign(rec.qualities(), rec.qualities() + B);

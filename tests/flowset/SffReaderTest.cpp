@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "SffFixtures.h"
 #include "SffFormat.h"
@@ -161,10 +162,9 @@ TEST(SffReader, MatchesTheGeneratorFieldForField) {
 TEST(SffReader, StreamSkipsAMidFileIndexAndKeepsIt) {
     TempDir dir;
     ExpectedFile e = generate(dir, "g.sff", {"-reads", "9", "-indexafter", "4"});
-    std::string bytes = readFile(dir.file("g.sff"));
-    FILE* fp = fmemopen(&bytes[0], bytes.size(), "rb");
+    PipeFeed feed(readFile(dir.file("g.sff")));
     SffReader r;
-    r.attach(fp, "(stdin)", false);
+    r.attach(feed.readFd, "(stdin)", false);
     r.setKeepIndex(true);
     ASSERT_EQ(r.readHeader(true), SFF_OK);
     std::vector<std::string> names;
@@ -174,7 +174,6 @@ TEST(SffReader, StreamSkipsAMidFileIndexAndKeepsIt) {
     EXPECT_TRUE(r.indexSeen());
     ASSERT_EQ(r.indexBytes().size(), e.indexLength);
     EXPECT_EQ(memcmp(r.indexBytes().data(), ".srt1.00", 8), 0);
-    fclose(fp);
 }
 
 // Bytes put over the tiny file, and what the reader must say about them.
@@ -224,16 +223,14 @@ TEST(SffReader, CorruptRecords) {
         for (bool stream : {false, true}) {
             SCOPED_TRACE(stream ? "stream" : "file");
             std::string path = writeTemp(dir, bytes);
-            std::string data = readFile(path);
-            FILE* fp = stream ? fmemopen(&data[0], data.size(), "rb") : nullptr;
+            std::unique_ptr<PipeFeed> feed(stream ? new PipeFeed(readFile(path)) : nullptr);
             SffReader r;
-            if (stream) r.attach(fp, "(stdin)", false);
+            if (stream) r.attach(feed->readFd, "(stdin)", false);
             else ASSERT_TRUE(r.open(path));
             ASSERT_EQ(r.readHeader(true), SFF_OK);
             std::vector<std::string> names;
             EXPECT_EQ(walk(r, names), c.status);
             EXPECT_EQ(r.error().rfind(c.message, 0), 0u) << r.error();
-            if (fp) fclose(fp);
         }
     }
 }

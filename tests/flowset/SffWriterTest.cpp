@@ -46,7 +46,7 @@ Loaded load(const std::string& path, bool rescored = false) {
     while (r.next(rec) == SFF_OK) {
         void* s = seqNew();
         seqSetAccno(s, rec.name().c_str());
-        seqSetBytes(s, int(rec.length()), rec.bytes.data());
+        seqSetBytes(s, int(rec.length()), rec.bytes);
         int left, right;
         sffClipRange(rec.header, left, right);
         seqSetClipLeft(s, left);

@@ -14,17 +14,23 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "AlignmentDiff.h"
 #include "ChordNode.h"
+#include "SignalGrouping.h"
 #include "stringbuffer.h"
 
 class Chord;
 class ChordMatrix;
+struct SVstats;
+struct VarStats;
 class SeqCache;
 class Sequence;
+class Threshold;
 
 struct ChordRegion {
     int chordId = -2;  // -2: a run of unknown bases with no chord behind it
@@ -175,12 +181,60 @@ public:
     bool getNucFreqs(int col, std::vector<std::pair<int, int> >& freqs) const;
     void getSignalList(int col, std::string& out) const;
 
+    // ---- Variant and structural-variant reports (AlignmentReports.cpp) ----
+    // The variant line, then (unless lineOnly) the reads around the variant.
+    // True when the variant's frequency is at least 10 % (false in lineOnly
+    // mode, and for a null fp). The int, the second bool and the pattern are
+    // not read.
+    bool varPrint(FILE* fp, int startCol, int endCol, int, bool repsOnly, bool, bool byId,
+                  const std::vector<int>& varRows, const VarStats& stats,
+                  const std::vector<std::pair<int, char> >& pattern, bool lineOnly);
+    // The reads around a structural variant, appended to out, after
+    // refreshing the cluster's summary (sv may be null). 0 after a
+    // summary-only call, else 1.
+    int svPrint(stringbuffer& out, int startCol, int endCol, int, bool repsOnly, bool, bool refLabel,
+                const std::vector<int>& varRows, const VarStats& stats,
+                const std::vector<std::pair<int, char> >& pattern, bool summaryOnly, const SVstats* sv,
+                const std::vector<int>& otherRows, bool firstRowOnly);
+
     int getNumRows() const { return numRows; }
     int getNumCols() const { return numCols; }
     const AlignRow& getRow(int row) const { return rows[row]; }
     const AlignColumn& getCol(int col) const { return cols[col]; }
     const AlignCell& getCell(int row, int col) const { return cells[row][col]; }
     bool hasRefRow() const { return numRows > 0 && rows[0].isRef; }
+
+    // ---- Flow-signal consensus (AlignmentConsensus.cpp) ----
+    // Classifies every read's cell at each homopolymer group; the last step of set.
+    void setConsSnpMode(int loadSeqs);
+    // The consensus per group; without a threshold only the signals.
+    void newComputeConsensus(Threshold* threshold);
+    void computeConsensus(Threshold* threshold);
+    void computeConsensusSignals();
+    // Places `count` called bases on the group startCol..endCol (inclusive).
+    void setConsensusCols(int startCol, int endCol, int count, const std::vector<int>& scores);
+    float getSignal(int col) const;
+    int getNumSignal(int col) const;
+    float getSignalStddev(int col) const;
+
+    // ---- Signal statistics (AlignmentTrace.cpp) ----
+    // Sorts `signals` (at least one); statistics of the tightest four fifths.
+    void computeSignalStats(std::vector<int>& signals, int& count, float& sum, float& sumOfSquares, float& median);
+    // Signal in hundredths to count, as a text histogram in tenths.
+    void writeSignalHistogram(FILE* fp, const std::map<int, int>& histogram);
+    void printSignalDistribution(FILE* fp, int col);
+    // Counts the signals of the reads' cells at col, binned to tenths.
+    void getSignalsAtCol(std::map<int, int>& histogram, int col);
+
+    // ---- Variant differences (AlignmentVariants.cpp) ----
+    void newGetDifferences(int startCol, int endCol, std::vector<Diff>& out);
+    std::pair<int, int> expandMatchingRows(int startCol, int endCol, const std::vector<int>& rowList,
+                                           const std::vector<int>& unused, bool verbose);
+    void getMatchingRows(int startCol, int endCol, const std::vector<std::pair<int, char> >& pattern,
+                         const stringbuffer& a, const stringbuffer& b, std::vector<int>& matching,
+                         std::vector<int>& nonMatching, bool verbose);
+    void newGetVarRows(int startCol, int endCol, const std::vector<int>& exclude, std::vector<int>& out);
+    void computeACEBS(int startCol, int endCol, std::vector<std::pair<int, int> >& out);
 
     // ---- Members ----
     int numRows;
@@ -205,6 +259,14 @@ public:
     std::vector<std::pair<int, int> > nmerStartLens;
     std::vector<std::pair<int, int> > nmerLens;
     std::vector<int> dupRows;
+    // Consensus scratch, reused from group to group.
+    std::vector<QuickBin> quickBins;
+    std::vector<CONS_SIGNAL> consSignals;
+    std::vector<CONS_SIGNAL> partialSignals;
+    std::vector<int> callScores;
+    std::vector<std::pair<int, int> > signalGroups;  // (group signal, quality sum)
+    std::vector<int> seenDupReps;
+    std::vector<bool> selectedCols;
 
 private:
     bool _isRefSeq(int seqId) const;

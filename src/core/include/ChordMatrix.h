@@ -19,6 +19,7 @@
 #include "stringbuffer.h"
 
 class Context;
+class SeedTable;
 class SeqCache;
 class SeqRegions;
 
@@ -80,6 +81,12 @@ public:
     int getSeqSubstring(int seqId, int start, int end, stringbuffer& out, bool loadSeq);
     void fillSeqRegions(SeqRegions& regions);
 
+    // ---- Seeds (ChordMatrixSeeds.cpp) ----
+    // Seeds every reference (rebuilding from the chords, and storing, the
+    // bases of one the store lacks), or every stored sequence marked as seed
+    // material and at least the store's short-read length long.
+    void generateSeeds(SeedTable* table, bool references);
+
     // ---- Building ----
     // References come in id order, before constructorPart2.
     void addRefSeq(int seqId, stringbuffer* bases);
@@ -121,6 +128,34 @@ public:
     // failed check through the failure path (the process ends).
     void chordAssert(Chord* chord, bool ok, const char* text);
 
+    // ---- Editing chords (each asserts that the calling thread may modify
+    // the chords it changes) ----
+    // (seqId, (from column, to column)) per base moved by a realignment.
+    typedef std::vector<std::pair<int, std::pair<int, int> > > RealignMoves;
+    // Cuts before column offset; mode 0 keeps the left columns in chord, 1 the
+    // right ones. Null when nothing is cut, or when a node spanning the offset
+    // cannot be split (reported as an internal error; the chord stays whole).
+    Chord* splitChord(Chord* chord, int offset, int splitMode, bool unused);
+    // True when n more columns fit; otherwise cuts the chord near its middle.
+    bool checkAddChordColumn(Chord* chord, int n);
+    Chord* divideChord(Chord* chord, std::vector<ChordNodePtr>& nodes);
+    void flipChord(Chord* chord);
+    void removeChord(Chord* chord);
+    void removeNodeFromChords(ChordNodePtr cn);
+    void chkEdges(Chord*, bool, bool) {}
+    void mergeChordNodes(Chord* chord);
+    // Null, with nothing changed, when the joined chord would pass 999 columns.
+    Chord* concatChords(Chord* chord, int trimEnd, Chord* nextChord, int trimStart, bool unused);
+    // Null, with the graph as it was and every out-pointer null, when the
+    // merge is refused.
+    Chord* mergeChords(Chord* chord1, int start1, int length1, Chord* chord2, int start2, int length2, bool flip2,
+                       bool unused1, bool useDetangleConsensus, bool unused2, Chord** left1, Chord** right1,
+                       Chord** left2, Chord** right2, const std::vector<std::pair<int, int> >* unused3);
+    // One pass per call; false (and the chord unmarked) once nothing moves.
+    bool realignChord(Chord* chord, RealignMoves& moves);
+    // Mapping projects: one pass; the mark is left to the caller.
+    bool mapRealignChord(Chord* chord, RealignMoves& moves);
+
 private:
     Chord* _promptChord(int id) const;
     Chord* _chordOf(ChordNodePtr cn) const { return chordCache->getChord(cn->getChordId()); }
@@ -135,6 +170,13 @@ private:
     void _rebuildRefIndex(int seqId);
     void _checkV1Writable() const;
     void _writeState(const std::string& path, int version);
+    void _checkModify(Chord* chord) const;
+    // A node is about to leave its chain: drop it from the reference index
+    // (or point the entry at the node that absorbed it).
+    void _replaceRefNode(ChordNodePtr cn, ChordNodePtr replacement);
+    bool _tryMerge(Chord* chord1, int s1, int e1, Chord* chord2, int s2, int e2, bool flip2, bool detangle,
+                   stringbuffer& cons1, stringbuffer& cons2);
+    void _consensus(Chord* chord, bool detangle, stringbuffer& out) const;
 
     ChordCache* chordCache;
     SeqCache* seqCache;

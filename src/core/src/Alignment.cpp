@@ -226,6 +226,7 @@ void Alignment::set(ChordMatrix* cm, const std::vector<ChordRegion>& regions, bo
     setRowFillSeqPos();
     setNmerCols();
     setDuplicates(cm);
+    setConsSnpMode(loadSeqs);
 }
 
 bool Alignment::_continuesSection(ChordMatrix* cm, int prev, int pos) const {

@@ -187,9 +187,6 @@ bool Overlapper::findOverlaps(ChordMatrix* chordMatrix, SeqCache* seqCache, int 
                               std::vector<std::vector<DiffAlign*> >& overlapsOut, Timer* queryTimer) {
     if (!(sQuery.getLen() > 0)) safeAssert("sQuery.size() > 0", __FILE__, __LINE__, __PRETTY_FUNCTION__);
     if (!(!overlapsOut.size())) safeAssert("!overlapsOut.size()", __FILE__, __LINE__, __PRETTY_FUNCTION__);
-    // Subject bases and query names from the chord graph need the chord
-    // matrix, which this library does not hold yet.
-    if (chordMatrix) fatal("Error:  Overlaps against the chord graph are not available.\n");
     const int foundBefore = foundCount;
     _resetQuery(id, sQuery, queryTimer);
     SAFE_ASSERT(seedTableList.size() == 1);
@@ -212,7 +209,10 @@ bool Overlapper::findOverlaps(ChordMatrix* chordMatrix, SeqCache* seqCache, int 
     }
 
     const bool result = DoExtensions(regions, overlapsOut);
-    _printQueryLine("", 0, 0, foundCount - foundBefore, (int)tmpOvlps.size());
+    // The name is looked up only for a log that is written.
+    const bool logging = logger && !logger->getSinks().empty();
+    const char* name = logging && chordMatrix ? chordMatrix->getSeqCache()->getAccno(queryId) : "";
+    _printQueryLine(name ? name : "", 0, 0, foundCount - foundBefore, (int)tmpOvlps.size());
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "LineReader.h"
 #include "RTUtil.h"
 #include "ResolvedPath.h"
 #include "Util.h"
@@ -99,8 +100,7 @@ void _addseq(const PHDRecord& r, const char* path, const std::string& resolved, 
 
 int readPHDFile(FILE* fp, const char* path, void* sc, void* include, void* exclude) {
     static PHDRecord rec;
-    static char* line = nullptr;
-    static size_t cap = 0;
+    static LineReader reader;
 
     std::string resolved = resolvedPath(path);
     auto complete = [&]() {
@@ -114,11 +114,13 @@ int readPHDFile(FILE* fp, const char* path, void* sc, void* include, void* exclu
     bool inSeq = false, inComment = false, inDNA = false, inWR = false;
     WRKind kind = WR_NONE;
     long long pos = 0;
-    ssize_t n;
+    char* line;
+    size_t n;
     const char* p;
-    while ((n = getline(&line, &cap, fp)) >= 0) {
+    reader.reset(fp);
+    while (reader.next(line, n)) {
         long long at = pos;
-        pos += n;
+        pos += (long long)n;
         if (inComment) {
             if (keyword(line, "END_COMMENT")) {
                 inComment = false;

@@ -58,15 +58,16 @@ private:
             fprintf(stderr, "Error:  The computation ran out of memory and is unable to continue.\n");
             doExit(-1);
         }
-        char* block = (char*)safeMalloc((unsigned int)size);
+        char* block = (char*)Arena::mapBlock(size);
         if (used > 0) memcpy(block, at_, used);
         // A block that holds no taken read is not needed any more.
-        if (!taken_) safeFree(block_);
+        if (!taken_) Arena::unmapBlock(block_, blockSize_);
         block_ = at_ = block;
-        cap_ = size;
+        blockSize_ = cap_ = size;
         taken_ = false;
     }
     char* block_ = nullptr;
+    size_t blockSize_ = 0;
     char* at_ = nullptr;
     size_t cap_ = 0;
     bool taken_ = false;

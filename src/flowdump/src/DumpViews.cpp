@@ -1,6 +1,10 @@
 #include "DumpViews.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "AccnoInfo.h"
+#include "Util.h"
 
 namespace {
 
@@ -8,15 +12,64 @@ const uint32_t LETTERS_PER_LINE = 60;
 const uint32_t QUALS_PER_LINE = 60;
 const uint32_t FLOWS_PER_LINE = 10;
 const uint32_t NUMBERED_FLOWS_PER_LINE = 4;
+// Values formatted into the output buffer in one go; the widest is a tab, a
+// sign and a 10-digit number.
+const size_t VALUES_PER_CHUNK = TextOut::MAX_RESERVE / 12;
 
-// ASCII case by hand: the C library's per-call locale lookup shows up in
-// the profile of the default view.
-char cased(char c, bool kept) {
-    if (kept) return c >= 'a' && c <= 'z' ? char(c - 32) : c;
-    return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
-}
+// Decimal text of every byte value, as qualities are printed.
+struct ByteText {
+    struct Entry {
+        char text[4];  // "255" at most; copied whole
+        uint32_t length;
+    } entry[256];
+    ByteText() {
+        for (unsigned v = 0; v < 256; ++v) entry[v].length = uint32_t(TextOut::formatUInt(entry[v].text, v) - entry[v].text);
+    }
+};
+const ByteText BYTE_TEXT;
 
 }  // namespace
+
+// Bases [from, to] (1-based) as letters: upper case inside the kept range
+// [left, right], lower case outside; ASCII by hand, a loop the compiler
+// turns into vector code.
+void DumpPrinter::casedBases(const unsigned char* bases, int64_t from, int64_t to, int64_t left, int64_t right) {
+    while (from <= to) {
+        const bool kept = from >= left && from <= right;
+        // The run up to the next change of case.
+        int64_t end = kept ? std::min(to, right) : (from < left ? std::min(to, left - 1) : to);
+        end = std::min<int64_t>(end, from + int64_t(TextOut::MAX_RESERVE) - 1);
+        const size_t n = size_t(end - from + 1);
+        const unsigned char* in = bases + (from - 1);
+        char* w = out_.reserve(n);
+        if (kept)
+            for (size_t i = 0; i < n; ++i) w[i] = char(in[i] >= 'a' && in[i] <= 'z' ? in[i] - 32 : in[i]);
+        else
+            for (size_t i = 0; i < n; ++i) w[i] = char(in[i] >= 'A' && in[i] <= 'Z' ? in[i] + 32 : in[i]);
+        out_.commit(n);
+        from = end + 1;
+    }
+}
+
+// Qualities [from, to] (0-based, inclusive), each after `sep` (none before
+// the first when `sep` is a blank).
+void DumpPrinter::qualityList(const unsigned char* quals, int64_t from, int64_t to, char sep) {
+    while (from <= to) {
+        const int64_t end = std::min<int64_t>(to, from + int64_t(VALUES_PER_CHUNK) - 1);
+        char* w = out_.reserve(size_t(end - from + 1) * 8);
+        char* start = w;
+        for (int64_t i = from; i <= end; ++i) {
+            *w = sep;
+            w += sep != ' ' || i != from;
+            const ByteText::Entry& e = BYTE_TEXT.entry[quals[i]];
+            memcpy(w, e.text, 4);
+            w += e.length;
+        }
+        out_.commit(size_t(w - start));
+        from = end + 1;
+        if (sep == ' ' && from <= to) out_.put(' ');
+    }
+}
 
 void DumpPrinter::headerLine(const char* label, int64_t value) {
     out_.put(label);
@@ -51,7 +104,8 @@ void DumpPrinter::printRead(const SffRecord& r) {
         out_.put('\n');
         return;
     }
-    r.cumulativeFlowIndexes(flowIndex_);
+    // Only the views that show flows need each base's flow.
+    if (opt_.view == DumpView::Summary || opt_.view == DumpView::Flowgrams) r.cumulativeFlowIndexes(flowIndex_);
     int left, right;
     sffClipRange(r.header, left, right);
     switch (opt_.view) {
@@ -101,24 +155,35 @@ void DumpPrinter::summary(const SffRecord& r, int left, int right) {
     headerLine("  Clip Adap Left:   ", h.clipAdapterLeft);
     headerLine("  Clip Adap Right:  ", h.clipAdapterRight);
     out_.put("\nFlowgram:");
-    for (uint32_t f = 0; f < r.numFlows; ++f) {
-        out_.put('\t');
-        out_.putHundredths(r.flowgramValue(f));
+    const unsigned char* flowgram = r.data();
+    for (uint32_t f = 0; f < r.numFlows;) {
+        const uint32_t end = std::min<uint32_t>(r.numFlows, f + uint32_t(VALUES_PER_CHUNK));
+        char* w = out_.reserve(size_t(end - f) * 8 + TextOut::NUMBER_ROOM);
+        char* start = w;
+        for (; f < end; ++f) {
+            *w++ = '\t';
+            w = TextOut::formatHundredths(w, getuint16(flowgram + 2 * size_t(f)));
+        }
+        out_.commit(size_t(w - start));
     }
     out_.put("\nFlow Indexes:");
-    for (uint32_t f : flowIndex_) {
-        out_.put('\t');
-        out_.putInt(int32_t(f));
+    for (size_t i = 0; i < flowIndex_.size();) {
+        const size_t end = std::min(flowIndex_.size(), i + VALUES_PER_CHUNK);
+        char* w = out_.reserve((end - i) * 12);
+        char* start = w;
+        for (; i < end; ++i) {
+            *w++ = '\t';
+            // Printed as the signed ints they always were.
+            const int32_t flow = int32_t(flowIndex_[i]);
+            if (flow < 0) *w++ = '-';
+            w = TextOut::formatUInt(w, flow < 0 ? uint64_t(0) - uint64_t(int64_t(flow)) : uint64_t(flow));
+        }
+        out_.commit(size_t(w - start));
     }
     out_.put("\nBases:\t");
-    const unsigned char* bases = r.bases();
-    for (int64_t i = 1; i <= int64_t(h.numBases); ++i) out_.put(cased(char(bases[i - 1]), i >= left && i <= right));
+    casedBases(r.bases(), 1, int64_t(h.numBases), left, right);
     out_.put("\nQuality Scores:");
-    const unsigned char* quals = r.qualities();
-    for (uint32_t i = 0; i < h.numBases; ++i) {
-        out_.put('\t');
-        out_.putInt(quals[i]);
-    }
+    qualityList(r.qualities(), 0, int64_t(h.numBases) - 1, '\t');
     out_.put('\n');
 }
 
@@ -150,10 +215,12 @@ void DumpPrinter::sequence(const SffRecord& r, int left, int right) {
     if (from > to) return;
     fastaHeader(r, true, left <= right ? right - left + 1 : 0);
     if (opt_.tab) out_.put('\t');
-    const unsigned char* bases = r.bases();
-    for (int64_t i = from; i <= to; ++i) {
-        out_.put(cased(char(bases[i - 1]), i >= left && i <= right));
-        if (!opt_.tab && (i - from + 1) % LETTERS_PER_LINE == 0 && i != to) out_.put('\n');
+    // Lines of 60 letters; one line with -t.
+    const int64_t perLine = opt_.tab ? to - from + 1 : int64_t(LETTERS_PER_LINE);
+    for (int64_t line = from; line <= to; line += perLine) {
+        const int64_t end = std::min(to, line + perLine - 1);
+        casedBases(r.bases(), line, end, left, right);
+        if (end != to) out_.put('\n');
     }
     out_.put('\n');
 }
@@ -162,22 +229,14 @@ void DumpPrinter::qualities(const SffRecord& r, int left, int right) {
     const int64_t from = opt_.trimmed ? left : 1, to = opt_.trimmed ? right : int64_t(r.header.numBases);
     if (from > to) return;
     fastaHeader(r, true, left <= right ? right - left + 1 : 0);
-    const unsigned char* quals = r.qualities();
-    for (int64_t i = from; i <= to; ++i) {
-        const int64_t n = i - from + 1;
-        if (opt_.tab) out_.put('\t');
-        else if (n > 1 && (n - 1) % QUALS_PER_LINE != 0) out_.put(' ');
-        out_.putInt(quals[i - 1]);
-        if (!opt_.tab && n % QUALS_PER_LINE == 0 && i != to) out_.put('\n');
+    // Lines of 60 values apart by blanks; with -t one line, each value after a tab.
+    const int64_t perLine = opt_.tab ? to - from + 1 : int64_t(QUALS_PER_LINE);
+    for (int64_t line = from; line <= to; line += perLine) {
+        const int64_t end = std::min(to, line + perLine - 1);
+        qualityList(r.qualities(), line - 1, end - 1, opt_.tab ? '\t' : ' ');
+        if (end != to) out_.put('\n');
     }
     out_.put('\n');
-}
-
-void DumpPrinter::flowValue(char flowChar, int64_t hundredths) {
-    if (opt_.tab) out_.put('\t');
-    out_.put(flowChar);
-    out_.put(',');
-    out_.putHundredths(hundredths);
 }
 
 void DumpPrinter::flowgram(const SffRecord& r, int left, int right) {
@@ -194,29 +253,39 @@ void DumpPrinter::flowgram(const SffRecord& r, int left, int right) {
     }
     fastaHeader(r, false, 0);
     const uint32_t perLine = opt_.flowNumbers ? NUMBERED_FLOWS_PER_LINE : FLOWS_PER_LINE;
-    for (uint32_t f = first; f <= last; ++f) {
-        int64_t value = r.flowgramValue(f - 1);
-        if (opt_.trimmed) {
-            // Bases of the first and last displayed flow that lie outside the
-            // kept range do not count toward the shown signal.
-            if (f == first)
-                for (int i = 1; i < left; ++i)
-                    if (flowIndex_[i - 1] == f) value -= 100;
-            if (f == last)
-                for (int64_t i = int64_t(right) + 1; i <= int64_t(r.header.numBases); ++i)
-                    if (flowIndex_[i - 1] == f) value -= 100;
+    // Each value: a flow number of at most 5 digits, its blank, a tab, the
+    // flow character, a comma, the signed value and a separator.
+    const size_t VALUE_ROOM = 8 + 4 + TextOut::NUMBER_ROOM;
+    const uint32_t CHUNK = uint32_t(TextOut::MAX_RESERVE / VALUE_ROOM);
+    for (uint32_t f = first; f <= last;) {
+        const uint32_t end = std::min<uint64_t>(last, uint64_t(f) + CHUNK - 1);
+        char* w = out_.reserve(size_t(end - f + 1) * VALUE_ROOM);
+        char* start = w;
+        for (; f <= end; ++f) {
+            int64_t value = r.flowgramValue(f - 1);
+            if (opt_.trimmed) {
+                // Bases of the first and last displayed flow that lie outside
+                // the kept range do not count toward the shown signal.
+                if (f == first)
+                    for (int i = 1; i < left; ++i)
+                        if (flowIndex_[i - 1] == f) value -= 100;
+                if (f == last)
+                    for (int64_t i = int64_t(right) + 1; i <= int64_t(r.header.numBases); ++i)
+                        if (flowIndex_[i - 1] == f) value -= 100;
+            }
+            const uint32_t n = f - first;  // 0-based position among displayed flows
+            if (opt_.tab) *w++ = '\t';
+            else if (opt_.flowNumbers && n % perLine == 0) {
+                w = TextOut::formatUInt(w, f - 1, 4);
+                *w++ = ' ';
+            }
+            *w++ = flowChars[f - 1];
+            *w++ = ',';
+            w = TextOut::formatSignedHundredths(w, value);
+            if (!opt_.tab) *w++ = (n + 1) % perLine == 0 ? '\n' : ' ';
         }
-        const uint32_t n = f - first;  // 0-based position among displayed flows
-        if (opt_.tab) {
-            flowValue(flowChars[f - 1], value);
-            continue;
-        }
-        if (opt_.flowNumbers && n % perLine == 0) {
-            out_.putUInt(f - 1, 4);
-            out_.put(' ');
-        }
-        flowValue(flowChars[f - 1], value);
-        out_.put((n + 1) % perLine == 0 ? '\n' : ' ');
+        out_.commit(size_t(w - start));
+        if (end == last) break;  // `last` may be the largest flow number
     }
     out_.put('\n');
 }

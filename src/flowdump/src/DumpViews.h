@@ -26,7 +26,8 @@ private:
     void qualities(const SffRecord& r, int left, int right);
     void flowgram(const SffRecord& r, int left, int right);
     void fastaHeader(const SffRecord& r, bool withLength, int length);
-    void flowValue(char flowChar, int64_t hundredths);
+    void casedBases(const unsigned char* bases, int64_t from, int64_t to, int64_t left, int64_t right);
+    void qualityList(const unsigned char* quals, int64_t from, int64_t to, char sep);
     void headerLine(const char* label, int64_t value);
     void name(const SffRecord& r) { out_.put(r.nameData(), r.header.nameLength); }
 

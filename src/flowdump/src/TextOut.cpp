@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+const HundredthsText HUNDREDTHS_TEXT;
+
 TextOut::TextOut(int fd) : fd_(fd), buf_(new char[CAPACITY]) {}
 
 TextOut::~TextOut() { delete[] buf_; }
@@ -42,17 +44,18 @@ void TextOut::putLong(const char* s, size_t n) {
 
 namespace {
 
-// "00" .. "99": two digits per division halves the work.
+// "00" .. "99": two digits per division halves the work. Built at compile
+// time, so tables of other files may use it while they are set up.
 struct DigitPairs {
     char text[200];
-    DigitPairs() {
+    constexpr DigitPairs() : text() {
         for (int i = 0; i < 100; ++i) {
             text[2 * i] = char('0' + i / 10);
             text[2 * i + 1] = char('0' + i % 10);
         }
     }
 };
-const DigitPairs PAIRS;
+constexpr DigitPairs PAIRS;
 
 // Writes v's digits ending just before `end`; returns where they begin.
 char* digitsBefore(char* end, uint64_t v) {
@@ -72,27 +75,45 @@ char* digitsBefore(char* end, uint64_t v) {
 
 }  // namespace
 
-void TextOut::putUInt(uint64_t v) {
-    room(NUMBER_ROOM);
-    char* p = buf_ + len_;
+char* TextOut::formatUInt(char* w, uint64_t v) {
     // Qualities and flow numbers are mostly below 1000: no loop for them.
     if (v < 10) {
-        p[0] = char('0' + v);
-        len_ += 1;
-    } else if (v < 100) {
-        memcpy(p, PAIRS.text + 2 * v, 2);
-        len_ += 2;
-    } else if (v < 1000) {
-        p[0] = char('0' + v / 100);
-        memcpy(p + 1, PAIRS.text + 2 * (v % 100), 2);
-        len_ += 3;
-    } else {
-        char tmp[NUMBER_ROOM];
-        char* start = digitsBefore(tmp + NUMBER_ROOM, v);
-        size_t n = size_t(tmp + NUMBER_ROOM - start);
-        memcpy(p, start, n);
-        len_ += n;
+        *w = char('0' + v);
+        return w + 1;
     }
+    if (v < 100) {
+        memcpy(w, PAIRS.text + 2 * v, 2);
+        return w + 2;
+    }
+    if (v < 1000) {
+        w[0] = char('0' + v / 100);
+        memcpy(w + 1, PAIRS.text + 2 * (v % 100), 2);
+        return w + 3;
+    }
+    char tmp[NUMBER_ROOM];
+    char* start = digitsBefore(tmp + NUMBER_ROOM, v);
+    size_t n = size_t(tmp + NUMBER_ROOM - start);
+    memcpy(w, start, n);
+    return w + n;
+}
+
+char* TextOut::formatLongHundredths(char* w, uint64_t v) {
+    w = formatUInt(w, v / 100);
+    *w = '.';
+    memcpy(w + 1, PAIRS.text + 2 * (v % 100), 2);
+    return w + 3;
+}
+
+void TextOut::putUInt(uint64_t v) {
+    room(NUMBER_ROOM);
+    len_ = size_t(formatUInt(buf_ + len_, v) - buf_);
+}
+
+char* TextOut::formatUInt(char* w, uint64_t v, size_t width) {
+    size_t digits = 1;
+    for (uint64_t rest = v / 10; rest; rest /= 10) ++digits;
+    for (; digits < width; ++digits) *w++ = ' ';
+    return formatUInt(w, v);
 }
 
 void TextOut::putUInt(uint64_t v, size_t width) {
@@ -112,11 +133,6 @@ void TextOut::putInt(int64_t v) {
 }
 
 void TextOut::putHundredths(int64_t hundredths) {
-    if (hundredths < 0) put('-');
-    const uint64_t v = hundredths < 0 ? uint64_t(0) - uint64_t(hundredths) : uint64_t(hundredths);
-    putUInt(v / 100);
-    room(3);
-    buf_[len_] = '.';
-    memcpy(buf_ + len_ + 1, PAIRS.text + 2 * (v % 100), 2);
-    len_ += 3;
+    room(NUMBER_ROOM);
+    len_ = size_t(formatSignedHundredths(buf_ + len_, hundredths) - buf_);
 }

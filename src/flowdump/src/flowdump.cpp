@@ -37,7 +37,7 @@ struct Dump {
 
 void openInput(Dump& d) {
     if (d.opt.path == "-") {
-        d.in.attach(stdin, "(stdin)", false);
+        d.in.attach(STDIN_FILENO, "(stdin)", false);
     } else if (!d.in.open(d.opt.path)) {
         fprintf(stderr, "Error:  Unable to open SFF file:  %s\n", d.opt.path.c_str());
         dumpUsage();

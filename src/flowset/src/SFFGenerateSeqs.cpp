@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BlockWriter.h"
 #include "RTUtil.h"
 #include "RunList.h"
 #include "SffFormat.h"
@@ -17,19 +18,23 @@
 
 namespace {
 
+// A read in the index by its place in the collection, with the first 12
+// bytes of its name (zero-padded) as big-endian numbers: comparing them
+// orders names as strcmp does, and only names that agree in all 12 bytes
+// need a look at the rest. 16 bytes, as few as a pair of pointers.
 struct Entry {
-    void* seq;
-    const char* accno;
+    uint64_t key;
+    uint32_t keyTail;
+    uint32_t index;
 };
 
-void writeBytes(FILE* fp, const void* bytes, size_t length) {
-    const char* p = (const char*)bytes;
-    while (length > 0) {
-        size_t n = fwrite(p, 1, length, fp);
-        SAFE_ASSERT(n > 0);
-        p += n;
-        length -= n;
-    }
+Entry indexEntry(const char* accno, int index) {
+    Entry e{0, 0, uint32_t(index)};
+    int i = 0;
+    for (; i < 8 && accno[i]; i++) e.key |= uint64_t((unsigned char)accno[i]) << (56 - 8 * i);
+    if (i == 8)
+        for (; i < 12 && accno[i]; i++) e.keyTail |= uint32_t((unsigned char)accno[i]) << (88 - 8 * i);
+    return e;
 }
 
 [[noreturn]] void fail(const std::string& message) {
@@ -67,18 +72,23 @@ void generateSeqs(void* sc, void* runList, int manifestFlag, const char* path, i
     bool allRescored = true;
     for (int i = 0; i < count; i++) {
         void* s = scGetSeq(sc, i);
-        entries[i] = {s, seqGetAccno(s)};
+        entries[i] = indexEntry(seqGetAccno(s), i);
         if (!seqGetRescoreFlag(s)) allRescored = false;
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return strcmp(a.accno, b.accno) < 0; });
+    auto accno = [sc](const Entry& e) { return seqGetAccno(scGetSeq(sc, int(e.index))); };
+    auto compare = [&](const Entry& a, const Entry& b) {
+        if (a.key != b.key) return a.key < b.key ? -1 : 1;
+        if (a.keyTail != b.keyTail) return a.keyTail < b.keyTail ? -1 : 1;
+        return strcmp(accno(a), accno(b));
+    };
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
     for (int i = 1; i < count; i++)
-        if (strcmp(entries[i - 1].accno, entries[i].accno) == 0)
-            fail(formatText("Error:  Duplicate accession %s found.  Unable to write SFF file.\n", entries[i].accno));
+        if (compare(entries[i - 1], entries[i]) == 0)
+            fail(formatText("Error:  Duplicate accession %s found.  Unable to write SFF file.\n", accno(entries[i])));
 
-    FILE* fp = fopen(path, "wb");
-    if (!fp) fail(formatText("Error:  Unable to open output file:  %s\n", path));
-    setvbuf(fp, nullptr, _IOFBF, 1 << 20);
+    // Records are written from where they are kept, many in one write.
+    static BlockWriter out;
+    if (!out.open(path)) fail(formatText("Error:  Unable to open output file:  %s\n", path));
 
     int numFlows = targetFlows != 0 ? targetFlows : RTGetNumFlows();
     std::string key = RTGetKeySequence();
@@ -95,13 +105,13 @@ void generateSeqs(void* sc, void* runList, int manifestFlag, const char* path, i
     h.numFlows = uint16_t(numFlows);
     h.formatCode = SFF_FLOWGRAM_FORMAT;
     std::string header = sffEncodeCommonHeader(h, flowCharacters(numFlows, path), key);
-    writeBytes(fp, header.data(), header.size());
+    out.put(header.data(), header.size());
 
     uint64_t pos = header.size();
     for (int i = 0; i < count; i++) {
         void* s = scGetSeq(sc, i);
         seqSetFileOffset(s, pos);
-        writeBytes(fp, seqGetBytes(s), size_t(seqGetNumBytes(s)));
+        out.putStable(seqGetBytes(s), size_t(seqGetNumBytes(s)));
         if (volumeFlag) {
             printf("Volume:\t%s\t%d\t%d\n", seqGetAccno(s), seqGetClipLeft(s), seqGetClipRight(s));
             fflush(stdout);
@@ -122,44 +132,45 @@ void generateSeqs(void* sc, void* runList, int manifestFlag, const char* path, i
         setuint32(head, SFF_INDEX_MAGIC_MFT);
         setuint32(head + 8, uint32_t(text.size()));
         setuint32(head + 12, 0);  // entry data length, patched below
-        writeBytes(fp, head, 16);
-        writeBytes(fp, text.data(), text.size());
+        out.put(head, 16);
+        out.put(text.data(), text.size());
         indexLength = 16 + text.size();
     } else {
         setuint32(head, SFF_INDEX_MAGIC_SRT);
-        writeBytes(fp, head, 8);
+        out.put(head, 8);
     }
 
     uint64_t entryLength = 0;
     std::vector<unsigned char> buf;
     for (const Entry& e : entries) {
-        size_t n = strlen(e.accno);
-        buf.assign(e.accno, e.accno + n);
+        void* seq = scGetSeq(sc, int(e.index));
+        const char* name = seqGetAccno(seq);
+        buf.assign(name, name + strlen(name));
         buf.push_back(0);
         unsigned char d[6];
-        sffEncodeIndexOffset(seqGetFileOffset(e.seq), digits, d);
+        sffEncodeIndexOffset(seqGetFileOffset(seq), digits, d);
         buf.insert(buf.end(), d, d + digits);
         buf.push_back(0xFF);
-        writeBytes(fp, buf.data(), buf.size());
+        out.put(buf.data(), buf.size());
         entryLength += buf.size();
     }
     indexLength += entryLength;
     if (indexLength > 0xFFFFFFFFu)
         fail(formatText("Error:  Accession index too large for an SFF file:  %s\n", path));
 
-    bool placed = true;
+    out.flush();
+    unsigned char field[12];
     if (withManifest) {
-        placed = fseeko(fp, off_t(indexOffset + 12), SEEK_SET) == 0;
-        if (placed) writeuint4(fp, uint32_t(entryLength));
+        setuint32(field, uint32_t(entryLength));
+        out.writeAt(indexOffset + 12, field, 4);
     }
-    placed = placed && fseeko(fp, SFF_OFF_INDEX_OFFSET, SEEK_SET) == 0;
-    if (placed) {
-        writeuint8(fp, indexOffset);
-        writeuint4(fp, uint32_t(indexLength));
-    }
-    // A full disk shows only when the buffer is flushed: never report a
-    // cut file as written.
-    if (fclose(fp) != 0 || !placed) fail(formatText("Error:  Unable to write output file:  %s\n", path));
+    setuint32(field, uint32_t(indexOffset >> 32));
+    setuint32(field + 4, uint32_t(indexOffset));
+    setuint32(field + 8, uint32_t(indexLength));
+    out.writeAt(SFF_OFF_INDEX_OFFSET, field, 12);
+    // A full disk may show only at the last write or the close: never
+    // report a cut file as written.
+    if (!out.close()) fail(formatText("Error:  Unable to write output file:  %s\n", path));
 
     printf("  %d reads written into the SFF file.\n", count);
     fflush(stdout);

@@ -29,6 +29,7 @@ struct ReaderState {
     std::vector<std::string> runs;
     std::vector<int> fileRuns;  // run-list indexes of the current file
     std::string name;
+    std::vector<unsigned char> scratch;  // a record being changed
 };
 
 ReaderState& state() {
@@ -187,22 +188,27 @@ void readFlowset(const char* path, int midHandle, void* collection, void* runLis
             if (numTrims > 0 && inthashExists(trimTable, name))
                 applyTrim(trims, inthashGet(trimTable, name), numBases, trimReset, name, left, right);
 
-            unsigned char* bytes = rec.bytes.data();
-            if (left != left0 || right != right0) {
-                setuint16(bytes + 8, (unsigned)left);
-                setuint16(bytes + 10, (unsigned)right);
-                setuint16(bytes + 12, 0);
-                setuint16(bytes + 14, 0);
+            const bool clipped = left != left0 || right != right0;
+            if (clipped || rescore || convert) {
+                // The reader's bytes are read-only: a changed record is
+                // built in the reused scratch buffer.
+                std::vector<unsigned char>& b = st.scratch;
+                b.resize(convert ? std::max<size_t>(length, convertedRecordCapacity(H, numBases, targetFlows))
+                                 : length);
+                memcpy(b.data(), rec.bytes, length);
+                if (clipped) {
+                    setuint16(b.data() + 8, (unsigned)left);
+                    setuint16(b.data() + 10, (unsigned)right);
+                    setuint16(b.data() + 12, 0);
+                    setuint16(b.data() + 14, 0);
+                }
+                int recordLength = (int)length;
+                if (rescore) _rescoreBases(b.data(), H, D, numBases, F, 2);
+                if (convert) recordLength = _convertToFlows(b.data(), H, D, numBases, F, 2, targetFlows);
+                seqSetBytes(seq, recordLength, b.data());
+            } else {
+                seqSetBytes(seq, (int)length, rec.bytes);
             }
-            int recordLength = (int)length;
-            if (rescore) _rescoreBases(bytes, H, D, numBases, F, 2);
-            if (convert) {
-                // The buffer is the reader's; next() sizes it afresh.
-                rec.bytes.resize(std::max<size_t>(length, convertedRecordCapacity(H, numBases, targetFlows)));
-                bytes = rec.bytes.data();
-                recordLength = _convertToFlows(bytes, H, D, numBases, F, 2, targetFlows);
-            }
-            seqSetBytes(seq, recordLength, bytes);
             seqSetClipLeft(seq, left);
             seqSetClipRight(seq, right);
             seqSetRescoreFlag(seq, rescore || fileRescored ? 1 : 0);

@@ -1,18 +1,9 @@
 #include "SffReader.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <cstdint>
 
 #include "Util.h"
-
-namespace {
-
-// A stream of unknown length grows a record buffer by at most this much per
-// step, so a bogus size costs no more memory than the bytes that arrive.
-const uint64_t STREAM_STEP = 1 << 20;
-
-}  // namespace
 
 unsigned SffRecord::flowgramValue(uint32_t flow) const { return getuint16(data() + 2 * size_t(flow)); }
 
@@ -27,30 +18,21 @@ SffReader::~SffReader() { close(); }
 
 bool SffReader::open(const std::string& path) {
     close();
-    FILE* fp = fopen(path.c_str(), "rb");
-    if (!fp) return false;
-    struct stat st;
-    bool regular = fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode);
-    attach(fp, path, regular);
-    owned_ = true;
-    setvbuf(fp, nullptr, _IOFBF, 1 << 18);
+    if (!in_.open(path)) return false;
+    _reset(path);
     return true;
 }
 
-void SffReader::attach(FILE* fp, const std::string& displayName, bool seekable) {
+void SffReader::attach(int fd, const std::string& displayName, bool seekable) {
     close();
-    fp_ = fp;
-    owned_ = false;
+    in_.attach(fd, seekable);
+    _reset(displayName);
+}
+
+void SffReader::_reset(const std::string& displayName) {
     path_ = displayName;
-    seekable_ = seekable;
-    fileSize_ = 0;
-    if (seekable) {
-        struct stat st;
-        if (fstat(fileno(fp), &st) == 0) fileSize_ = uint64_t(st.st_size);
-        else seekable_ = false;
-    }
-    long long at = seekable_ ? ftello(fp) : 0;
-    streamPos_ = at > 0 ? uint64_t(at) : 0;
+    seekable_ = in_.seekable();
+    fileSize_ = seekable_ ? in_.size() : 0;
     pos_ = 0;
     count_ = 0;
     indexSeen_ = false;
@@ -58,11 +40,7 @@ void SffReader::attach(FILE* fp, const std::string& displayName, bool seekable) 
     error_.clear();
 }
 
-void SffReader::close() {
-    if (fp_ && owned_) fclose(fp_);
-    fp_ = nullptr;
-    owned_ = false;
-}
+void SffReader::close() { in_.close(); }
 
 SffStatus SffReader::fail(SffStatus status, const std::string& message) {
     error_ = message;
@@ -73,23 +51,19 @@ SffStatus SffReader::_truncated() {
     return fail(SFF_TRUNCATED, formatText("Error:  Unable to read SFF file:  %s\n", path_.c_str()));
 }
 
-bool SffReader::_seek(uint64_t offset) {
-    if (offset == streamPos_) return true;
-    if (!seekable_ || fseeko(fp_, off_t(offset), SEEK_SET) != 0) return false;
-    streamPos_ = offset;
-    return true;
-}
+bool SffReader::_seek(uint64_t offset) { return in_.seek(offset); }
 
-bool SffReader::_read(void* buf, size_t n) {
-    size_t got = fread(buf, 1, n, fp_);
-    streamPos_ += got;
-    return got == n;
+const unsigned char* SffReader::_take(size_t n) {
+    size_t got;
+    const unsigned char* p = in_.peek(n, got);
+    in_.advance(got);
+    return got == n ? p : nullptr;
 }
 
 SffStatus SffReader::readHeader(bool check) {
-    unsigned char fixed[SFF_COMMON_FIXED];
     if (!_seek(0) && seekable_) return _truncated();
-    if (!_read(fixed, sizeof fixed)) return _truncated();
+    const unsigned char* fixed = _take(SFF_COMMON_FIXED);
+    if (!fixed) return _truncated();
     sffDecodeCommonHeader(fixed, header_);
     const char* p = path_.c_str();
     if (check) {
@@ -105,10 +79,10 @@ SffStatus SffReader::readHeader(bool check) {
                                              "bases in SFF file:  %s\n",
                                              unsigned(header_.headerLength), unsigned(header_.numFlows),
                                              unsigned(header_.keyLength), p));
-    std::vector<char> rest(header_.headerLength - SFF_COMMON_FIXED);
-    if (!_read(rest.data(), rest.size())) return _truncated();
-    flowChars_.assign(rest.data(), header_.numFlows);
-    key_.assign(rest.data() + header_.numFlows, header_.keyLength);
+    const char* rest = (const char*)_take(header_.headerLength - SFF_COMMON_FIXED);
+    if (!rest) return _truncated();
+    flowChars_.assign(rest, header_.numFlows);
+    key_.assign(rest + header_.numFlows, header_.keyLength);
     pos_ = header_.headerLength;
     count_ = 0;
     return SFF_OK;
@@ -124,11 +98,11 @@ SffStatus SffReader::_skipIndex() {
     }
     // A stream cannot seek: read through the index, keeping it on request.
     indexBytes_.clear();
-    unsigned char buf[1 << 14];
     while (n > 0) {
-        size_t step = size_t(std::min<uint64_t>(n, sizeof buf));
-        if (!_read(buf, step)) return _truncated();
-        if (keepIndex_) indexBytes_.insert(indexBytes_.end(), buf, buf + step);
+        size_t step = size_t(std::min<uint64_t>(n, BlockReader::BLOCK));
+        const unsigned char* bytes = _take(step);
+        if (!bytes) return _truncated();
+        if (keepIndex_) indexBytes_.insert(indexBytes_.end(), bytes, bytes + step);
         n -= step;
     }
     pos_ += header_.indexLength;
@@ -138,11 +112,13 @@ SffStatus SffReader::_skipIndex() {
 SffStatus SffReader::_readRecord(uint64_t offset, SffRecord& rec, uint32_t readNo) {
     const char* p = path_.c_str();
     if (!_seek(offset)) return _truncated();
-    rec.bytes.resize(SFF_READ_FIXED);
-    size_t got = fread(rec.bytes.data(), 1, SFF_READ_FIXED, fp_);
-    streamPos_ += got;
-    if (got < SFF_READ_FIXED) return fail(SFF_END, "");
-    sffDecodeReadHeader(rec.bytes.data(), rec.header);
+    size_t got;
+    const unsigned char* bytes = in_.peek(SFF_READ_FIXED, got);
+    if (got < SFF_READ_FIXED) {
+        in_.advance(got);
+        return fail(SFF_END, "");
+    }
+    sffDecodeReadHeader(bytes, rec.header);
     rec.offset = offset;
     rec.numFlows = header_.numFlows;
     const SffReadHeader& h = rec.header;
@@ -154,13 +130,11 @@ SffStatus SffReader::_readRecord(uint64_t offset, SffRecord& rec, uint32_t readN
                                              (unsigned long long)offset, p));
     uint64_t length = uint64_t(h.headerLength) + sffReadDataLength(header_.numFlows, h.numBases);
     if (seekable_ && offset + length > fileSize_) return _truncated();
-    uint64_t have = SFF_READ_FIXED;
-    while (have < length) {
-        uint64_t step = seekable_ ? length - have : std::min<uint64_t>(length - have, std::max(have, STREAM_STEP));
-        rec.bytes.resize(size_t(have + step));
-        if (!_read(rec.bytes.data() + have, size_t(step))) return _truncated();
-        have += step;
-    }
+    if (length > SIZE_MAX) return _truncated();
+    // The whole record in one piece: where it lies in a mapped file, or in
+    // the stream's buffer, which grows only as the bytes arrive.
+    if (!(rec.bytes = _take(size_t(length)))) return _truncated();
+    rec.size = length;
     return SFF_OK;
 }
 
@@ -173,7 +147,21 @@ SffStatus SffReader::next(SffRecord& rec) {
     if (s != SFF_OK) return s;
     pos_ += rec.length();
     count_++;
+    _prefetchNext();
     return SFF_OK;
+}
+
+// A walk through a mapped file touches a few scattered lines of each record,
+// a pattern the processor does not foresee: while this record is used, the
+// next one is fetched. Its header came in with the previous prefetch.
+void SffReader::_prefetchNext() {
+    const uint64_t MOST = 1 << 16;
+    const unsigned char* next = in_.mappedAt(pos_, SFF_READ_FIXED);
+    if (!next) return;
+    SffReadHeader h;
+    sffDecodeReadHeader(next, h);
+    uint64_t length = uint64_t(h.headerLength) + sffReadDataLength(header_.numFlows, h.numBases);
+    in_.prefetch(pos_, size_t(std::min(length, MOST)) + SFF_READ_FIXED);
 }
 
 SffStatus SffReader::readAt(uint64_t offset, SffRecord& rec) {
@@ -186,7 +174,8 @@ SffStatus SffReader::readAt(uint64_t offset, SffRecord& rec) {
 
 SffStatus SffReader::readBytesAt(uint64_t offset, uint64_t n, std::vector<unsigned char>& out) {
     if (!seekable_ || offset > fileSize_ || n > fileSize_ - offset || !_seek(offset)) return _truncated();
-    out.resize(size_t(n));
-    if (n > 0 && !_read(out.data(), size_t(n))) return _truncated();
+    const unsigned char* bytes = n > 0 ? _take(size_t(n)) : nullptr;
+    if (n > 0 && !bytes) return _truncated();
+    out.assign(bytes, bytes + n);
     return SFF_OK;
 }

@@ -1,14 +1,15 @@
 // Streaming reader of SFF files: the common header, the read records in file
 // order (skipping the index section wherever it lies), records at given
-// offsets, and raw bytes for the index. One reused buffer per record; sizes
-// taken from the file are checked against what remains before they are used.
+// offsets, and raw bytes for the index. Records are handed out where they lie
+// in the input's blocks, without a copy; sizes taken from the file are checked
+// against what remains before they are used.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "BlockReader.h"
 #include "SffFormat.h"
 
 enum SffStatus {
@@ -26,12 +27,14 @@ struct SffRecord {
     uint64_t offset = 0;  // of the record in the file
     uint32_t numFlows = 0;
     SffReadHeader header;
-    std::vector<unsigned char> bytes;
+    // The reader's bytes: valid until its next call.
+    const unsigned char* bytes = nullptr;
+    uint64_t size = 0;
 
-    uint64_t length() const { return bytes.size(); }
-    const char* nameData() const { return (const char*)bytes.data() + SFF_READ_FIXED; }
+    uint64_t length() const { return size; }
+    const char* nameData() const { return (const char*)bytes + SFF_READ_FIXED; }
     std::string name() const { return std::string(nameData(), header.nameLength); }
-    const unsigned char* data() const { return bytes.data() + header.headerLength; }
+    const unsigned char* data() const { return bytes + header.headerLength; }
     unsigned flowgramValue(uint32_t flow) const;  // signal x 100
     const unsigned char* flowIndexes() const { return sffFlowIndexes(data(), numFlows); }
     const unsigned char* bases() const { return sffBases(data(), numFlows, header.numBases); }
@@ -49,8 +52,8 @@ public:
 
     // Opens a file in binary mode; false when it cannot be opened.
     bool open(const std::string& path);
-    // Reads from a stream the caller owns (standard input: not seekable).
-    void attach(FILE* fp, const std::string& displayName, bool seekable);
+    // Reads from a descriptor the caller owns (standard input: not seekable).
+    void attach(int fd, const std::string& displayName, bool seekable);
     void close();
 
     // Reads the common header, flow characters and key. With `check`, a bad
@@ -86,17 +89,18 @@ public:
     SffStatus fail(SffStatus status, const std::string& message);
 
 private:
+    void _reset(const std::string& displayName);
     SffStatus _truncated();
     bool _seek(uint64_t offset);
-    bool _read(void* buf, size_t n);
+    // `n` bytes from where the input stands on, moving past them.
+    const unsigned char* _take(size_t n);
     SffStatus _readRecord(uint64_t offset, SffRecord& rec, uint32_t readNo);
     SffStatus _skipIndex();
+    void _prefetchNext();
 
-    FILE* fp_ = nullptr;
-    bool owned_ = false;
+    BlockReader in_;
     bool seekable_ = false;
     uint64_t fileSize_ = 0;   // seekable input only
-    uint64_t streamPos_ = 0;  // where the stream is
     uint64_t pos_ = 0;        // where the walk is
     uint32_t count_ = 0;
     bool keepIndex_ = false;

@@ -27,14 +27,19 @@ struct Seq {
 
 Seq* S(void* seq) { return (Seq*)seq; }
 
-// Kept records, names and record bytes live until the process ends.
-Arena arena;
+// Kept records, names and record bytes live until the process ends. The
+// records and names lie apart from the bytes: the writer sorts and indexes
+// them, and records strewn among megabytes of bytes would miss the cache at
+// every step. Chunks are small enough that the unused end of the last one
+// is no real part of the peak memory.
+Arena records(size_t(256) << 10);
+Arena recordBytes(size_t(2) << 20);
 
 }  // namespace
 
 void* seqNew() {
     static_assert(alignof(Seq) <= Arena::ALIGN, "records are carved from the arena");
-    Seq* s = (Seq*)arena.alloc(sizeof(Seq));
+    Seq* s = (Seq*)records.alloc(sizeof(Seq));
     s->id = -1;
     s->clipLeft = s->clipRight = 0;
     s->manifestId = -1;
@@ -68,7 +73,7 @@ const char* seqGetAccno(void* seq) { return S(seq)->accno; }
 // A replaced name or record stays in the arena: setters are called once per
 // read.
 void seqSetAccno(void* seq, const char* accno) {
-    S(seq)->accno = arena.copy(accno, strlen(accno));
+    S(seq)->accno = records.copy(accno, strlen(accno));
 }
 
 uint64_t seqGetFileOffset(void* seq) { return S(seq)->fileOffset; }
@@ -79,7 +84,7 @@ int seqGetNumBytes(void* seq) { return S(seq)->numBytes; }
 void seqSetBytes(void* seq, int count, const unsigned char* bytes) {
     Seq* s = S(seq);
     SAFE_ASSERT(count >= 0);
-    unsigned char* copy = (unsigned char*)arena.alloc((size_t)count);
+    unsigned char* copy = (unsigned char*)recordBytes.alloc((size_t)count);
     if (count > 0) memcpy(copy, bytes, count);
     s->bytes = copy;
     s->numBytes = count;

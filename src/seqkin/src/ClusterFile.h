@@ -1,18 +1,39 @@
 // The cluster output files of seqkin: the representatives FASTA, the
-// members table, the size histogram, and the run description of the report
-// layout. Unopenable files are reported as warnings and the run goes on.
+// members, statistics and proof tables, the size histogram, and the run
+// description of the report layout. Unopenable files are reported as
+// warnings and the run goes on. Clusters are written largest first (equal
+// sizes by their smallest read id) and numbered from 1 in every file alike.
 #pragma once
 
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "JoinRecords.h"
 
 class ClusterContext;
 class SeqCache;
 class SeqGroups;
+class UnionFind;
+
+// One written cluster: its number, representative and members.
+struct ClusterStruct {
+    unsigned int number;
+    unsigned int representative;
+    std::vector<unsigned int> members;
+};
 
 class ClusterFile {
 public:
+    // Single link: clusters from the union-find (lone reads dropped), each
+    // represented by the read its join tree chooses.
+    static void generateOutput(ClusterContext* context, SeqCache* seqCache, const Joins& joins,
+                               UnionFind& unionFind);
+    // Cluster lists (complete link, group average): each represented by its
+    // first read. Sorts and cuts the list in place.
+    static void generateOutput(ClusterContext* context, SeqCache* seqCache, Clusters& clusters);
     // Exact and artifact groups: one record per group, named by its number
     // and holding the shared text; largest groups first.
     static void generateOutput(ClusterContext* context, SeqCache* seqCache, SeqGroups& groups);
@@ -31,4 +52,11 @@ public:
     // Closes a stream (standard output too); a failed write ends the run, so
     // lost output is never reported as success.
     static void closeStream(FILE* fp, const std::string& path);
+
+    // Unit-cost edit distance of two texts.
+    static int getEditDistance(const char* q, int qlen, const char* s, int slen);
+    // Each member's percent identity to its cluster's representative, on
+    // one thread or, with -cpu 2 or more, on the edit-distance pool.
+    static void measureMatches(ClusterContext* context, SeqCache* seqCache,
+                               const std::vector<ClusterStruct>& clusters, std::map<unsigned int, float>& percent);
 };

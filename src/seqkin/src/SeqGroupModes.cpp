@@ -6,6 +6,7 @@
 #include "ClusterFile.h"
 #include "Failure.h"
 #include "Logger.h"
+#include "ReadWindow.h"
 #include "SeqCache.h"
 #include "SeqGroups.h"
 #include "SmallSeedTable.h"
@@ -14,7 +15,6 @@
 namespace {
 
 const int PROGRESS_STEP = 10000;
-const int UNLIMITED_WINDOW = 10000;
 
 void logProgress(ClusterContext* context, int i, int n) {
     if (i > 0 && i % PROGRESS_STEP == 0) context->logger->print("\r  -> %d of %d", i, n);
@@ -50,28 +50,6 @@ SmallSeedTable* buildSeedTable(ClusterContext* context, SeqCache* seqCache) {
 }
 
 }  // namespace
-
-int maxConsideredLength(const ClusterContext* context) {
-    return context->maxReadLength == 0 ? UNLIMITED_WINDOW : context->maxReadLength;
-}
-
-bool getReadWindow(ClusterContext* context, SeqCache* seqCache, int id, stringbuffer& buf, const char*& text,
-                   int& len) {
-    if (!seqCache->hasSeqBases(id)) return false;
-    seqCache->getSeqBases(id, buf);
-    len = buf.getLen();
-    if (len < context->minimumReadLength || len > maxConsideredLength(context)) return false;
-    text = buf.getText();
-    const int from = context->fromBase;
-    if (from != 0 || context->forBases != 0) {
-        if (len <= from) return false;
-        const int window = context->forBases != 0 ? context->forBases : UNLIMITED_WINDOW;
-        const long long end = std::min<long long>(len, (long long)from + window);
-        text += from;
-        len = (int)(end - from);
-    }
-    return true;
-}
 
 void cluster_exact(ClusterContext* context, SeqCache* seqCache) {
     SAFE_ASSERT(seqCache != __null);

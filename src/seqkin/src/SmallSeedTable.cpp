@@ -59,7 +59,6 @@ void SmallSeedTable::_init(int k, int step) {
     seedBits = 2 * seedLen;
     seedMask = 0;
     for (int i = 0; i < seedBits; ++i) seedMask = (seedMask << 1) | 1;
-    spanIndex.reserve(context ? 100 : 1000000);
     resizeTable(0);
 }
 
@@ -144,50 +143,74 @@ void SmallSeedTable::buildTree() {
         sorted = true;
         return;
     }
-    // Radix exchange on the key bits, in place; one level per bit, so the
-    // stack never holds more than 2 ranges per level.
-    struct Range {
-        int bit;
-        int64_t lo, hi;
-    };
-    Range stack[100];
-    int top = 0;
-    stack[top++] = {seedBits - 1, 0, (int64_t)entryCount - 1};
-    while (top > 0) {
-        const Range r = stack[--top];
-        const uint64_t mask = 1ull << r.bit;
-        int64_t i = r.lo, j = r.hi;
-        while (i <= j) {
-            while (i <= j && !(seedKeys[i] & mask)) ++i;
-            while (i <= j && (seedKeys[j] & mask)) --j;
-            if (i < j) {
-                std::swap(seedKeys[i], seedKeys[j]);
-                std::swap(seedReads[i], seedReads[j]);
-                std::swap(seedPositions[i], seedPositions[j]);
-                ++i;
-                --j;
-            }
-        }
-        if (r.bit > 0) {
-            if (r.lo < j) stack[top++] = {r.bit - 1, r.lo, j};
-            if (i < r.hi) stack[top++] = {r.bit - 1, i, r.hi};
-        }
-    }
+    _radixSort(0, entryCount, seedBits);
     for (unsigned long long e = 1; e < entryCount; ++e)
         if (seedKeys[e] < seedKeys[e - 1]) fatal("Error:  Incorrect sorting of seed list.\n");
     sorted = true;
 }
 
+void SmallSeedTable::_swapEntries(unsigned long long a, unsigned long long b) {
+    std::swap(seedKeys[a], seedKeys[b]);
+    std::swap(seedReads[a], seedReads[b]);
+    std::swap(seedPositions[a], seedPositions[b]);
+}
+
+// In-place radix sort on 8 key bits per level, most significant first: one
+// pass per level moves every entry straight to its bucket, and small buckets
+// finish by insertion. Levels are at most 8 deep.
+void SmallSeedTable::_radixSort(unsigned long long lo, unsigned long long hi, int bits) {
+    if (hi - lo < 32 || bits <= 0) {
+        for (unsigned long long i = lo + 1; i < hi; ++i)
+            for (unsigned long long j = i; j > lo && seedKeys[j] < seedKeys[j - 1]; --j) _swapEntries(j, j - 1);
+        return;
+    }
+    const int shift = bits > 8 ? bits - 8 : 0;
+    auto digit = [&](unsigned long long i) { return (unsigned int)(seedKeys[i] >> shift) & 0xff; };
+    unsigned long long count[256] = {0}, next[256], end[256];
+    for (unsigned long long i = lo; i < hi; ++i) ++count[digit(i)];
+    unsigned long long at = lo;
+    for (int b = 0; b < 256; ++b) {
+        next[b] = at;
+        at += count[b];
+        end[b] = at;
+    }
+    for (int b = 0; b < 256; ++b) {
+        while (next[b] < end[b]) {
+            const unsigned int d = digit(next[b]);
+            if (d == (unsigned int)b)
+                ++next[b];
+            else
+                _swapEntries(next[b], next[d]++);
+        }
+    }
+    if (shift == 0) return;
+    unsigned long long from = lo;
+    for (int b = 0; b < 256; ++b) {
+        if (end[b] - from > 1) _radixSort(from, end[b], shift);
+        from = end[b];
+    }
+}
+
 void SmallSeedTable::makeHash() {
     zeroSpan = emptySpan = Span(0, 0);
+    unsigned long long distinct = 0;
+    for (unsigned long long e = 0; e < entryCount; ++e) distinct += e == 0 || seedKeys[e] != seedKeys[e - 1];
+    uint64_t slots = 16;
+    while (slots < 2 * distinct) slots <<= 1;
+    spanSlots.assign(slots, SpanSlot());
+    slotMask = slots - 1;
     for (unsigned long long s = 0; s < entryCount;) {
         unsigned long long e = s + 1;
         while (e < entryCount && seedKeys[e] == seedKeys[s]) ++e;
         std::sort(seedReads.begin() + s, seedReads.begin() + e, absIsLess);
-        if (seedKeys[s] == 0)
+        if (seedKeys[s] == 0) {
             zeroSpan = Span(s, e);
-        else
-            spanIndex[seedKeys[s]] = Span(s, e);
+        } else {
+            uint64_t slot = _slotOf(seedKeys[s]) & slotMask;
+            while (spanSlots[slot].key != 0) slot = (slot + 1) & slotMask;
+            spanSlots[slot].key = seedKeys[s];
+            spanSlots[slot].span = Span(s, e);
+        }
         s = e;
     }
     hashed = true;
@@ -196,8 +219,11 @@ void SmallSeedTable::makeHash() {
 SmallSeedTable::Span& SmallSeedTable::seedSpan(unsigned long long key) {
     if (!hashed) return emptySpan;
     if (key == 0) return zeroSpan;
-    auto it = spanIndex.find(key);
-    return it == spanIndex.end() ? emptySpan : it->second;
+    for (uint64_t slot = _slotOf(key) & slotMask;; slot = (slot + 1) & slotMask) {
+        SpanSlot& entry = spanSlots[slot];
+        if (entry.key == key) return entry.span;
+        if (entry.key == 0) return emptySpan;
+    }
 }
 
 template <typename Keep>

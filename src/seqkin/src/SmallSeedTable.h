@@ -10,9 +10,9 @@
 // finders move span starts forward through the references seedSpan gives.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,7 +25,21 @@ class SeqGroups;
 
 class SmallSeedTable {
 public:
-    typedef std::pair<unsigned long long, unsigned long long> Span;
+    // A key's entries [first, second). Join finders move first forward
+    // while other threads read it, so it is one indivisible value; the
+    // entries themselves no longer change once the table is hashed.
+    struct Span {
+        std::atomic<unsigned long long> first;
+        unsigned long long second;
+        Span(unsigned long long f = 0, unsigned long long s = 0) : first(f), second(s) {}
+        Span(const Span& o) : first(o.first.load(std::memory_order_relaxed)), second(o.second) {}
+        Span& operator=(const Span& o) {
+            first.store(o.first.load(std::memory_order_relaxed), std::memory_order_relaxed);
+            second = o.second;
+            return *this;
+        }
+        bool operator==(const Span& o) const { return first.load() == o.first.load() && second == o.second; }
+    };
 
     // numReads and maxReadLen are not used.
     SmallSeedTable(int numReads, int maxReadLen, int k, int step);
@@ -76,6 +90,10 @@ public:
     // The run of key; the empty span before makeHash or for an absent key.
     // Callers may move the start of a stored span forward.
     Span& seedSpan(unsigned long long key);
+    // Starts loading the slot of key, for a lookup soon after.
+    void prefetchSpan(unsigned long long key) const {
+        if (!spanSlots.empty()) __builtin_prefetch(&spanSlots[_slotOf(key) & slotMask]);
+    }
     bool getSeedSpan(unsigned long long key, Span& out) {
         out = seedSpan(key);
         return true;
@@ -124,6 +142,8 @@ public:
 
 private:
     void _init(int k, int step);
+    void _radixSort(unsigned long long lo, unsigned long long hi, int bits);
+    void _swapEntries(unsigned long long a, unsigned long long b);
     // Keeps the runs whose length satisfies keep, closing the gaps in order.
     template <typename Keep>
     void _compactRuns(Keep keep);
@@ -132,7 +152,20 @@ private:
 
     bool sorted = false;
     bool hashed = false;
-    std::unordered_map<uint64_t, Span> spanIndex;
+    // The span index: open addressing with linear probing over a power-of-2
+    // number of slots, key 0 marking a free slot (key 0 has zeroSpan), so a
+    // lookup usually touches one cache line.
+    struct SpanSlot {
+        uint64_t key = 0;
+        Span span;
+    };
+    std::vector<SpanSlot> spanSlots;
+    uint64_t slotMask = 0;
+    static uint64_t _slotOf(uint64_t key) {
+        key ^= key >> 33;
+        key *= 0xff51afd7ed558ccdULL;
+        return key ^ (key >> 33);
+    }
     Span zeroSpan;
     Span emptySpan;
 

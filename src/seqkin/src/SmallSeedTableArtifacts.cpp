@@ -7,7 +7,7 @@
 
 #include "ClusterContext.h"
 #include "SeqCache.h"
-#include "SeqGroupModes.h"
+#include "ReadWindow.h"
 #include "SeqGroups.h"
 #include "SmallSeedTable.h"
 #include "stringbuffer.h"

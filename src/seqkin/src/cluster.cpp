@@ -4,17 +4,27 @@
 // Nothing is freed: every large object lives until exit.
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "CASTClusterer.h"
+#include "ClusterClassifier.h"
 #include "ClusterContext.h"
-#include "CodeTables.h"
+#include "ClusterFile.h"
 #include "ClusterOptionParser.h"
+#include "CodeTables.h"
+#include "CompleteClusterer.h"
 #include "Failure.h"
 #include "InputCheck.h"
 #include "InputFile.h"
+#include "JoinRecordFile.h"
 #include "Logger.h"
 #include "SeqCache.h"
 #include "SeqGroupModes.h"
+#include "ThreadedClusterer.h"
+#include "ThreadedEditDist.h"
 #include "stringbuffer.h"
 
 ClusterContext* context = nullptr;
@@ -66,6 +76,34 @@ SeqCache* loadReads(ClusterContext* ctx) {
     exit(1);
 }
 
+// Complete link: the groups of two or more reads, in increasing order of
+// their root, each in increasing read id.
+void clusterCompleteLink(ClusterContext* ctx, SeqCache* seqCache, CompleteJoins<float>& completeJoins) {
+    ctx->logger->print("Doing complete clustering.  Please wait.\n");
+    CompleteClusterer* clusterer = new CompleteClusterer(ctx, seqCache);
+    clusterer->cluster(completeJoins);
+    std::map<unsigned int, std::vector<unsigned int> > groups;
+    const std::vector<int>& parents = clusterer->unionFind.getParents();
+    for (size_t x = 0; x < parents.size(); ++x)
+        if (parents[x] != -1) groups[clusterer->unionFind.find((unsigned int)x)].push_back((unsigned int)x);
+    Clusters clusters;
+    for (auto& group : groups)
+        if (group.second.size() > 1) clusters.push_back(std::move(group.second));
+    ctx->logger->print("There are %zu clusters.\n", clusters.size());
+    ClusterFile::generateOutput(ctx, seqCache, clusters);
+}
+
+// Group average: every CAST set, whatever its size.
+void clusterGroupAverage(ClusterContext* ctx, SeqCache* seqCache, CompleteJoins<float>& completeJoins) {
+    ctx->logger->print("Doing CAST group average clustering.\n");
+    CASTClusterer* clusterer = new CASTClusterer(ctx, seqCache);
+    std::vector<std::set<unsigned int> > sets;
+    clusterer->cluster(completeJoins, (float)ctx->workingPercent / 100.0f, sets);
+    Clusters clusters;
+    for (const auto& set : sets) clusters.emplace_back(set.begin(), set.end());
+    ClusterFile::generateOutput(ctx, seqCache, clusters);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,18 +135,64 @@ int main(int argc, char** argv) {
     switch (context->mode) {
         case ClusterContext::DIFFICULTY:
             estimate_difficulty(context, seqCache);
-            break;
+            return 0;
         case ClusterContext::ARTIFACT:
             context->clusterMethod = ClusterContext::ARTIFACT_DETECTION;
             cluster_artifacts(context, seqCache);
-            break;
+            return 0;
         case ClusterContext::EXACT:
             context->clusterMethod = ClusterContext::EXACT_SEQUENCES;
             cluster_exact(context, seqCache);
+            return 0;
+        default:
+            break;
+    }
+    if (context->mode == ClusterContext::GROUP_AVERAGE) context->recordSimilarities = true;
+    const bool study = options->hasOption("study");
+
+    // The join finder that runs owns the results the later steps read.
+    Joins* joins = nullptr;
+    UnionFind* unionFind = nullptr;
+    CompleteJoins<float>* completeJoins = nullptr;
+    if (context->numCPU == 1) {
+        ClusterClassifier* classifier = new ClusterClassifier(seqCache, context);
+        classifier->doCluster();
+        joins = &classifier->joins;
+        unionFind = &classifier->unionFind;
+        completeJoins = &classifier->completeJoins;
+    } else {
+        ThreadedClusterer* clusterer = new ThreadedClusterer(seqCache, context);
+        clusterer->study = study;
+        clusterer->buildSeedTable();
+        clusterer->doCluster();
+        clusterer->freeSeedTable();
+        joins = &clusterer->joins;
+        unionFind = &clusterer->unionFind;
+        completeJoins = &clusterer->completeJoins;
+    }
+
+    if (context->debugMode == 47) {
+        context->logger->print("Writing COMPLETE.DEBUG\n");
+        writeJoinRecords("COMPLETE.DEBUG", *completeJoins, seqCache);
+    }
+    if (study) {
+        writeJoinRecords("JOINS.APPROX", *completeJoins, seqCache);
+        ThreadedEditDist<CompleteJoin<float>, CompleteJoins<float> > editDist(
+            seqCache, context, context->reverseMatches, seqCache->getNumSequences());
+        editDist.calcMatchSimilarities(*completeJoins);
+        writeJoinRecords("JOINS.EDITDIST", *completeJoins, seqCache);
+        exit(0);
+    }
+
+    switch (context->mode) {
+        case ClusterContext::COMPLETE_LINK:
+            clusterCompleteLink(context, seqCache, *completeJoins);
+            break;
+        case ClusterContext::GROUP_AVERAGE:
+            clusterGroupAverage(context, seqCache, *completeJoins);
             break;
         default:
-            die("Error:  Single link, complete link and group average clustering are not available yet; use "
-                "-exact, -artifact or -diff.\n");
+            ClusterFile::generateOutput(context, seqCache, *joins, *unionFind);
     }
     return 0;
 }

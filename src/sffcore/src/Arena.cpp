@@ -36,10 +36,16 @@ char* Arena::copy(const char* text, size_t n) {
     return p;
 }
 
-// Chunks are filled soon after they are taken: mapping their pages in one go
-// costs less than a fault for each page.
-char* Arena::_newChunk() {
-    void* chunk = mmap(nullptr, chunkSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (chunk == MAP_FAILED) return static_cast<char*>(ownBlock(chunkSize_));
-    return static_cast<char*>(chunk);
+char* Arena::_newChunk() { return static_cast<char*>(mapBlock(chunkSize_)); }
+
+// Mapping the pages in one go costs less than a fault for each. (Huge pages
+// were tried: the compaction they call for made some runs twice as slow.)
+void* Arena::mapBlock(size_t n) {
+    void* block = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (block == MAP_FAILED) die("Error:  The computation ran out of memory and is unable to continue.\n");
+    return block;
+}
+
+void Arena::unmapBlock(void* block, size_t n) {
+    if (block) munmap(block, n);
 }

@@ -19,6 +19,12 @@ public:
     // A zero-terminated copy of text[0, n).
     char* copy(const char* text, size_t n);
 
+    // Zeroed memory for a large block that is filled soon after it is
+    // taken, mapped in one go. Runs out of memory as the core's allocation
+    // does.
+    static void* mapBlock(size_t n);
+    static void unmapBlock(void* block, size_t n);
+
 private:
     char* _newChunk();
 

@@ -2,10 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -160,6 +162,26 @@ void ByteWriter::put32(size_t at, uint32_t v) {
 void ByteWriter::put64(size_t at, uint64_t v) {
     put32(at, uint32_t(v >> 32));
     put32(at + 4, uint32_t(v));
+}
+
+PipeFeed::PipeFeed(std::string data, size_t piece) {
+    signal(SIGPIPE, SIG_IGN);
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    readFd = fds[0];
+    writer_ = std::thread([fd = fds[1], data = std::move(data), piece] {
+        for (size_t at = 0; at < data.size();) {
+            ssize_t n = write(fd, data.data() + at, std::min(piece, data.size() - at));
+            if (n <= 0) break;
+            at += size_t(n);
+        }
+        close(fd);
+    });
+}
+
+PipeFeed::~PipeFeed() {
+    close(readFd);
+    writer_.join();
 }
 
 }  // namespace testsupport

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testsupport {
@@ -49,6 +50,20 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::string readFile(const std::string& path);
 bool pathExists(const std::string& path);
 void removeTree(const std::string& path);
+
+// Feeds bytes through a pipe a few at a time, as a slow producer would: a
+// reader of `readFd` sees short reads everywhere.
+class PipeFeed {
+public:
+    explicit PipeFeed(std::string data, size_t piece = 7);
+    ~PipeFeed();  // a writer still waiting fails and ends
+    PipeFeed(const PipeFeed&) = delete;
+    PipeFeed& operator=(const PipeFeed&) = delete;
+    int readFd;
+
+private:
+    std::thread writer_;
+};
 
 // Builds binary fixtures straight from a byte layout, independent of any
 // writer under test.

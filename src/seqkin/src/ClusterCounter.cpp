@@ -1,0 +1,151 @@
+#include "ClusterCounter.h"
+
+#include "ClusterContext.h"
+#include "JoinFinder.h"
+#include "ReadWindow.h"
+#include "SeqCache.h"
+#include "SeqUtil.h"
+#include "SmallSeedTable.h"
+
+namespace {
+
+const size_t PREFETCH_AHEAD = 8;
+
+}  // namespace
+
+// Counting covered bases: a shared seed at query position j adds the bases
+// not yet covered by the previous seed shared with that partner.
+struct ClusterCounter3::Rule {
+    ClusterCounter3& c;
+    const JoinFinder& f;
+    // True on the partner's first hit.
+    bool hit(int r, int j) {
+        const int d = j - c.lastPos[r];
+        c.lastPos[r] = j;
+        if (d < c.kmerLen) {
+            c.counts[r] += d;
+            return false;
+        }
+        c.counts[r] += c.kmerLen;
+        return c.counts[r] == c.kmerLen;
+    }
+    int count(int r) const { return c.counts[r]; }
+    int threshold(int id) const { return f.baseThreshold[id]; }
+    int denominator(int id, int windowLength) const {
+        (void)id;
+        return windowLength;
+    }
+    void reset(int r) {
+        c.counts[r] = 0;
+        c.lastPos[r] = -2 * c.kmerLen;
+    }
+};
+
+struct ClusterCounter8::Rule {
+    ClusterCounter8& c;
+    const JoinFinder& f;
+    bool hit(int r, int) { return ++c.counts[r] == 1; }
+    int count(int r) const { return c.counts[r]; }
+    int threshold(int id) const { return f.seedThreshold[id]; }
+    int denominator(int id, int) const { return f.numSeeds[id]; }
+    void reset(int r) { c.counts[r] = 0; }
+};
+
+ClusterCounter::ClusterCounter(JoinFinder* f)
+    : finder(f),
+      numSeqs(f->numSeqs),
+      kmerLen(f->kmerLen),
+      editDist(f->seqCache, f->context),
+      editPct(f->context->realPercent) {
+    joins.reserve(100);
+}
+
+template <class Rule>
+void ClusterCounter::matchQuery(int q, Rule& rule) {
+    joins.clear();
+    completeJoins.clear();
+    JoinFinder& f = *finder;
+    if (f.excluded[q].load(std::memory_order_relaxed) || f.seqLength[q] < kmerLen) return;
+
+    f.seqCache->getSeqBases(q, bases);
+    const char* text = bases.getText();
+    int len = bases.getLen();
+    cutToWindow(f.context, text, len);  // always inside: shorter reads are excluded
+
+    SmallSeedTable& table = *f.smallSeedTable;
+    const int32_t* reads = table.seedReads.data();
+    for (int pass = 0; pass < (f.reverseMatches ? 2 : 1); ++pass) {
+        if (pass == 1) {
+            reversed.clear();
+            reversed.append(text, len);
+            SeqUtil::revcomplement(reversed);
+            text = reversed.getText();
+        }
+        candidates.clear();
+        kmerValid.clear();
+        f.getSeeds(readKmers, kmerValid, text, len, 1);
+        // Span lookups and span entries miss the cache: every span is
+        // looked up first, loads started a few k-mers ahead, then walked
+        // with its entries loading ahead likewise.
+        const size_t numKmers = readKmers.size();
+        querySpans.clear();
+        for (size_t j = 0; j < numKmers; ++j) {
+            if (j + PREFETCH_AHEAD < numKmers) table.prefetchSpan(readKmers[j + PREFETCH_AHEAD]);
+            querySpans.push_back(kmerValid[j] ? &table.seedSpan(readKmers[j]) : nullptr);
+        }
+        for (size_t j = 0; j < numKmers; ++j) {
+            if (j + PREFETCH_AHEAD < numKmers && querySpans[j + PREFETCH_AHEAD] != nullptr)
+                __builtin_prefetch(reads + querySpans[j + PREFETCH_AHEAD]->first.load(std::memory_order_relaxed));
+            SmallSeedTable::Span* span = querySpans[j];
+            if (span == nullptr) continue;
+            const unsigned long long start = span->first.load(std::memory_order_relaxed);
+            const unsigned long long end = span->second;
+            unsigned long long e = start;
+            while (e < end && reads[e] <= q) ++e;
+            if (f.trimSpans && e != start) span->first.store(e, std::memory_order_relaxed);
+            for (; e < end; ++e)
+                if (rule.hit(reads[e], (int)j)) candidates.push_back(reads[e]);
+        }
+
+        for (const int r : candidates) {
+            // The longer read decides threshold and denominator.
+            const bool queryDecides = f.seqLength[r] < len;
+            const int decider = queryDecides ? q : r;
+            const int threshold = rule.threshold(decider);
+            const int denominator = rule.denominator(decider, queryDecides ? len : f.seqLength[r]);
+            const int count = rule.count(r);
+            rule.reset(r);
+            if (f.study) {
+                completeJoins.push_back({(unsigned int)q, (unsigned int)r, (float)count / (float)denominator});
+                continue;
+            }
+            if (count < threshold) continue;
+            float similarity = (float)count / (float)denominator;
+            if (editPct != 0) {
+                const float s = editDist.getEditSimilarity((unsigned int)q, (unsigned int)r);
+                if (s * 100.0f < (float)editPct) continue;
+                similarity = s;
+            }
+            if (f.recordSimilarities)
+                completeJoins.push_back({(unsigned int)q, (unsigned int)r, similarity});
+            else
+                joins.push_back({(unsigned int)q, (unsigned int)r});
+            if (f.markAccepted) f.excluded[r].store(1, std::memory_order_relaxed);
+        }
+    }
+}
+
+ClusterCounter3::ClusterCounter3(JoinFinder* f)
+    : ClusterCounter(f), counts((size_t)f->numSeqs, 0), lastPos((size_t)f->numSeqs, -2 * f->kmerLen) {}
+
+void ClusterCounter3::doCluster(int seqId) {
+    Rule rule{*this, *finder};
+    matchQuery(seqId, rule);
+}
+
+ClusterCounter8::ClusterCounter8(JoinFinder* f) : ClusterCounter(f), counts((size_t)f->numSeqs, 0) {}
+
+void ClusterCounter8::doCluster(int seqId) {
+    Rule rule{*this, *finder};
+    matchQuery(seqId, rule);
+}

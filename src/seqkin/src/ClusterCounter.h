@@ -1,0 +1,69 @@
+// Seed-match counters: match one query read against every read with a
+// larger id through the join finder's seed table and keep the accepted
+// pairs. ClusterCounter3 counts the query bases covered by shared seeds,
+// ClusterCounter8 the shared seeds. Each thread owns its counter, whose
+// per-read arrays are reset only for the candidates it touched.
+#pragma once
+
+#include <vector>
+
+#include "JoinRecords.h"
+#include "NonthreadedEditDist.h"
+#include "SmallSeedTable.h"
+#include "stringbuffer.h"
+
+class JoinFinder;
+
+class ClusterCounter {
+public:
+    explicit ClusterCounter(JoinFinder* finder);
+    virtual ~ClusterCounter() {}
+    ClusterCounter(const ClusterCounter&) = delete;
+    ClusterCounter& operator=(const ClusterCounter&) = delete;
+
+    // Matches read seqId; the accepted pairs (seqId, partner), forward pass
+    // first, each in the order its partner was first hit, are left in joins
+    // (single link) or completeJoins (scored pairs, or every candidate
+    // with its count ratio under study). Both lists are emptied first.
+    virtual void doCluster(int seqId) = 0;
+
+    Joins joins;
+    std::vector<CompleteJoin<float> > completeJoins;
+
+protected:
+    template <class Rule>
+    void matchQuery(int q, Rule& rule);
+
+    JoinFinder* finder;
+    int numSeqs;
+    int kmerLen;
+    std::vector<int> candidates;
+    std::vector<unsigned long long> readKmers;
+    std::vector<bool> kmerValid;
+    std::vector<SmallSeedTable::Span*> querySpans;  // null for a k-mer holding 'N'
+    stringbuffer bases{128};
+    stringbuffer reversed{128};
+    NonthreadedEditDist editDist;
+    int editPct;
+};
+
+class ClusterCounter3 : public ClusterCounter {
+public:
+    explicit ClusterCounter3(JoinFinder* finder);
+    void doCluster(int seqId) override;
+
+private:
+    struct Rule;
+    std::vector<int> counts;   // covered query bases per partner
+    std::vector<int> lastPos;  // query position of the last seed shared with it
+};
+
+class ClusterCounter8 : public ClusterCounter {
+public:
+    explicit ClusterCounter8(JoinFinder* finder);
+    void doCluster(int seqId) override;
+
+private:
+    struct Rule;
+    std::vector<int> counts;  // shared seeds per partner
+};

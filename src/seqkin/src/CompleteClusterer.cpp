@@ -1,0 +1,164 @@
+#include "CompleteClusterer.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "BinaryIO.h"
+#include "ClusterContext.h"
+#include "Failure.h"
+#include "Logger.h"
+
+namespace {
+
+const size_t PROGRESS_STEP = 100000;
+
+// Similarity descending, then read ids: one input, one order of joins.
+bool joinsBefore(const CompleteJoin<float>& x, const CompleteJoin<float>& y) {
+    if (x.similarity != y.similarity) return x.similarity > y.similarity;
+    if (x.first != y.first) return x.first < y.first;
+    return x.second < y.second;
+}
+
+// A pair matched in both orientations is kept once, with its larger similarity.
+void dropRepeatedPairs(CompleteJoins<float>& joins) {
+    std::sort(joins.begin(), joins.end(), [](const CompleteJoin<float>& x, const CompleteJoin<float>& y) {
+        const unsigned int xl = std::min(x.first, x.second), yl = std::min(y.first, y.second);
+        const unsigned int xh = std::max(x.first, x.second), yh = std::max(y.first, y.second);
+        if (xl != yl) return xl < yl;
+        if (xh != yh) return xh < yh;
+        return x.similarity > y.similarity;
+    });
+    auto samePair = [](const CompleteJoin<float>& x, const CompleteJoin<float>& y) {
+        return std::min(x.first, x.second) == std::min(y.first, y.second) &&
+               std::max(x.first, x.second) == std::max(y.first, y.second);
+    };
+    joins.erase(std::unique(joins.begin(), joins.end(), samePair), joins.end());
+}
+
+}  // namespace
+
+CompleteClusterer::CompleteClusterer(ClusterContext* ctx, SeqCache* cache)
+    : groupSize(100),
+      neighbours(100),
+      context(ctx),
+      seqCache(cache),
+      largeMode(ctx->largeMode),
+      mergePercent(ctx->mergePercent != 0 ? ctx->mergePercent : 100) {}
+
+unsigned int CompleteClusterer::_sizeOf(unsigned int group) const {
+    auto it = groupSize.find(group);
+    return it == groupSize.end() || it->second == 0 ? 1 : it->second;
+}
+
+void CompleteClusterer::_progress(size_t counted, size_t n) {
+    if ((counted - 1) % PROGRESS_STEP == 0) context->logger->print("\r   -> %zu of %zu joins", counted, n);
+}
+
+void CompleteClusterer::cluster(CompleteJoins<float>& joins) {
+    const float threshold = (float)context->realPercent / 100.0f;
+    Logger* log = context->logger;
+    log->print("Sorting joins.\n");
+    dropRepeatedPairs(joins);
+    std::sort(joins.begin(), joins.end(), joinsBefore);
+    if (largeMode) {
+        _clusterThroughFile(joins, threshold);
+        return;
+    }
+    const size_t n = joins.size();
+    log->print("Processing joins...\n");
+    size_t counted = 0;
+    while (!joins.empty()) {
+        _progress(++counted, n);
+        const CompleteJoin<float> join = joins.front();
+        if (join.similarity < threshold) break;
+        joins.pop_front();
+        _processJoin(join.first, join.second);
+    }
+    log->print("\r   -> %zu of %zu joins\n", counted, n);
+}
+
+void CompleteClusterer::_clusterThroughFile(CompleteJoins<float>& joins, float threshold) {
+    Logger* log = context->logger;
+    const size_t n = joins.size();
+    log->print("Writing joins to temp file.\n");
+    // Beside the output, under a name no other file has; unlinked at once,
+    // so the file is gone whichever way the run ends.
+    const std::string out = context->outputPath == "-" ? std::string("QelReadClusters.fna") : context->outputPath;
+    std::string path = out + ".tmpXXXXXX";
+    const int fd = mkstemp(&path[0]);
+    FILE* fp = fd < 0 ? nullptr : fdopen(fd, "w+");
+    if (fp == nullptr) {
+        if (fd >= 0) {
+            close(fd);
+            unlink(path.c_str());
+        }
+        die("Can't open temp file %s\n", path.c_str());
+        return;
+    }
+    unlink(path.c_str());
+
+    size_t written = 0;
+    while (!joins.empty() && !(joins.front().similarity < threshold)) {
+        writeuint4(fp, joins.front().first);
+        writeuint4(fp, joins.front().second);
+        joins.pop_front();
+        ++written;
+    }
+    if (fflush(fp) != 0 || ferror(fp)) die("Error writing joins temporary file.  Can't continue.  Try without -large.\n");
+    rewind(fp);
+
+    log->print("Processing joins...\n");
+    unsigned char record[8];
+    for (size_t counted = 1; counted <= written; ++counted) {
+        _progress(counted, n);
+        if (fread(record, 1, sizeof record, fp) != sizeof record)
+            die("Error reading joins temporary file.  Try again without -large.\n");
+        _processJoin(getuint32(record), getuint32(record + 4));
+    }
+    log->print("\r   -> %zu of %zu joins\n", n, n);
+    fclose(fp);
+}
+
+void CompleteClusterer::_processJoin(unsigned int a, unsigned int b) {
+    const unsigned int ga = unionFind.find(a), gb = unionFind.find(b);
+    if (ga == gb) return;
+    const double sa = _sizeOf(ga), sb = _sizeOf(gb);
+    unsigned int& count = joinCount[_pairKey(ga, gb)];
+    if (count == 0) {
+        neighbours[ga].insert(gb);
+        neighbours[gb].insert(ga);
+    }
+    ++count;
+    if ((double)count * 100.0 / (sa * sb) >= (double)mergePercent) dojoin(ga, gb);
+}
+
+void CompleteClusterer::dojoin(unsigned int a, unsigned int b) {
+    if (a == b) {
+        warn("Attempt to join two of the same group.\n");
+        return;
+    }
+    unionFind.unite(a, b);
+    groupSize[b] = _sizeOf(b) + _sizeOf(a);
+    groupSize[a] = 0;
+    std::set<unsigned int> moved;
+    moved.swap(neighbours[a]);
+    for (const unsigned int g : moved) {
+        if (g == b) continue;
+        const auto from = joinCount.find(_pairKey(a, g));
+        const unsigned int count = from->second;
+        joinCount.erase(from);
+        unsigned int& to = joinCount[_pairKey(b, g)];
+        if (to == 0) {
+            neighbours[g].insert(b);
+            neighbours[b].insert(g);
+        }
+        to += count;
+        neighbours[g].erase(a);
+    }
+    joinCount.erase(_pairKey(a, b));
+    neighbours[b].erase(a);
+    neighbours.erase(a);
+}

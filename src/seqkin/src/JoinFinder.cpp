@@ -1,0 +1,138 @@
+#include "JoinFinder.h"
+
+#include "ClusterContext.h"
+#include "ClusterCounter.h"
+#include "Failure.h"
+#include "Logger.h"
+#include "ReadWindow.h"
+#include "SeqCache.h"
+#include "SeqUtil.h"
+#include "SmallSeedTable.h"
+#include "stringbuffer.h"
+
+namespace {
+
+// A count of this many matching bases or fewer (shared seeds: the second
+// value) is too little evidence: the read never joins. With -real the seed
+// stage only preselects pairs for the edit distance, so its threshold is
+// used as it is, and one of 0 or less (-pct 50 or less) asks for one
+// shared seed.
+const int LOW_BASE_THRESHOLD = 9;
+const int LOW_SEED_THRESHOLD = 4;
+
+int seedStageThreshold(long long raw, int low, bool real) {
+    if (real) return raw > 0 ? (int)raw : 1;
+    if (raw > low) return (int)raw;
+    return JoinFinder::NEVER_JOINS;
+}
+
+}  // namespace
+
+JoinFinder::JoinFinder(SeqCache* cache, ClusterContext* ctx)
+    : seqCache(cache),
+      context(ctx),
+      recordSimilarities(ctx->recordSimilarities),
+      reverseMatches(ctx->reverseMatches),
+      faster(ctx->faster),
+      numSeqs(cache->getNumSequences()),
+      kmerLen(ctx->overlapSeedLength),
+      kmerStep(ctx->overlapSeedStep),
+      excluded(new std::atomic<unsigned char>[(size_t)cache->getNumSequences()]),
+      seeded((size_t)numSeqs, 0),
+      seedThreshold((size_t)numSeqs),
+      baseThreshold((size_t)numSeqs),
+      seqLength((size_t)numSeqs),
+      numSeeds((size_t)numSeqs) {
+    for (int i = 0; i < numSeqs; ++i) excluded[i].store(0, std::memory_order_relaxed);
+    kmerMask = 0;
+    for (int i = 0; i < 2 * kmerLen; ++i) kmerMask = (kmerMask << 1) | 1;
+}
+
+JoinFinder::~JoinFinder() { freeSeedTable(); }
+
+void JoinFinder::freeSeedTable() {
+    delete smallSeedTable;
+    smallSeedTable = nullptr;
+}
+
+ClusterCounter* JoinFinder::newCounter(bool countSeeds) {
+    if (countSeeds) return new ClusterCounter8(this);
+    return new ClusterCounter3(this);
+}
+
+bool JoinFinder::getSeeds(std::vector<unsigned long long>& kmers, std::vector<bool>& valid, const char* bases,
+                          int len, int step) const {
+    if (kmerLen < 1) return false;
+    kmers.clear();
+    if (len < kmerLen) return false;
+    unsigned long long v = 0, n = 0;
+    for (int i = 0; i < len; ++i) {
+        const unsigned char c = (unsigned char)bases[i];
+        v = (v << 2) & kmerMask;
+        n = (n << 2) & kmerMask;
+        if (c == 'N')
+            n |= 3;
+        else
+            v += baseEncodedVal[c];
+        const int start = i - kmerLen + 1;
+        if (start >= 0 && start % step == 0) {
+            kmers.push_back(v);
+            valid.push_back(n == 0);
+        }
+    }
+    return true;
+}
+
+void JoinFinder::_excludeRead(int id, int storedLength) {
+    seqLength[id] = storedLength;
+    excluded[id].store(1, std::memory_order_relaxed);
+    seeded[id] = 0;
+    numSeeds[id] = NEVER_JOINS;
+    baseThreshold[id] = NEVER_JOINS;
+    seedThreshold[id] = NEVER_JOINS;
+}
+
+bool JoinFinder::setUpSeedTable() {
+    Logger* log = context->logger;
+    const long long pct = context->overlapMinMatchIdentity;
+    const bool real = context->realPercent != 0;
+    SAFE_ASSERT(kmerLen > 0 && kmerStep > 0);
+    SAFE_ASSERT(seqCache != __null);
+    SAFE_ASSERT(seqCache->getNumRefSeq() == 0);
+
+    freeSeedTable();
+    smallSeedTable = new SmallSeedTable(numSeqs, seqCache->getMaxSeqLength(), kmerLen, kmerStep);
+    long long total = 0;
+    for (int i = 0; i < numSeqs; ++i) total += ((int)seqCache->scmList[i].length - kmerLen) / kmerStep + 1;
+    if (total > 0) smallSeedTable->resizeTable((unsigned long long)total);
+
+    log->print("Setting up k-mer table (k-mer length %d, k-mer step %d)...\n", kmerLen, kmerStep);
+    stringbuffer buf(10000);
+    const char* text = nullptr;
+    int len = 0;
+    for (int i = 0; i < numSeqs; ++i) {
+        if (i > 0 && i % 10000 == 0) log->print("\r  -> %d of %d", i, numSeqs);
+        if (!getReadWindow(context, seqCache, i, buf, text, len)) {
+            _excludeRead(i, (int)seqCache->scmList[i].length);
+            continue;
+        }
+        seqLength[i] = len;
+        seeded[i] = 1;
+        smallSeedTable->addUniqueSeeds(i, text, len, 1, 0, false, nullptr);
+        numSeeds[i] = (len - kmerLen) / kmerStep + 1;
+        baseThreshold[i] = seedStageThreshold(pct * len / 100, LOW_BASE_THRESHOLD, real);
+        seedThreshold[i] = seedStageThreshold(pct * numSeeds[i] / 100, LOW_SEED_THRESHOLD, real);
+    }
+    log->print("\r  -> %d of %d\n", numSeqs, numSeqs);
+
+    log->print("Building a tree for %zu k-mers...\n", (size_t)smallSeedTable->getEntryCount());
+    smallSeedTable->buildTree();
+    const bool empty = smallSeedTable->getEntryCount() == 0;
+    SAFE_ASSERT(smallSeedTable->isSorted());
+    if (context->minSeedFrequency != 0) smallSeedTable->pruneRareHits(context->minSeedFrequency);
+    smallSeedTable->makeHash();
+    // Lookups need only the read ids and the span index.
+    std::vector<uint64_t>().swap(smallSeedTable->seedKeys);
+    std::vector<int32_t>().swap(smallSeedTable->seedPositions);
+    return !empty;
+}

@@ -1,0 +1,68 @@
+// What both join finders share: the seed table over every eligible read's
+// window, each read's window length, thresholds and flags, and the k-mer
+// cutter. The one-CPU classifier and the threaded clusterer derive from it
+// and run the same seed-match counters, so both roads accept the same pairs.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ClusterContext;
+class ClusterCounter;
+class SeqCache;
+class SmallSeedTable;
+
+class JoinFinder {
+public:
+    // A threshold no count reaches: such a read never joins when it is the
+    // longer read of a pair.
+    static const int NEVER_JOINS = 10000;
+
+    JoinFinder(SeqCache* seqCache, ClusterContext* context);
+    virtual ~JoinFinder();
+    JoinFinder(const JoinFinder&) = delete;
+    JoinFinder& operator=(const JoinFinder&) = delete;
+
+    // Appends the k-mers of the first len bases starting at every step-th
+    // position, with one validity bit each (false when the k-mer holds an
+    // 'N'; valid is not cleared). False, with nothing added, when len is
+    // below the k-mer length.
+    bool getSeeds(std::vector<unsigned long long>& kmers, std::vector<bool>& valid, const char* bases, int len,
+                  int step) const;
+
+    // A counter over this finder: counting shared seeds or covered bases.
+    ClusterCounter* newCounter(bool countSeeds);
+    void freeSeedTable();
+
+    SeqCache* seqCache;
+    ClusterContext* context;
+    bool recordSimilarities;  // -complete or -ave: scored pairs, no union-find
+    bool reverseMatches;
+    bool faster;
+    bool study = false;        // counters record every candidate with its ratio
+    bool trimSpans = false;    // counters move span starts past their query
+    bool markAccepted = false; // counters exclude accepted partners as queries
+    int numSeqs;
+    int kmerLen;
+    int kmerStep;
+    unsigned long long kmerMask;
+
+    // Set when a read is never a query; workers set it under -faster.
+    std::unique_ptr<std::atomic<unsigned char>[]> excluded;
+    std::vector<unsigned char> seeded;
+    std::vector<int32_t> seedThreshold;  // shared seeds needed when this read is the longer one
+    std::vector<int32_t> baseThreshold;  // covered bases needed likewise
+    std::vector<int32_t> seqLength;      // window length
+    std::vector<int32_t> numSeeds;       // table seeds of the window
+    SmallSeedTable* smallSeedTable = nullptr;
+
+protected:
+    // Builds the table and the per-read values; false when not one seed was
+    // added.
+    bool setUpSeedTable();
+
+private:
+    void _excludeRead(int id, int storedLength);
+};

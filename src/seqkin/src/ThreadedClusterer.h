@@ -1,0 +1,54 @@
+// Join finding with a pool: n workers each run their own seed-match counter
+// on one read at a time, a skip thread trims the seed table's spans behind
+// the finished reads (unless -faster), and one consumer applies the pairs.
+// The consumer applies each read's pairs in read-id order, whatever order
+// the workers finish in, so the union-find and the join list are those of
+// the one-CPU road.
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include "JoinFinder.h"
+#include "JoinRecords.h"
+#include "UnionFind.h"
+
+class stringbuffer;
+
+class ThreadedClusterer : public JoinFinder {
+public:
+    // The pairs one worker found for one query read.
+    struct FoundPairs {
+        int query;
+        Joins joins;
+        std::vector<CompleteJoin<float> > completeJoins;
+    };
+
+    ThreadedClusterer(SeqCache* seqCache, ClusterContext* context);
+
+    // The seed table and per-read values; ends the process (status 0) when
+    // not one seed was generated.
+    void buildSeedTable();
+    // Runs the pool; returns when every read is matched and every pair applied.
+    void doCluster();
+    // A counter of the road the settings choose (-fast: shared seeds).
+    ClusterCounter* newCounter();
+
+    // Consumer side: one read's pairs, in read-id order.
+    void applyPairs(const FoundPairs& found);
+    void doJoin(int a, int b);
+    // Skip thread: moves the spans of a finished read's seeds past it.
+    void skipSeeds(int seqId);
+
+    bool useSkipThread;
+    UnionFind unionFind;
+    Joins joins;
+    CompleteJoins<float> completeJoins;
+    // The size of completeJoins, for the progress line of the watching thread.
+    std::atomic<size_t> completeJoinCount{0};
+
+private:
+    std::vector<unsigned long long> skipKmers;
+    std::vector<bool> skipValid;
+    stringbuffer* skipBases = nullptr;
+};

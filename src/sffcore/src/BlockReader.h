@@ -1,0 +1,68 @@
+// The bytes of one input for a reader that mostly walks forward: a regular
+// file is mapped whole; anything else (a pipe, standard input) is read in
+// large blocks as the walk needs them, never more than it has asked for
+// plus one block. Bytes handed out stay valid until the next call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class BlockReader {
+public:
+    BlockReader() = default;
+    ~BlockReader();
+    BlockReader(const BlockReader&) = delete;
+    BlockReader& operator=(const BlockReader&) = delete;
+
+    // Opens a file for reading; false when it cannot be opened.
+    bool open(const std::string& path);
+    // Reads from `fd`, which the caller keeps open. A seekable input is read
+    // from its offset 0 on; a stream counts offsets from where it stands.
+    void attach(int fd, bool seekable);
+    void close();
+
+    bool seekable() const { return seekable_; }
+    // Size of a seekable input.
+    uint64_t size() const { return size_; }
+    uint64_t position() const { return pos_; }
+    // Moves to `offset`; a stream only moves within what is buffered.
+    bool seek(uint64_t offset);
+
+    // Up to `n` bytes from the position on, without moving; `got` < n only
+    // where the input ends.
+    const unsigned char* peek(size_t n, size_t& got);
+    // Moves past `n` bytes that peek() has shown.
+    void advance(size_t n);
+
+    // In a mapped file: the `n` bytes at `offset` without moving, or null
+    // when they are not all there (and always for a stream).
+    const unsigned char* mappedAt(uint64_t offset, size_t n) const {
+        return map_ && offset <= size_ && n <= size_ - offset ? map_ + offset : nullptr;
+    }
+    // Asks the processor to bring those bytes into its cache ahead of use.
+    void prefetch(uint64_t offset, size_t n) const;
+
+    // Largest block a stream reads at once.
+    static constexpr size_t BLOCK = size_t(1) << 20;
+
+private:
+    void _attach(int fd, bool seekable, bool owned);
+    const unsigned char* _peekStream(size_t n, size_t& got);
+    void _releaseBehind(uint64_t offset);
+
+    int fd_ = -1;
+    bool owned_ = false;
+    bool seekable_ = false;
+    uint64_t size_ = 0;
+    uint64_t pos_ = 0;
+    // A mapped file.
+    const unsigned char* map_ = nullptr;
+    uint64_t released_ = 0;  // pages before this offset were given back
+    // A stream: buffer_[head_, end_) holds the input from pos_ on.
+    std::vector<unsigned char> buffer_;
+    size_t head_ = 0;
+    size_t end_ = 0;
+    bool eof_ = false;
+};

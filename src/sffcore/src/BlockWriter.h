@@ -1,0 +1,52 @@
+// Output to a file in large writes. Small pieces are gathered in a buffer;
+// bytes that stay where they are until the next flush (records held for the
+// whole run) are written from there without a copy. A failed write is
+// remembered and reported by close().
+#pragma once
+
+#include <sys/uio.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class BlockWriter {
+public:
+    BlockWriter() = default;
+    ~BlockWriter();
+    BlockWriter(const BlockWriter&) = delete;
+    BlockWriter& operator=(const BlockWriter&) = delete;
+
+    // Creates or empties the file; false when it cannot be opened.
+    bool open(const std::string& path);
+    // Copies the bytes.
+    void put(const void* bytes, size_t n);
+    // Keeps a pointer to the bytes, which must stay as they are until flush().
+    void putStable(const void* bytes, size_t n);
+    // Writes out everything put so far; false once any write has failed.
+    bool flush();
+    // Overwrites bytes already flushed.
+    bool writeAt(uint64_t offset, const void* bytes, size_t n);
+    // Flushes and closes; false when any write or the close failed.
+    bool close();
+
+    // Bytes put so far.
+    uint64_t position() const { return position_; }
+
+    // Copied pieces are gathered in a buffer this large; a write takes up to
+    // BATCH bytes.
+    static constexpr size_t BUFFER = size_t(256) << 10;
+    static constexpr size_t BATCH = size_t(1) << 20;
+
+private:
+    void _add(const void* bytes, size_t n);
+
+    int fd_ = -1;
+    bool failed_ = false;
+    uint64_t position_ = 0;
+    std::vector<char> buffer_;
+    size_t used_ = 0;
+    std::vector<iovec> pending_;
+    size_t pendingBytes_ = 0;
+};

@@ -1,0 +1,98 @@
+// The pieces under single-link output: union-find, the representative walk
+// on a join tree, and the edit distance against a plain full-table
+// reference on random texts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "EditDistance.h"
+#include "RepresentativeGraph.h"
+#include "UnionFind.h"
+
+namespace {
+
+// Full (L+1) x (M+1) table: independent of the two-row code under test.
+int referenceDistance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<int> > t(a.size() + 1, std::vector<int>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) t[i][0] = (int)i;
+    for (size_t j = 0; j <= b.size(); ++j) t[0][j] = (int)j;
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j)
+            t[i][j] = std::min({t[i - 1][j] + 1, t[i][j - 1] + 1, t[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+    return t[a.size()][b.size()];
+}
+
+}  // namespace
+
+TEST(UnionFind, UnitesByTheSecondRootAndCountsPresentSets) {
+    UnionFind u;
+    EXPECT_EQ(u.find(5), 5u);
+    EXPECT_EQ(u.getParents(), std::vector<int>({-1, -1, -1, -1, -1, 5}));
+    EXPECT_EQ(u.getCount(), 1);
+    UnionFind v;
+    EXPECT_TRUE(v.unite(0, 1));
+    EXPECT_TRUE(v.unite(1, 2));
+    EXPECT_EQ(v.getParents(), std::vector<int>({1, 2, 2}));  // 0 compressed only by a find
+    EXPECT_EQ(v.getCount(), 1);
+    EXPECT_FALSE(v.unite(0, 2));
+    EXPECT_EQ(v.getParents(), std::vector<int>({2, 2, 2}));
+    // A chain far deeper than any stack: unbalanced unions, iterative find.
+    UnionFind chain;
+    for (unsigned int i = 0; i < 1000000; ++i) chain.unite(i, i + 1);
+    EXPECT_EQ(chain.find(0), 1000000u);
+}
+
+TEST(Graph, RepresentativeWalksTowardTheLargerSide) {
+    const struct {
+        const char* tree;
+        std::vector<Join> joins;
+        int representative;
+    } CASES[] = {
+        {"pair", {{10, 11}}, 10},
+        {"chain in order", {{1, 2}, {2, 3}}, 1},
+        {"chain joined from the middle", {{2, 3}, {1, 2}}, 2},
+        {"star", {{3, 1}, {3, 2}, {3, 4}}, 3},
+        {"redundant join adds no edge", {{1, 2}, {2, 3}, {1, 3}, {3, 4}}, 2},
+        {"leaf start: the walk turns back at the centre", {{5, 1}, {1, 2}, {1, 3}, {1, 4}}, 5},
+    };
+    Graph graph;  // one graph serves every cluster
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.tree);
+        EXPECT_EQ(graph.representative(c.joins), c.representative);
+    }
+    // A chain of 200,000 reads: side counts without deep recursion; the
+    // walk turns back at the middle onto the read before it.
+    std::vector<Join> chain;
+    for (unsigned int i = 0; i + 1 < 200001; ++i) chain.push_back({i, i + 1});
+    EXPECT_EQ(graph.representative(chain), 99999);
+}
+
+TEST(EditDistance, AgreesWithAFullTableOnRandomTexts) {
+    EditDistance rows;
+    const struct {
+        const char *a, *b;
+        int d;
+    } CASES[] = {{"ACGT", "AGT", 1}, {"ACGT", "ACGT", 0}, {"", "ACG", 3}, {"ACGTT", "ACG", 2},
+                 {"NNAC", "AAAC", 2}, {"acgt", "ACGT", 4}};
+    for (const auto& c : CASES) EXPECT_EQ(rows.distance(c.a, (int)strlen(c.a), c.b, (int)strlen(c.b)), c.d) << c.a;
+    EXPECT_FLOAT_EQ(rows.similarity("ACGT", 4, "AGT", 3), 0.75f);
+
+    std::mt19937 rng(3);
+    for (int round = 0; round < 300; ++round) {
+        const int la = (int)(rng() % 300), lb = round < 10 ? 2500 + (int)(rng() % 100) : (int)(rng() % 300);
+        std::string a, b;
+        for (int i = 0; i < la; ++i) a += "ACGTN"[rng() % 5];
+        b = a.substr(0, std::min(la, lb));
+        for (auto& c : b)
+            if (rng() % 10 == 0) c = "ACGT"[rng() % 4];
+        while ((int)b.size() < lb) b += "ACGT"[rng() % 4];
+        // Long windows (beyond 2,000 bases) are measured exactly too.
+        if (round < 10) a += std::string(2200, 'A');
+        ASSERT_EQ(rows.distance(a.data(), (int)a.size(), b.data(), (int)b.size()), referenceDistance(a, b))
+            << "round " << round;
+    }
+}

@@ -1,0 +1,206 @@
+// Complete link and group average by the real program: complete-link groups
+// against agglomerative complete linkage over the recorded scored pairs
+// (read back from the -debug 47 file), -large and -merge against the plain
+// run with no temporary file left, and CAST placing every joined read in
+// exactly one cluster.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "SeqkinFixtures.h"
+
+using namespace seqkintest;
+using testsupport::readFile;
+using testsupport::TempDir;
+
+namespace {
+
+std::string revcomp(const std::string& s) {
+    std::string r(s.rbegin(), s.rend());
+    for (char& c : r) c = c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'C' ? 'G' : 'C';
+    return r;
+}
+
+// Reads from a few templates with 0 to 4 % substitutions and indels, some
+// reversed: pairs spread over the similarity range around the thresholds.
+std::string familyFasta(unsigned seed, int count, int templates, int length) {
+    std::mt19937 rng(seed);
+    std::vector<std::string> bases(templates);
+    for (auto& t : bases)
+        for (int i = 0; i < length; ++i) t += "ACGT"[rng() % 4];
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        std::string r;
+        const int errorsPer1000 = (int)(rng() % 40);
+        for (char c : bases[rng() % templates]) {
+            const int roll = (int)(rng() % 1000);
+            if (roll < errorsPer1000 / 3) continue;
+            if (roll < 2 * errorsPer1000 / 3) r += "ACGT"[rng() % 4];
+            r += roll < errorsPer1000 ? "ACGT"[rng() % 4] : c;
+        }
+        out += ">r" + std::to_string(i) + "\n" + (rng() % 5 == 0 ? revcomp(r) : r) + "\n";
+    }
+    return out;
+}
+
+struct Record {
+    int ia, ib;
+    std::string a, b;
+    float similarity;
+};
+
+std::vector<Record> debugRecords(const std::string& text) {
+    std::vector<Record> out;
+    std::istringstream in(text);
+    Record r;
+    while (in >> r.ia >> r.ib >> r.similarity >> r.a >> r.b) out.push_back(r);
+    return out;
+}
+
+std::set<std::set<std::string> > membership(const std::string& members) {
+    std::map<int, std::set<std::string> > byCluster;
+    std::istringstream rows(members);
+    std::string accno, header;
+    std::getline(rows, header);
+    EXPECT_EQ(header, "Accno\tClusterid");
+    int cluster;
+    while (rows >> accno >> cluster) EXPECT_TRUE(byCluster[cluster].insert(accno).second) << accno;
+    std::set<std::set<std::string> > out;
+    for (auto& entry : byCluster) out.insert(entry.second);
+    return out;
+}
+
+// Agglomerative complete linkage over the recorded pairs: each pair once
+// at its best similarity, largest first (ties by read ids, as the program
+// takes them); two groups merge when every cross pair has been met.
+std::set<std::set<std::string> > completeLinkage(const std::vector<Record>& records) {
+    std::map<std::pair<int, int>, float> best;
+    std::map<int, std::string> names;
+    for (const Record& r : records) {
+        names[r.ia] = r.a;
+        names[r.ib] = r.b;
+        const auto key = std::minmax(r.ia, r.ib);
+        auto it = best.find(key);
+        if (it == best.end() || it->second < r.similarity) best[key] = r.similarity;
+    }
+    std::vector<std::pair<float, std::pair<int, int> > > order;
+    for (const auto& entry : best) order.push_back({entry.second, entry.first});
+    std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) {
+        return x.first != y.first ? x.first > y.first : x.second < y.second;
+    });
+    std::map<int, int> groupOf;
+    std::map<int, std::set<int> > groups;
+    std::set<std::pair<int, int> > met;
+    int next = 0;
+    for (const auto& entry : order) {
+        const auto& pair = entry.second;
+        met.insert(pair);
+        for (const int read : {pair.first, pair.second})
+            if (!groupOf.count(read)) groups[groupOf[read] = next++] = {read};
+        const int ga = groupOf[pair.first], gb = groupOf[pair.second];
+        if (ga == gb) continue;
+        bool all = true;
+        for (const int x : groups[ga])
+            for (const int y : groups[gb]) all = all && met.count(std::minmax(x, y));
+        if (!all) continue;
+        for (const int x : groups[ga]) groupOf[x] = gb;
+        groups[gb].insert(groups[ga].begin(), groups[ga].end());
+        groups.erase(ga);
+    }
+    std::set<std::set<std::string> > out;
+    for (auto& g : groups) {
+        if (g.second.size() < 2) continue;
+        std::set<std::string> named;
+        for (const int read : g.second) named.insert(names[read]);
+        out.insert(named);
+    }
+    return out;
+}
+
+std::vector<std::string> filesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    while (dirent* e = readdir(d)) names.push_back(e->d_name);
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(SeqkinCompleteLink, GroupsAreCompleteLinkageOfTheRecordedPairs) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("reads.fna"), familyFasta(3, 300, 10, 150));
+    for (const std::vector<std::string>& extra :
+         std::vector<std::vector<std::string> >{{"-cpu", "1"}, {"-cpu", "4"}, {"-real", "-pct", "92"}}) {
+        std::vector<std::string> args = {"-complete", "-debug", "47", "-omembers", "m.tsv"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back("reads.fna");
+        auto r = seqkin(args, dir.path());
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<Record> records = debugRecords(readFile(dir.file("COMPLETE.DEBUG")));
+        ASSERT_GT(records.size(), 300u);
+        const auto expected = completeLinkage(records);
+        ASSERT_GT(expected.size(), 10u);
+        EXPECT_EQ(membership(readFile(dir.file("m.tsv"))), expected) << testing::PrintToString(extra);
+    }
+}
+
+TEST(SeqkinCompleteLink, LargeAndMergeGiveThePlainGroupsAndLeaveNoFile) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("reads.fna"), familyFasta(8, 200, 6, 150));
+    const std::vector<std::string> before = filesIn(dir.path());
+    for (const char* merge : {"", "-merge"}) {
+        SCOPED_TRACE(merge);
+        std::string plain;
+        for (const std::string& out : {std::string("plain.fna"), std::string("large.fna"), dir.file("abs.fna")}) {
+            std::vector<std::string> args = {"-complete", "-pct", "85", "-o", out, "-omembers", "m.tsv"};
+            if (*merge) args.push_back(merge);
+            if (out != "plain.fna") args.push_back("-large");
+            args.push_back("reads.fna");
+            auto r = seqkin(args, dir.path());
+            ASSERT_EQ(r.status, 0) << r.err;
+            if (out == "plain.fna")
+                plain = readFile(dir.file("m.tsv"));
+            else
+                EXPECT_EQ(readFile(dir.file("m.tsv")), plain) << out;
+            remove((out[0] == '/' ? out : dir.file(out)).c_str());
+            remove(dir.file("m.tsv").c_str());
+            EXPECT_EQ(filesIn(dir.path()), before);  // nothing left behind
+        }
+        EXPECT_GT(plain.size(), 100u);
+    }
+    // A temporary file that cannot be made ends the run, leaving nothing.
+    auto r = seqkin({"-complete", "-large", "-o", "no/such/dir/out.fna", "reads.fna"}, dir.path());
+    EXPECT_EQ(r.status, 255);
+    EXPECT_NE(r.err.find("Can't open temp file no/such/dir/out.fna.tmp"), std::string::npos) << r.err;
+    EXPECT_EQ(filesIn(dir.path()), before);
+}
+
+TEST(SeqkinGroupAverage, EveryJoinedReadIsInExactlyOneCluster) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        TempDir dir;
+        testsupport::writeFile(dir.file("reads.fna"), familyFasta(seed, 150 + 50 * seed, 4 + seed, 150));
+        auto r = seqkin({"-ave", "-pct", std::to_string(84 + 3 * seed), "-cpu", std::to_string(seed), "-debug", "47",
+                         "-omembers", "m.tsv", "reads.fna"},
+                        dir.path());
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::set<std::string> joined;
+        for (const Record& rec : debugRecords(readFile(dir.file("COMPLETE.DEBUG")))) {
+            joined.insert(rec.a);
+            joined.insert(rec.b);
+        }
+        std::set<std::string> placed;
+        for (const auto& cluster : membership(readFile(dir.file("m.tsv"))))
+            for (const std::string& read : cluster) EXPECT_TRUE(placed.insert(read).second) << read;
+        EXPECT_EQ(placed, joined);
+        EXPECT_GT(joined.size(), 20u);
+    }
+}

@@ -1,0 +1,128 @@
+#!/bin/sh
+# Runs flowdump, flowset and fastaset of two builds on the same generated
+# files and compares everything they produce: standard output, standard
+# error, exit status and every file written. Used to show that a change to
+# how the programs read and write leaves their output byte for byte as it was.
+#
+# Usage: sh tools/compare_sff_outputs.sh <old build dir> <new build dir> [reads]
+# Each build dir holds bin/ (flowdump, flowset, fastaset; sffgen in the new
+# one) and config/. A build of an earlier commit, for instance:
+#   git archive <commit> | tar -x -C /tmp/old-src
+#   cmake -S /tmp/old-src -B /tmp/old-build -DCMAKE_BUILD_TYPE=Release
+#   cmake --build /tmp/old-build --target flowdump flowset fastaset suite_config
+set -eu
+[ $# -ge 2 ] || { echo "usage: $0 <old build dir> <new build dir> [reads]" >&2; exit 2; }
+old=$(cd "$1" && pwd)
+new=$(cd "$2" && pwd)
+reads=${3:-3000}
+work=$(mktemp -d "${TMPDIR:-/tmp}/compare-sff.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+IN=$work/in
+mkdir -p "$IN"
+gen() { "$new/bin/sffgen" "$@" > /dev/null; }
+
+# Every layout the generator makes: index at the end (sorted or with a
+# manifest), in the middle, none; 4 and 6 offset digits; other flow counts,
+# orders and keys; no clip points; names that are not of the sequencer form;
+# records far larger than a read block of the text output.
+cat > "$IN/manifest.xml" <<'EOF'
+<manifest>
+  <run>
+    <run_prefix>GXYZ123</run_prefix>
+    <run_name>R_2009_01_01_00_00_00_demo</run_name>
+    <analysis_name>D_2009_01_01_00_00_00_demo</analysis_name>
+    <path>/data/R_demo/D_demo</path>
+  </run>
+</manifest>
+EOF
+gen -reads "$reads" -seed 1 "$IN/srt.sff"
+gen -reads "$reads" -seed 2 -region 2 -manifest "$IN/manifest.xml" "$IN/mft.sff"
+gen -reads "$reads" -seed 3 -region 3 -index none "$IN/none.sff"
+gen -reads "$reads" -seed 4 -region 4 -indexafter $((reads / 3)) "$IN/mid.sff"
+gen -reads "$reads" -seed 5 -region 5 -digits 6 "$IN/six.sff"
+gen -reads "$reads" -seed 6 -region 6 -flows 168 -order TACG "$IN/f168.sff"
+gen -reads "$reads" -seed 7 -region 7 -flows 800 -order GATC -key GACT -minlen 300 -maxlen 600 "$IN/f800.sff"
+gen -reads "$reads" -seed 8 -region 8 -noclip "$IN/noclip.sff"
+gen -seed 9 -names plainA,plainB,R_odd,x,GXYZ12309ABCDEF,GXYZ1230 -noclip "$IN/names.sff"
+gen -reads 12 -seed 10 -region 10 -flows 60000 -minlen 20000 -maxlen 60000 "$IN/big.sff"
+head -c $(( $(wc -c < "$IN/srt.sff") * 2 / 3 )) "$IN/srt.sff" > "$IN/cut.sff"
+"$new/bin/flowdump" -a "$IN/srt.sff" | awk 'NR % 7 == 1' > "$IN/some.txt"
+"$new/bin/flowdump" -a "$IN/mft.sff" | awk 'NR % 5 == 2 { print $1 " 3 40" }' > "$IN/trims.txt"
+# Four reads of a file by name, from its start, middle and end.
+named() { "$new/bin/flowdump" -a "$IN/$1.sff" | awk -v n="$reads" 'NR == 1 || NR == 2 || NR == int(n / 2) || NR == n' | tr '\n' ' '; }
+"$new/bin/flowdump" -s -n "$IN/f800.sff" > "$IN/reads.fna"
+"$new/bin/flowdump" -q -n "$IN/f800.sff" > "$IN/reads.qual"
+"$new/bin/flowdump" -s "$IN/srt.sff" > "$IN/plain.fna"
+PATH="$new/bin:$PATH" "$new/bin/flowtrace" "sff:$IN/f800.sff:$("$new/bin/flowdump" -a "$IN/f800.sff" | head -n 1)" "$IN/one.scf" > /dev/null
+# PHD records, one of them longer than a read block.
+awk 'BEGIN {
+    for (r = 1; r <= 3; r++) {
+        n = r == 2 ? 150000 : 300
+        printf "BEGIN_SEQUENCE PHD%d\n\nBEGIN_COMMENT\n\nCHROMAT_FILE: PHD%d.scf\nTRIM: 3 %d\nEND_COMMENT\n\nBEGIN_DNA\n", r, r, n - 5
+        for (i = 0; i < n; i++) printf "%s %d %d\n", substr("acgtACGT", i % 8 + 1, 1), (i * 7) % 41, i * 10
+        printf "END_DNA\n\nEND_SEQUENCE\n\nWR{\ntemplate x\nname: T%d\nlib: L1\n}\n\nWR{\nprimer x\ntype: univ fwd\n}\n\n", r
+    }
+}' > "$IN/reads.phd"
+
+count=0
+failed=0
+# run_case <name> <shell command>: runs the command in a fresh directory with
+# each build's programs first on the search path, then compares the results.
+run_case() {
+    count=$((count + 1))
+    set -- "$(echo "$1" | tr ' ' '_')" "$2"
+    for side in old new; do
+        eval "bin=\$$side/bin"
+        dir=$work/$side/$1
+        mkdir -p "$dir"
+        rc=0
+        (cd "$dir" && PATH="$bin:$PATH" IN="$IN" exec sh -c "$2" > stdout 2> stderr < /dev/null) || rc=$?
+        echo "$rc" > "$dir/status"
+    done
+    if ! diff -r "$work/old/$1" "$work/new/$1" > /dev/null; then
+        failed=$((failed + 1))
+        echo "DIFFERS: $1: $2"
+        diff -r "$work/old/$1" "$work/new/$1" | head -n 5
+    fi
+}
+
+for f in srt mft none mid six f168 f800 noclip names big cut; do
+    for view in "" -a -s -q -f -fn "-s -t" "-q -t" "-f -t" "-s -n" "-q -n" "-f -n" "-s -n -t" -m; do
+        run_case "dump$view-$f" "flowdump $view \$IN/$f.sff"
+    done
+    for view in "" -a -s -q -f -m; do
+        run_case "stdin$view-$f" "cat \$IN/$f.sff | flowdump $view -"
+    done
+done
+for f in srt mft six mid none; do
+    run_case "named-$f" "flowdump \$IN/$f.sff $(named $f) nosuchread"
+    run_case "named-f-$f" "flowdump -f \$IN/$f.sff $(named $f)"
+done
+run_case "named-stdin" "cat \$IN/srt.sff | flowdump -q - $(named srt)"
+
+run_case merge "flowset -o out.sff \$IN/srt.sff \$IN/mft.sff \$IN/none.sff \$IN/mid.sff \$IN/six.sff \$IN/noclip.sff"
+run_case merge-nmft "flowset -nmft -o out.sff \$IN/mft.sff \$IN/srt.sff"
+run_case exclude "flowset -e \$IN/some.txt -o out.sff \$IN/srt.sff \$IN/mft.sff"
+run_case include "flowset -i \$IN/some.txt -o out.sff \$IN/srt.sff \$IN/mid.sff"
+run_case trim "flowset -t \$IN/trims.txt -o out.sff \$IN/mft.sff"
+run_case trim-reset "flowset -tr \$IN/trims.txt -o out.sff \$IN/mft.sff"
+run_case volume "flowset -volume -o out.sff \$IN/none.sff"
+run_case convert-klv "flowset -klv -o out.sff \$IN/f168.sff"
+run_case convert-20 "flowset -vq20 -o out.sff \$IN/srt.sff \$IN/f168.sff"
+run_case convert-mdq "flowset -mdq -o out.sff \$IN/srt.sff"
+run_case rescore "flowset -r -o out.sff \$IN/srt.sff \$IN/mft.sff"
+run_case split "flowset -s -umid none -o out.sff \$IN/srt.sff"
+run_case split-count "flowset -si -umid none \$IN/srt.sff \$IN/mft.sff"
+run_case big "flowset -o out.sff \$IN/big.sff"
+run_case cut "flowset -o out.sff \$IN/srt.sff \$IN/cut.sff"
+run_case names "flowset -o out.sff \$IN/names.sff"
+run_case in-place "cp \$IN/mft.sff same.sff && flowset -o same.sff same.sff"
+
+run_case fasta-qual "fastaset -o out.fna \$IN/reads.fna"
+run_case fasta-trim "fastaset -t \$IN/trims.txt -o out.fna \$IN/reads.fna"
+run_case fasta-plain "fastaset -o out.fna \$IN/plain.fna"
+run_case fasta-both "fastaset -e \$IN/some.txt -o out.fna \$IN/plain.fna \$IN/reads.fna"
+run_case fasta-scf-phd "fastaset -o out.fna \$IN/one.scf \$IN/reads.phd \$IN/plain.fna"
+
+echo "$count cases, $failed differ"
+[ "$failed" -eq 0 ]
