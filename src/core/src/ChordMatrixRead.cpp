@@ -47,14 +47,13 @@ FILE* openStateHead(const std::string& path, unsigned char* head, size_t n) {
 
 // Opens a state file with the versioned layout and reads its 8-byte head.
 // Null when the head is short (a fatal error) or the file has the
-// unversioned layout (`unversioned` set, the file closed).
-FILE* openVersioned(const std::string& path, unsigned char* head, bool& unversioned) {
-    unversioned = false;
+// unversioned layout, which `matrix` then reads whole.
+FILE* openVersioned(ChordMatrix& matrix, const std::string& path, unsigned char* head) {
     FILE* fp = openStateHead(path, head, 8);
     if (!fp) return nullptr;
     if (getuint32(head) != ChordMatrix::STATE_MAGIC) {
         fclose(fp);
-        unversioned = true;
+        matrix.read_v0_format(path);
         return nullptr;
     }
     return fp;
@@ -171,12 +170,8 @@ void ChordMatrix::read(const std::string& path) { read(path, ChordOffsets()); }
 
 void ChordMatrix::read(const std::string& path, const ChordOffsets& offsets) {
     unsigned char head[8];
-    bool unversioned;
-    FILE* fp = openVersioned(path, head, unversioned);
-    if (!fp) {
-        if (unversioned) read_v0_format(path);
-        return;
-    }
+    FILE* fp = openVersioned(*this, path, head);
+    if (!fp) return;
     if (checkVersion(head) == 1) {
         fclose(fp);
         read_v1_format(path, offsets);
@@ -187,12 +182,8 @@ void ChordMatrix::read(const std::string& path, const ChordOffsets& offsets) {
 
 void ChordMatrix::read_v1_format(const std::string& path, const ChordOffsets& offsets) {
     unsigned char head[8];
-    bool unversioned;
-    FILE* fp = openVersioned(path, head, unversioned);
-    if (!fp) {
-        if (unversioned) read_v0_format(path);
-        return;
-    }
+    FILE* fp = openVersioned(*this, path, head);
+    if (!fp) return;
     checkVersion(head);
     // Read with the one-byte layout whatever the header says.
     head[7] = 1;
