@@ -14,18 +14,6 @@ namespace {
 
 using namespace aligntest;
 
-int editDistance(const std::string& a, const std::string& b) {
-    std::vector<int> prev(b.size() + 1), cur(b.size() + 1);
-    for (size_t k = 0; k <= b.size(); k++) prev[k] = (int)k;
-    for (size_t i = 1; i <= a.size(); i++) {
-        cur[0] = (int)i;
-        for (size_t k = 1; k <= b.size(); k++)
-            cur[k] = std::min({prev[k] + 1, cur[k - 1] + 1, prev[k - 1] + (a[i - 1] == b[k - 1] ? 0 : 1)});
-        std::swap(prev, cur);
-    }
-    return prev[b.size()];
-}
-
 // Differing columns of two rows; the rows must spell the two sequences.
 int checkRows(const std::string& r1, const std::string& r2, const std::string& s1, const std::string& s2) {
     EXPECT_EQ(r1.size(), r2.size());

@@ -28,18 +28,7 @@ using testbases::twisterBases;
 
 using aligntest::buf;
 
-// Independent unit-cost edit distance.
-int editDistance(const std::string& a, const std::string& b) {
-    std::vector<int> prev(b.size() + 1), cur(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); j++) prev[j] = (int)j;
-    for (size_t i = 1; i <= a.size(); i++) {
-        cur[0] = (int)i;
-        for (size_t j = 1; j <= b.size(); j++)
-            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] != b[j - 1])});
-        std::swap(prev, cur);
-    }
-    return prev[b.size()];
-}
+using aligntest::editDistance;
 
 // A trimming database: its sequences are reference sequences of a private
 // read store, seeded into a table of the given mode.
