@@ -14,14 +14,7 @@ using consfix::join;
 
 namespace {
 
-// Thresholds 0.5, 1.5, 2.5, ...: the plain scale of an empty histogram.
-Threshold& plainScale() {
-    static Threshold t;
-    static bool computed = false;
-    if (!computed) t.computeDistribution();
-    computed = true;
-    return t;
-}
+using consfix::plainScale;
 
 TEST(AlignmentConsensus, CellClassesOfEveryReadAtAGroup) {
     Grid g({"GTAA-CGT",    // 1: as long as the consensus

@@ -11,18 +11,11 @@
 using consfix::copies;
 using consfix::Grid;
 using consfix::join;
+using consfix::plainScale;
 
 namespace {
 
 const char* const REF = "ACGTCGTGCATGC";
-
-Threshold& plainScale() {
-    static Threshold t;
-    static bool computed = false;
-    if (!computed) t.computeDistribution();
-    computed = true;
-    return t;
-}
 
 // A base change at column 6 (reference T): reads 1, 3, 5 and 6 read A,
 // read 2 reads C. Read 5 duplicates read 1; read 6 starts too close.

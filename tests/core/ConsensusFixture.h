@@ -11,6 +11,7 @@
 
 #include "Alignment.h"
 #include "SeqUtil.h"
+#include "Threshold.h"
 
 namespace consfix {
 
@@ -140,6 +141,15 @@ struct Grid {
         return s;
     }
 };
+
+// Thresholds 0.5, 1.5, 2.5, ...: the plain scale of an empty histogram.
+inline Threshold& plainScale() {
+    static Threshold t;
+    static bool computed = false;
+    if (!computed) t.computeDistribution();
+    computed = true;
+    return t;
+}
 
 // Rows of the same text.
 inline std::vector<std::string> copies(const std::string& t, int n) { return std::vector<std::string>(n, t); }
