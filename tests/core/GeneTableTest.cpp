@@ -165,6 +165,29 @@ TEST(GeneTableTest, FaultyLinesWarnAndKeepWhatWasRead) {
     EXPECT_EQ(p.log.str(), "");
 }
 
+// "%u" reads "-1" as the largest number, whose 1-based position wraps to 0.
+TEST(GeneTableTest, StartsWithoutA1BasedPositionAreFaulty) {
+    const struct {
+        const char* what;
+        Gene gene;
+        Lines regions;
+    } CASES[] = {
+        {"transcript start", [] { Gene g; g.txStart = "-1"; return g; }(), {}},
+        {"coding start", [] { Gene g; g.cdsStart = "4294967295"; return g; }(), {}},
+        {"exon start", [] { Gene g; g.starts = "99,125,151,-1,"; return g; }(), {"0 100 200 0 0 30 GENE1;;;;;"}},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        Project p;
+        auto a = p.annotator({{"chr1", 1000}});
+        const std::string path = p.file("g.txt", c.gene.line(false));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(a->readGoldenPathGeneFile(path));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), lineWarning(path, 1));
+        EXPECT_EQ(transcripts(*a, 0), c.regions);
+    }
+}
+
 TEST(GeneTableTest, EleventhBadExonCountStopsReading) {
     Project p;
     auto a = p.annotator({{"chr1", 1000}});

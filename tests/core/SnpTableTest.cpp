@@ -65,6 +65,19 @@ TEST(SnpTableTest, FieldCountsAndFaultyLines) {
     EXPECT_EQ(p.log.str().find("SNPs"), std::string::npos);
 }
 
+// "%u" reads "-1" as the largest number, whose 1-based position wraps to 0.
+TEST(SnpTableTest, StartWithoutA1BasedPositionIsFaulty) {
+    Project p;
+    auto a = p.annotator({{"chr1", 5000}});
+    const std::string path = p.file("snp.txt", snp("chr1", "-1", "4294967295", "rs1", "+", "A", "A/G") +
+                                                   snp("chr1", "4294967295", "0", "rs2", "+", "A", "A/G") +
+                                                   snp("chr1", "4294967294", "4294967295", "rs3", "+", "A", "A/G"));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(a->readGoldenPathSnpFile(path));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), lineWarning(path, 1) + lineWarning(path, 2));
+    EXPECT_EQ(variations(*a, 0), Lines{"0 4294967295 4294967295 0 0 20 rs3;A;A/G"});
+}
+
 TEST(SnpTableTest, ElevenFaultyLinesAndReadingGoesOn) {
     Project p;
     auto a = p.annotator({{"chr1", 5000}});

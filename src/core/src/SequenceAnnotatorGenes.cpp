@@ -1,4 +1,5 @@
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <map>
 
@@ -123,7 +124,8 @@ bool SequenceAnnotator::parseExons(const std::string& starts, const std::string&
     for (size_t i = 0; i < s.size(); ++i) {
         unsigned start, end;
         int frame = INTNULL;
-        if (!annotlines::parseUnsigned(s[i].c_str(), start) || !annotlines::parseUnsigned(e[i].c_str(), end))
+        if (!annotlines::parseUnsigned(s[i].c_str(), start) || !annotlines::parseUnsigned(e[i].c_str(), end) ||
+            start == UINT_MAX)
             return false;
         if (!frames.empty() && sscanf(f[i].c_str(), "%d", &frame) != 1) return false;
         exons.emplace_back(std::make_pair(start + 1, end), frame);
@@ -184,6 +186,11 @@ bool SequenceAnnotator::readGoldenPathGeneFile(const std::string& path) {
         ++wellFormed;
         const int seqId = findSeqId(cols[c.chrNameIndex], false);
         if (seqId == INTNULL) continue;
+        // The largest start has no 1-based position ("-1" reads as it too).
+        if (txStart == UINT_MAX || cdsStart == UINT_MAX) {
+            faulty.report(path, lines.lineNo);
+            continue;
+        }
         ++txStart;
         ++cdsStart;
         if (targets && !isInTargetedRegion(seqId, txStart, txEnd, txCacheSeqId, txCacheStart, txCacheEnd)) continue;

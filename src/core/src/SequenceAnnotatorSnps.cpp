@@ -1,3 +1,4 @@
+#include <climits>
 #include <cstring>
 #include <sys/types.h>
 
@@ -49,8 +50,9 @@ bool SequenceAnnotator::readGoldenPathSnpFile(const std::string& path) {
         if (!annotlines::trimSpaces(&line)) continue;
         const int n = cutFields(line, fields, NFIELDS_SNP134);
         unsigned start, end;
+        // The largest start has no 1-based position ("-1" reads as it too).
         if ((n != NFIELDS && n != NFIELDS_SNP134) || !annotlines::parseUnsigned(fields[2], start) ||
-            !annotlines::parseUnsigned(fields[3], end)) {
+            !annotlines::parseUnsigned(fields[3], end) || start == UINT_MAX) {
             faulty.report(path, lineNo);
             continue;
         }
