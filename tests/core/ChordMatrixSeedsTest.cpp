@@ -210,3 +210,34 @@ TEST(ChordMatrixSeedsTest, OverlapsAgainstTheChordGraph) {
 }
 
 }  // namespace
+
+// A project may set overlapMatchIdentScore to 0 (with the difference score
+// at most 0): the mapping driver's repeat cutoff must not divide by it.
+TEST(ChordMatrixSeedsTest, ZeroIdentityScore) {
+    std::mt19937 rng(10);
+    World w(chordworld::MAPPING);
+    const std::string ref = randomDna(rng, 2000);
+    w.addRef("chr", ref);
+    const std::string query = ref.substr(499, 300);
+    const int queryId = w.addRead("q", query);
+    w.finish();
+    const struct {
+        int identScore, diffScore;
+    } cases[] = {{0, -3}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.identScore) + " " + std::to_string(c.diffScore));
+        w.ctx->overlapMatchIdentScore = c.identScore;
+        w.ctx->overlapMatchDiffScore = c.diffScore;
+        SeedTable table(w.store->getNumSequences(), (int)ref.size(), w.ctx.get(), 0, false, 0);
+        w.matrix->generateSeeds(&table, true);
+        table.buildTree();
+        Overlapper ovlp(&table);
+        stringbuffer q = chordworld::sb(query);
+        std::vector<std::vector<DiffAlign*>> out;
+        EXPECT_TRUE(ovlp.findOverlaps(w.matrix, nullptr, queryId, q, out, nullptr));
+        ASSERT_FALSE(out.empty());
+        ASSERT_FALSE(out[0].empty());
+        EXPECT_EQ(out[0][0]->subjStart, 500);
+        EXPECT_EQ(out[0][0]->subjEnd, 799);
+    }
+}
