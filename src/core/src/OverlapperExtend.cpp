@@ -76,10 +76,9 @@ bool Overlapper::newFindShortOverlaps(SeqRegions& regionSet) {
                     // no positive score per base no count of hits reaches
                     // the threshold, so no window is skipped.
                     const int perBase = std::max(matchIdentScore, matchDiffScore);
-                    cutoff = perBase <= 0 ? 0
-                                          : std::max(0, count -
-                                                            2 * (queryLen - rangeEnd + rangeStart + bestAlign->origdiff) +
-                                                            4 - matchUniqueThresh / perBase);
+                    const int unexplained = queryLen - rangeEnd + rangeStart + bestAlign->origdiff;
+                    cutoff = 0;
+                    if (perBase > 0) cutoff = std::max(0, count - 2 * unexplained + 4 - matchUniqueThresh / perBase);
                     fullCover = rangeStart < 6 && rangeEnd > queryLen - 6;
                     lastBest = bestAlign;
                 }
