@@ -17,6 +17,7 @@
 #include "Overlapper.h"
 #include "SeedTable.h"
 #include "SeqCacheMetadata.h"
+#include "SeqUtil.h"
 
 namespace {
 
@@ -210,3 +211,90 @@ TEST(ChordMatrixSeedsTest, OverlapsAgainstTheChordGraph) {
 }
 
 }  // namespace
+
+// A project may set overlapMatchIdentScore to 0 (with the difference score
+// at most 0): the mapping driver's repeat cutoff must not divide by it.
+TEST(ChordMatrixSeedsTest, ZeroIdentityScore) {
+    std::mt19937 rng(10);
+    World w(chordworld::MAPPING);
+    const std::string ref = randomDna(rng, 2000);
+    w.addRef("chr", ref);
+    const std::string query = ref.substr(499, 300);
+    const int queryId = w.addRead("q", query);
+    w.finish();
+    const struct {
+        int identScore, diffScore;
+    } cases[] = {{0, -3}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.identScore) + " " + std::to_string(c.diffScore));
+        w.ctx->overlapMatchIdentScore = c.identScore;
+        w.ctx->overlapMatchDiffScore = c.diffScore;
+        SeedTable table(w.store->getNumSequences(), (int)ref.size(), w.ctx.get(), 0, false, 0);
+        w.matrix->generateSeeds(&table, true);
+        table.buildTree();
+        Overlapper ovlp(&table);
+        stringbuffer q = chordworld::sb(query);
+        std::vector<std::vector<DiffAlign*>> out;
+        EXPECT_TRUE(ovlp.findOverlaps(w.matrix, nullptr, queryId, q, out, nullptr));
+        ASSERT_FALSE(out.empty());
+        ASSERT_FALSE(out[0].empty());
+        EXPECT_EQ(out[0][0]->subjStart, 500);
+        EXPECT_EQ(out[0][0]->subjEnd, 799);
+    }
+}
+
+// A read missing a stretch of the reference maps in two pieces that are
+// stitched into one alignment; on the chord road the bases of the missing
+// stretch come from the query's own subject windows.
+TEST(ChordMatrixSeedsTest, SplitReadIsStitched) {
+    std::mt19937 rng(11);
+    World w(chordworld::MAPPING);
+    const std::string ref = randomDna(rng, 2000);
+    w.addRef("chr", ref);
+    const struct {
+        const char* name;
+        int from, firstLen, skipped, secondLen;
+        bool reverse;
+    } cases[] = {
+        {"forward", 300, 150, 30, 150, false},
+        {"reverse", 900, 120, 45, 160, true},
+    };
+    std::vector<std::string> queries;
+    std::vector<int> ids;
+    for (const auto& c : cases) {
+        const std::string piece = ref.substr(c.from - 1, c.firstLen) +
+                                  ref.substr(c.from - 1 + c.firstLen + c.skipped, c.secondLen);
+        queries.push_back(c.reverse ? SeqUtil::reverseComplement(piece) : piece);
+        ids.push_back(w.addRead(c.name, queries.back()));
+    }
+    w.finish();
+    SeedTable table(w.store->getNumSequences(), (int)ref.size(), w.ctx.get(), 0, false, 0);
+    w.matrix->generateSeeds(&table, true);
+    table.buildTree();
+    Overlapper ovlp(&table);
+    for (size_t i = 0; i < queries.size(); i++) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        stringbuffer q = chordworld::sb(queries[i]);
+        std::vector<std::vector<DiffAlign*>> out;
+        ASSERT_TRUE(ovlp.findOverlaps(w.matrix, nullptr, ids[i], q, out, nullptr));
+        ASSERT_EQ(out.size(), 1u);
+        const DiffAlign& a = *out[0][0];
+        EXPECT_TRUE(a.isStitched);
+        EXPECT_EQ(a.strand, c.reverse ? 1 : 0);
+        EXPECT_EQ(std::min(a.queryStart, a.queryEnd), 1);
+        EXPECT_EQ(std::max(a.queryStart, a.queryEnd), c.firstLen + c.secondLen);
+        EXPECT_EQ(a.subjStart, c.from);
+        EXPECT_EQ(a.subjEnd, c.from + c.firstLen + c.skipped + c.secondLen - 1);
+        // The rows spell the read and the reference stretch it spans.
+        DiffAlign copy;
+        copy.assign(const_cast<DiffAlign&>(a));
+        stringbuffer qrow, srow;
+        copy.getAlign(qrow, srow);
+        std::string qs(qrow.c_str()), ss(srow.c_str());
+        qs.erase(std::remove(qs.begin(), qs.end(), '-'), qs.end());
+        ss.erase(std::remove(ss.begin(), ss.end(), '-'), ss.end());
+        EXPECT_EQ(qs, c.reverse ? SeqUtil::reverseComplement(queries[i]) : queries[i]);
+        EXPECT_EQ(ss, ref.substr(c.from - 1, c.firstLen + c.skipped + c.secondLen));
+    }
+}

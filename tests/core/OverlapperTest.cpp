@@ -172,6 +172,38 @@ TEST(OverlapperTest, PlantedOverlapsCrossCheck) {
     EXPECT_EQ(checked, 120);
 }
 
+// Odd queries: nothing to find in a read shorter than a seed or without a
+// plain base, and a planted copy is still found in a very long read.
+TEST(OverlapperTest, OddQueries) {
+    std::mt19937 rng(12);
+    const std::string subject = twisterBases(rng, 200);
+    Database db(1, {subject});
+    const std::string piece = subject.substr(50, 100);
+    const struct {
+        const char* name;
+        std::string query;
+        size_t found;
+    } cases[] = {
+        {"shorter than a seed", subject.substr(60, 13), 0},
+        {"all N", std::string(500, 'N'), 0},
+        {"no plain base", twisterBases(rng, 300, "RYKMSWBDHVN-*"), 0},
+        {"very long", twisterBases(rng, 30000) + piece + twisterBases(rng, 30000), 1},
+        {"very long, reverse", twisterBases(rng, 40000) + SeqUtil::reverseComplement(piece), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Overlaps out;
+        EXPECT_TRUE(db.query(c.query, out));
+        ASSERT_EQ(out.size(), c.found);
+        if (c.found) {
+            const DiffAlign* a = out[0][0];
+            EXPECT_EQ(a->subjStart, 51);
+            EXPECT_EQ(a->subjEnd, 150);
+            EXPECT_EQ(std::abs(a->queryEnd - a->queryStart) + 1, 100);
+        }
+    }
+}
+
 TEST(OverlapperTest, QueriesReuseTheirRecords) {
     std::mt19937 rng(4);
     const std::string adaptor = twisterBases(rng, 60);

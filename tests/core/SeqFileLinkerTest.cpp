@@ -57,6 +57,26 @@ TEST(SeqFileLinkerTest, ShortAndPlainReads) {
     EXPECT_EQ(find(twisterBases(rng, 300)), std::make_pair(-1, -1));
 }
 
+TEST(SeqFileLinkerTest, OddReads) {
+    std::mt19937 rng(25);
+    const std::string longLeft = twisterBases(rng, 20000);
+    const struct {
+        const char* name;
+        std::string read;
+        std::pair<int, int> expected;
+    } cases[] = {
+        {"all N", std::string(200, 'N'), {-1, -1}},
+        {"no plain base", twisterBases(rng, 200, "RYKMSWBDHV-*"), {-1, -1}},
+        {"N flanks", std::string(30, 'N') + LINKER[2] + std::string(30, 'N'), {30, 72}},
+        {"very long", longLeft + LINKER[0] + twisterBases(rng, 20000), {20000, 20044}},
+        {"linker at both ends of the read", LINKER[1] + std::string(10, 'N') + LINKER[1], {-2, -2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(find(c.read), c.expected);
+    }
+}
+
 TEST(SeqFileLinkerTest, RejectedReads) {
     std::mt19937 rng(23);
     // Two whole linkers at different places.

@@ -152,6 +152,33 @@ TEST(StitchAlignerTest, StitchWithSubjectBasesBetweenPieces) {
     }
 }
 
+// Without a window holding the subject bases between the pieces the stitch
+// is refused (the pieces stay as they are) instead of ending the run.
+TEST(StitchAlignerTest, StitchWithoutTheGapsBasesIsRefused) {
+    const std::string subject = LEFT + "CCCC" + RIGHT;
+    const struct {
+        const char* name;
+        int lBound, uBound;
+    } cases[] = {{"no window", 0, 0}, {"window ends inside the gap", 1, 12}, {"window starts inside the gap", 13, 24}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeqRegions regions;
+        if (c.lBound) {
+            regions.addWindow(0, c.lBound, c.uBound);
+            regions.giveBuffer(regions.chunks[0])->append(subject.c_str() + c.lBound - 1, c.uBound - c.lBound + 1);
+            regions.chunks[0].filled = true;
+        }
+        DiffAlign first, second, out;
+        setMatch(first, 0, 1, 10, 1, 10, LEFT);
+        setMatch(second, 0, 11, 20, 15, 24, RIGHT);
+        StitchAligner st(0, 0.0);
+        ASSERT_TRUE(st.isSplit(second, first));
+        EXPECT_FALSE(st.stitch(out, regions, false, nullptr, ""));
+        EXPECT_EQ("1..10/1..10", coords(first));
+        EXPECT_EQ("11..20/15..24", coords(second));
+    }
+}
+
 TEST(StitchAlignerTest, AdjacentPiecesJoinPlainly) {
     DiffAlign first, second, out;
     setAlign(first, 0, 1, 10, 1, 11, "ACGTA-CGTAC", "ACGTAGCGTAC");

@@ -178,13 +178,14 @@ private:
     // The strand being processed.
     std::vector<Hit*>* curHits;
     std::vector<HitWindow>* curWindows;
-    // The region set of the current query, kept for its buffers.
+    // The region set of the current query, kept for its buffers; the repair
+    // drivers read a split's middle subject bases from it.
     SeqRegions regions;
     std::vector<int> windowCounts;  // scratch of the repeat cutoff
     // Kept per overlapper rather than per process, so that two overlappers
     // never share them: the query last announced in the self log (itself one
     // file per process, written under a lock), and the empty region set of
-    // the assembly and repair drivers.
+    // the assembly driver.
     int selfLogQueryId = -1;
     SeqRegions emptyRegions;
 };

@@ -215,12 +215,12 @@ bool ChimeraGraph::findBestPath(std::vector<int>& path) {
     std::map<int, float> best;
     heap.insert(0, 0.0f);
     while (!heap.isEmpty()) {
-        int u;
+        int currNodeIdx;
         float w;
-        heap.deleteMin(u, w);
-        for (int edgeId : vertices[u].outEdges) {
+        heap.deleteMin(currNodeIdx, w);
+        for (int edgeId : vertices[currNodeIdx].outEdges) {
             ChimeraGraphEdge* edge = edges[edgeId];
-            SAFE_ASSERT(edge->getVertex1() == u);
+            SAFE_ASSERT(edge->getVertex1() == currNodeIdx);
             const float candidate = w + edge->weight;
             const int v = edge->vertex2;
             auto known = best.find(v);

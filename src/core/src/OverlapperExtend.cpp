@@ -72,9 +72,13 @@ bool Overlapper::newFindShortOverlaps(SeqRegions& regionSet) {
                     rangeStart = std::min(bestAlign->queryStart, bestAlign->queryEnd);
                     rangeEnd = std::max(bestAlign->queryStart, bestAlign->queryEnd);
                     // A competitor must beat the best by the unique threshold
-                    // with the query bases the best leaves unexplained.
-                    cutoff = std::max(0, count - 2 * (queryLen - rangeEnd + rangeStart + bestAlign->origdiff) + 4 -
-                                             matchUniqueThresh / std::max(matchIdentScore, matchDiffScore));
+                    // with the query bases the best leaves unexplained. With
+                    // no positive score per base no count of hits reaches
+                    // the threshold, so no window is skipped.
+                    const int perBase = std::max(matchIdentScore, matchDiffScore);
+                    const int unexplained = queryLen - rangeEnd + rangeStart + bestAlign->origdiff;
+                    cutoff = 0;
+                    if (perBase > 0) cutoff = std::max(0, count - 2 * unexplained + 4 - matchUniqueThresh / perBase);
                     fullCover = rangeStart < 6 && rangeEnd > queryLen - 6;
                     lastBest = bestAlign;
                 }

@@ -306,7 +306,7 @@ void Overlapper::adjustChimerasNew(Groups& out) {
             } else {
                 DiffAlign* joined = diffAlignBuffer.newDiffAlign();
                 const stringbuffer& opposite = a->strand == 0 ? reverseQuery : forwardQuery;
-                if (stitchAligner->stitch(*joined, emptyRegions, useSeqBasesFlag, subjectCache,
+                if (stitchAligner->stitch(*joined, regions, useSeqBasesFlag, subjectCache,
                                           std::string(opposite.getText(), (size_t)opposite.getLen()))) {
                     joined->isBestPath = true;
                     out[k - 1].assign(1, joined);
@@ -436,7 +436,7 @@ void Overlapper::adjustChimeras(Groups& out) {
         }
         DiffAlign* joined = diffAlignBuffer.newDiffAlign();
         const stringbuffer& opposite = a->strand == 0 ? reverseQuery : forwardQuery;
-        if (stitchAligner->stitch(*joined, emptyRegions, useSeqBasesFlag, subjectCache,
+        if (stitchAligner->stitch(*joined, regions, useSeqBasesFlag, subjectCache,
                                   std::string(opposite.getText(), (size_t)opposite.getLen()))) {
             out[k - 1][0] = joined;
             out.erase(out.begin() + (long)k);

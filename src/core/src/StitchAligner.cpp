@@ -163,6 +163,7 @@ bool StitchAligner::_joinRows(bool useOrig, int span, DiffAlign& out, SeqRegions
     if (n < 0) n = 0;
     std::string chunk;
     getMidChunk(secStart1, n, useOrig, chunk, regions, useRefBases, cache, query);
+    if ((int)chunk.size() != n) return false;
     std::string prim = primRow(first) + std::string((size_t)n, '-') + primRow(second);
     std::string sec = secRow(first) + chunk + secRow(second);
     out.initOldStorage();
@@ -192,11 +193,16 @@ void StitchAligner::getMidChunk(int lBound, int len, bool useOrig, std::string& 
             SAFE_ASSERT(b + len <= refBuffer.getLen());
             chunk = refBuffer.substr(b, len);
         } else {
-            SeqBounds bounds;
-            stringbuffer* window = regions.getSeq(subjId, lBound, lBound + b + len, bounds);
-            const int offset = lBound + b - bounds.lBound;
-            SAFE_ASSERT(offset >= 0 && offset + len <= window->getLen());
-            chunk = window->substr(offset, len);
+            // A window with text must hold the whole gap; when none does, the
+            // chunk stays empty and the stitch is refused.
+            const int from = lBound + b;
+            for (const SeqChunk& c : regions.chunks) {
+                if (c.seqId != subjId || !c.seq || c.lBound > from || c.uBound < from + len - 1) continue;
+                const int offset = from - c.lBound;
+                if (offset + len > c.seq->getLen()) continue;
+                chunk = c.seq->substr(offset, len);
+                break;
+            }
         }
         return;
     }
