@@ -1,6 +1,7 @@
 // The artifact search of the small seed table: chains of consecutive
 // high-count seeds within a read, grouped by the sequence they spell.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,7 +31,9 @@ void SmallSeedTable::findArtifacts2(ClusterContext* context, SeqCache* seqCache,
     const int k = seedLen;
     const int step = seedStep;
     const int threshold = context->minSeedFrequency != 0 ? context->minSeedFrequency : autoSeedThresh();
-    const int minLinks = std::max(2, (context->minArtifactLength - k + step - 1) / step + 1);
+    // In 64 bits: -minartlen is taken as given and may be any int.
+    const long long links = ((long long)context->minArtifactLength - k + step - 1) / step + 1;
+    const int minLinks = (int)std::min<long long>(std::max(2LL, links), INT_MAX);
     // Diagnostics go to standard error: standard output may carry the FASTA.
     fprintf(stderr, "Finding artifacts using seed count threshold %d:\n", threshold);
     fflush(stderr);
