@@ -236,6 +236,21 @@ TEST(SeqkinArtifact, FindsPlantedChains) {
     }
 }
 
+TEST(SeqkinArtifact, StepBeyondSeedLengthNamesTheChainBySecondSeed) {
+    TempDir dir;
+    std::mt19937 rng(5);
+    const std::string artifact = randomBases(rng, 40);
+    std::string fasta;
+    for (int i = 0; i < 12; ++i)
+        fasta += ">r" + std::to_string(i) + "\n" + (i < 5 ? artifact : randomBases(rng, 40)) + randomBases(rng, 30) +
+                 "\n";
+    testsupport::writeFile(dir.file("reads.fna"), fasta);
+    // Seeds of 8 bases every 10: high-count seeds at 1, 11, 21 and 31.
+    auto r = seqkin({"-artifact", "-sl", "8", "-ss", "10", "-minsf", "3", "-o", "-", "reads.fna"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, ">1 length=8 members=5\n" + artifact.substr(10, 8) + "\n");
+}
+
 TEST(SeqkinDifficulty, WorkedCase) {
     TempDir dir;
     // 4-mers at step 4 of the first 8 bases: ACGT three times, TTTT, GGGG

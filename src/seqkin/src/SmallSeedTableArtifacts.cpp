@@ -50,7 +50,7 @@ void SmallSeedTable::findArtifacts2(ClusterContext* context, SeqCache* seqCache,
     std::sort(records.begin(), records.end(), artSortFn);
 
     const int maxLen = maxConsideredLength(context);
-    const int letters = std::min(step, k);  // a step beyond k leaves bases unknown
+    const int letters = std::min(step, k);
     char seed[33];
     std::string chain;
     stringbuffer bases;
@@ -67,8 +67,12 @@ void SmallSeedTable::findArtifacts2(ClusterContext* context, SeqCache* seqCache,
                 chain.clear();
                 while (q + 1 < p && records[q + 1].pos == records[q].pos + step) {
                     ++q;
-                    _getSeedChars(records[q].seed, seed);
-                    chain.append(seed, (size_t)letters);
+                    // A step beyond k leaves the bases between seeds unknown:
+                    // the text then ends with the chain's second seed.
+                    if (step <= k || q == c + 1) {
+                        _getSeedChars(records[q].seed, seed);
+                        chain.append(seed, (size_t)letters);
+                    }
                 }
                 if (q - c >= (size_t)minLinks) {
                     _getSeedChars(records[q].seed, seed);
