@@ -204,3 +204,45 @@ TEST(SeqkinGroupAverage, EveryJoinedReadIsInExactlyOneCluster) {
         EXPECT_GT(joined.size(), 20u);
     }
 }
+
+TEST(SeqkinClusterList, FilesLengthLimitsAndQuiet) {
+    TempDir dir;
+    std::mt19937 rng(2);
+    auto bases = [&rng] {
+        std::string s;
+        for (int i = 0; i < 100; ++i) s += "ACGT"[rng() % 4];
+        return s;
+    };
+    const std::string a = bases(), b = bases(), c = bases();
+    testsupport::writeFile(dir.file("r.fna"), ">a0\n" + a + "\n>a1\n" + a + "\n>a2\n" + a + "\n>b0\n" + b +
+                                                  "\n>b1\n" + b + "\n>c0\n" + c + "\n");
+    // Representatives are the lowest member; a read joined to nothing is in
+    // no cluster of either mode.
+    const std::string clusters = ">a0 replen=100 clusterid=1 members=3\n" + a.substr(0, 60) + "\n" + a.substr(60) +
+                                 "\n>b0 replen=100 clusterid=2 members=2\n" + b.substr(0, 60) + "\n" +
+                                 b.substr(60) + "\n";
+    const std::string members = "Accno\tClusterid\na0\t1\na1\t1\na2\t1\nb0\t2\nb1\t2\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string out, members;
+    } CASES[] = {
+        {{"-complete"}, clusters, members},
+        {{"-ave"}, clusters, members},
+        {{"-complete", "-cpu", "2"}, clusters, members},
+        // Every read lies outside the considered lengths.
+        {{"-complete", "-maxrl", "99"}, "", "Accno\tClusterid\n"},
+        {{"-ave", "-minrl", "101"}, "", "Accno\tClusterid\n"},
+    };
+    for (const auto& t : CASES) {
+        std::vector<std::string> args = t.args;
+        for (const char* extra : {"-quiet", "-proof", "p.txt", "-omembers", "m.tsv", "-o", "-", "r.fna"})
+            args.push_back(extra);
+        auto r = seqkin(args, dir.path());
+        EXPECT_EQ(r.status, 0) << t.args[0];
+        EXPECT_EQ(r.out, t.out) << t.args[0];
+        // -quiet silences the progress log, not the settings messages.
+        EXPECT_EQ(r.err, "Doing percentage match with default of 90 percent.\n") << t.args[0];
+        EXPECT_EQ(readFile(dir.file("m.tsv")), t.members) << t.args[0];
+        EXPECT_EQ(readFile(dir.file("p.txt")), "Cluster1\tCluster2\tCount\tPossible\tPercent\n") << t.args[0];
+    }
+}

@@ -217,12 +217,38 @@ TEST(SeqkinArtifact, FindsPlantedChains) {
     EXPECT_NE(r.err.find("Finding artifacts using seed count threshold 3:\n"), std::string::npos);
     EXPECT_EQ(testsupport::readFile(dir.file("m.tsv")), "Accno\tClusterid\nr0\t1\nr1\t1\nr2\t1\nr3\t1\nr4\t1\n");
 
-    // A minimum artifact length above the chain's span leaves no group.
-    r = seqkin({"-artifact", "-sl", "8", "-ss", "4", "-minsf", "3", "-from", "3", "-minartlen", "25", "-o", "-",
-                "reads.fna"},
-               dir.path());
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "");
+    const struct {
+        std::vector<std::string> extra;
+        std::string out;
+    } CASES[] = {
+        // A minimum artifact length above the chain's span leaves no group.
+        {{"-minartlen", "25"}, ""},
+        // The most negative length asks for the fewest links.
+        {{"-minartlen", "-2147483648"}, ">1 length=20 members=5\n" + artifact.substr(4) + "\n"},
+    };
+    for (const auto& c : CASES) {
+        std::vector<std::string> args = {"-artifact", "-sl", "8", "-ss", "4", "-minsf", "3", "-from", "3", "-o", "-"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        args.push_back("reads.fna");
+        r = seqkin(args, dir.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
+TEST(SeqkinArtifact, StepBeyondSeedLengthNamesTheChainBySecondSeed) {
+    TempDir dir;
+    std::mt19937 rng(5);
+    const std::string artifact = randomBases(rng, 40);
+    std::string fasta;
+    for (int i = 0; i < 12; ++i)
+        fasta += ">r" + std::to_string(i) + "\n" + (i < 5 ? artifact : randomBases(rng, 40)) + randomBases(rng, 30) +
+                 "\n";
+    testsupport::writeFile(dir.file("reads.fna"), fasta);
+    // Seeds of 8 bases every 10: high-count seeds at 1, 11, 21 and 31.
+    auto r = seqkin({"-artifact", "-sl", "8", "-ss", "10", "-minsf", "3", "-o", "-", "reads.fna"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, ">1 length=8 members=5\n" + artifact.substr(10, 8) + "\n");
 }
 
 TEST(SeqkinDifficulty, WorkedCase) {

@@ -5,6 +5,8 @@
 // file layouts with their fallbacks.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -341,4 +343,19 @@ TEST(SeqkinSingleLink, StudyWritesApproximateAndEditSimilarities) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readFile(dir.file("JOINS.APPROX")), "");
     EXPECT_EQ(readFile(dir.file("JOINS.EDITDIST")), "");
+}
+
+TEST(SeqkinSingleLink, NoSeedsOnSeveralCpusIsAFailure) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("r.fna"), ">a\n" + std::string(60, 'A') + "C\n>b\n" + std::string(61, 'G') + "\n");
+    for (const char* mode : {"-pct", "-complete"}) {
+        std::vector<std::string> args = {mode};
+        if (std::string(mode) == "-pct") args.push_back("90");
+        // -maxrl 10 leaves every read out of the table.
+        for (const char* extra : {"-cpu", "2", "-maxrl", "10", "-quiet", "r.fna"}) args.push_back(extra);
+        auto r = seqkin(args, dir.path());
+        EXPECT_EQ(r.status, 255) << mode;
+        EXPECT_NE(r.err.find("No seeds generated.  Check your flags and/or data.\n"), std::string::npos) << r.err;
+        EXPECT_EQ(access(dir.file("QelReadClusters.fna").c_str(), F_OK), -1);
+    }
 }

@@ -1,6 +1,7 @@
 // The artifact search of the small seed table: chains of consecutive
 // high-count seeds within a read, grouped by the sequence they spell.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,7 +31,9 @@ void SmallSeedTable::findArtifacts2(ClusterContext* context, SeqCache* seqCache,
     const int k = seedLen;
     const int step = seedStep;
     const int threshold = context->minSeedFrequency != 0 ? context->minSeedFrequency : autoSeedThresh();
-    const int minLinks = std::max(2, (context->minArtifactLength - k + step - 1) / step + 1);
+    // In 64 bits: -minartlen is taken as given and may be any int.
+    const long long links = ((long long)context->minArtifactLength - k + step - 1) / step + 1;
+    const int minLinks = (int)std::min<long long>(std::max(2LL, links), INT_MAX);
     // Diagnostics go to standard error: standard output may carry the FASTA.
     fprintf(stderr, "Finding artifacts using seed count threshold %d:\n", threshold);
     fflush(stderr);
@@ -47,7 +50,7 @@ void SmallSeedTable::findArtifacts2(ClusterContext* context, SeqCache* seqCache,
     std::sort(records.begin(), records.end(), artSortFn);
 
     const int maxLen = maxConsideredLength(context);
-    const int letters = std::min(step, k);  // a step beyond k leaves bases unknown
+    const int letters = std::min(step, k);
     char seed[33];
     std::string chain;
     stringbuffer bases;
@@ -64,8 +67,12 @@ void SmallSeedTable::findArtifacts2(ClusterContext* context, SeqCache* seqCache,
                 chain.clear();
                 while (q + 1 < p && records[q + 1].pos == records[q].pos + step) {
                     ++q;
-                    _getSeedChars(records[q].seed, seed);
-                    chain.append(seed, (size_t)letters);
+                    // A step beyond k leaves the bases between seeds unknown:
+                    // the text then ends with the chain's second seed.
+                    if (step <= k || q == c + 1) {
+                        _getSeedChars(records[q].seed, seed);
+                        chain.append(seed, (size_t)letters);
+                    }
                 }
                 if (q - c >= (size_t)minLinks) {
                     _getSeedChars(records[q].seed, seed);

@@ -109,7 +109,7 @@ ClusterCounter* ThreadedClusterer::newCounter() { return JoinFinder::newCounter(
 void ThreadedClusterer::buildSeedTable() {
     if (!setUpSeedTable()) {
         warn("No seeds generated.  Check your flags and/or data.\n");
-        exit(0);
+        exit(255);
     }
 }
 
