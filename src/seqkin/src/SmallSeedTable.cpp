@@ -73,6 +73,10 @@ void SmallSeedTable::resizeTable(unsigned long long n) {
 int SmallSeedTable::addSeeds(int readId, const char* seq, int len, int firstPos, int start, bool doubleStep,
                              const std::vector<std::pair<int, int> >*) {
     SAFE_ASSERT(!isSorted());
+    return _appendSeeds(readId, seq, len, firstPos, start, doubleStep);
+}
+
+int SmallSeedTable::_appendSeeds(int readId, const char* seq, int len, int firstPos, int start, bool doubleStep) {
     if (start + seedLen > len) return -2;
     uint64_t key = 0, nMarker = 0;
     for (int p = start; p < start + seedLen - 1; ++p) rollBase((unsigned char)seq[p], seedMask, key, nMarker);
@@ -93,22 +97,8 @@ int SmallSeedTable::addSeeds(int readId, const char* seq, int len, int firstPos,
 
 int SmallSeedTable::addUniqueSeeds(int readId, const char* seq, int len, int firstPos, int start, bool doubleStep,
                                    const std::vector<std::pair<int, int> >*) {
-    if (start + seedLen > len) return -2;
     const unsigned long long first = entryCount;
-    uint64_t key = 0, nMarker = 0;
-    for (int p = start; p < start + seedLen - 1; ++p) rollBase((unsigned char)seq[p], seedMask, key, nMarker);
-    const int step = doubleStep ? 2 * seedStep : seedStep;
-    int last = -2;
-    int d = firstPos;
-    for (int p = start + seedLen - 1; p < len; ++p, ++d) {
-        if (rollBase((unsigned char)seq[p], seedMask, key, nMarker) && (d - 1) % step == 0) {
-            seedKeys.push_back(key);
-            seedReads.push_back(readId);
-            seedPositions.push_back(d);
-            ++entryCount;
-            last = d;
-        }
-    }
+    const int last = _appendSeeds(readId, seq, len, firstPos, start, doubleStep);
     // Drop the later repeats of this call's keys: sorting (key, index) pairs
     // finds them without a per-read set.
     callKeys.clear();

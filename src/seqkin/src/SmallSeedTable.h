@@ -141,6 +141,9 @@ public:
     int hitLimit = 0;
 
 private:
+    // Appends the read's seeds from `start` on, every step-th position;
+    // returns the last position appended, -2 for none.
+    int _appendSeeds(int readId, const char* seq, int len, int firstPos, int start, bool doubleStep);
     void _init(int k, int step);
     void _radixSort(unsigned long long lo, unsigned long long hi, int bits);
     void _swapEntries(unsigned long long a, unsigned long long b);
