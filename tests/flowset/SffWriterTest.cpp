@@ -257,5 +257,6 @@ TEST(SffWriterDeathTest, AFullDiskIsAnError) {
     setRun(8, "TACG", "TCAG");
     void* sc = scNew();
     scAddSeq(sc, record("A", smallRecord("A")));
-    EXPECT_EXIT(generateSeqs(sc, manifestNew(), 1, "/dev/full", 0, 0), testing::ExitedWithCode(255), "Error:  ");
+    EXPECT_EXIT(generateSeqs(sc, manifestNew(), 1, "/dev/full", 0, 0), testing::ExitedWithCode(255),
+                "^Error:  Unable to write output file:  /dev/full\n$");
 }
