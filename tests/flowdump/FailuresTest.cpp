@@ -18,6 +18,13 @@ std::string withByte(std::string bytes, size_t at, uint8_t v) {
     return bytes;
 }
 
+// The index entry of `name` with the top digit of its offset set to `v`.
+std::string withEntryDigit(std::string bytes, const std::string& name, uint8_t v) {
+    size_t at = bytes.rfind(name + std::string(1, '\0'));
+    bytes[at + name.size() + 1] = char(v);
+    return bytes;
+}
+
 }  // namespace
 
 TEST(Failures, CommandLine) {
@@ -77,6 +84,8 @@ TEST(Failures, BadFiles) {
         {"one read too many in scan", sffkit::smallFile(oneMore), {"-a"}, countWrong, 255},
         {"one read too many in lookup", sffkit::smallFile(oneMore), {"-a"}, "", 0},
         {"index past the end", withByte(good, 8, 1), {"-a"}, unreadable, 255},
+        // Megabytes past the end of a mapped file: nothing beyond the mapping is touched.
+        {"lookup far past the end", withEntryDigit(good, "zero", 200), {"-a"}, unreadable, 255},
         {"name longer than the read header", withByte(good, 136 + 3, 200), {"-a"},
          "Error:  Read header length 32 is too short for a name of 200 characters in read 1 at offset 136 of SFF "
          "file:  " + path + "\n",

@@ -2,6 +2,7 @@
 // against the hand-laid tiny file, and on its own edge cases and failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "RTUtil.h"
@@ -74,7 +75,7 @@ void setRun(int flows, const char* order, const char* key) {
 // A 3-base record over 8 flows named `name`, laid out by hand.
 std::vector<uint8_t> smallRecord(const std::string& name) {
     ByteWriter w;
-    w.be16(24).be16(uint16_t(name.size())).be32(3).be16(0).be16(0).be16(0).be16(0).bytes(name).padTo(8);
+    w.be16(uint16_t((16 + name.size() + 7) / 8 * 8)).be16(uint16_t(name.size())).be32(3).be16(0).be16(0).be16(0).be16(0).bytes(name).padTo(8);
     for (int f = 0; f < 8; f++) w.be16(100);
     w.u8(1).u8(1).u8(1).bytes("TAC").u8(30).u8(30).u8(30).padTo(8);
     return w.data();
@@ -165,6 +166,43 @@ TEST(SffWriter, RecordsInCollectionOrderIndexSorted) {
     EXPECT_EQ(names, (std::vector<std::string>{"B", "A", "C"}));
 }
 
+// The index is sorted byte by byte on whole names: names that agree in
+// their first 8 or 12 bytes, prefixes of each other, bytes above 0x7F.
+TEST(SffWriter, IndexSortedByteWiseOnWholeNames) {
+    TempDir dir;
+    setRun(8, "TACGTACG", "TCAG");
+    const std::vector<std::string> names = {
+        "ABCDEFGHIJKLMN2", "ABCDEFGHIJKL", "ABCDEFGHIJKLMN1", "ABCDEFGH", "ABCDEFG", "ABCDEFGHI", "\xC3\xA9t\xC3\xA9",
+        "z", "A\x80x", "B", "ABCDEFGH\xFF", "ABCDEFGHIJK\x80", "ABCDEFGHIJKLM", "ABCDEFGHIJKLA", "a", "A", "ABCDEFGHIJKLMN10"};
+    void* sc = scNew();
+    for (const std::string& name : names) scAddSeq(sc, record(name, smallRecord(name)));
+    testing::internal::CaptureStdout();
+    generateSeqs(sc, manifestNew(), 0, dir.file("out.sff").c_str(), 0, 0);
+    testing::internal::GetCapturedStdout();
+    SffReader r;
+    ASSERT_TRUE(r.open(dir.file("out.sff")));
+    ASSERT_EQ(r.readHeader(true), SFF_OK);
+    SffIndexInfo info;
+    std::vector<unsigned char> entries;
+    ASSERT_EQ(sffReadIndexInfo(r, info), SFF_OK);
+    ASSERT_EQ(sffReadIndexEntries(r, info, entries), SFF_OK);
+    std::vector<std::string> indexed;
+    for (size_t at = 0; at < entries.size(); at += 4 + 2) {
+        indexed.emplace_back((const char*)entries.data() + at);
+        at += indexed.back().size();
+    }
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(indexed, sorted);
+    // Every name is still found at its record.
+    SffRecord rec;
+    for (const std::string& name : names) {
+        uint64_t offset = sffIndexLookup(entries.data(), entries.size(), name.c_str());
+        ASSERT_EQ(r.readAt(offset, rec), SFF_OK) << name;
+        EXPECT_EQ(rec.name(), name);
+    }
+}
+
 TEST(SffWriter, EmptyCollections) {
     TempDir dir;
     setRun(4, "TACG", "TCAG");
@@ -230,6 +268,12 @@ TEST(SffWriterDeathTest, RefusesDuplicatesAndUnwritablePaths) {
     EXPECT_EXIT(generateSeqs(sc, manifestNew(), 1, out.c_str(), 0, 0), testing::ExitedWithCode(255),
                 "^Error:  Duplicate accession B found\\.  Unable to write SFF file\\.\n$");
     EXPECT_FALSE(pathExists(out));
+    // Twins that differ from their neighbour only after the first 12 bytes.
+    void* longNames = scNew();
+    for (const char* name : {"GXYZ12301ABCDEF", "GXYZ12301ABCDEG", "GXYZ12301ABCDEF"})
+        scAddSeq(longNames, record(name, smallRecord(name)));
+    EXPECT_EXIT(generateSeqs(longNames, manifestNew(), 1, out.c_str(), 0, 0), testing::ExitedWithCode(255),
+                "^Error:  Duplicate accession GXYZ12301ABCDEF found\\.  Unable to write SFF file\\.\n$");
     std::string bad = dir.file("missing/x.sff");
     EXPECT_EXIT(generateSeqs(scNew(), manifestNew(), 1, bad.c_str(), 0, 0), testing::ExitedWithCode(255),
                 "^Error:  Unable to open output file:  " + bad + "\n$");
@@ -257,5 +301,6 @@ TEST(SffWriterDeathTest, AFullDiskIsAnError) {
     setRun(8, "TACG", "TCAG");
     void* sc = scNew();
     scAddSeq(sc, record("A", smallRecord("A")));
-    EXPECT_EXIT(generateSeqs(sc, manifestNew(), 1, "/dev/full", 0, 0), testing::ExitedWithCode(255), "Error:  ");
+    EXPECT_EXIT(generateSeqs(sc, manifestNew(), 1, "/dev/full", 0, 0), testing::ExitedWithCode(255),
+                "^Error:  Unable to write output file:  /dev/full\n$");
 }

@@ -64,6 +64,25 @@ TEST(BlockReader, FileAndPipeGiveTheSameWalk) {
     }
 }
 
+// A damaged index can send a mapped walk far past the end of a small file:
+// the reader finds nothing there and leaves the rest of the process's
+// memory (libraries, heap) as it was.
+TEST(BlockReader, APositionPastTheEndFindsNothing) {
+    TempDir dir;
+    const std::string data = pattern(100);
+    writeFile(dir.file("in"), data);
+    BlockReader in;
+    ASSERT_TRUE(in.open(dir.file("in")));
+    for (uint64_t offset : {uint64_t(6) << 20, uint64_t(1) << 30, uint64_t(1) << 40, uint64_t(0)}) {
+        ASSERT_TRUE(in.seek(offset));
+        size_t got = 1;
+        const unsigned char* p = in.peek(16, got);
+        EXPECT_EQ(std::string((const char*)p, got), offset == 0 ? data.substr(0, 16) : "");
+    }
+    std::string text = std::to_string(12345) + "after the walk";
+    EXPECT_EQ(text, "12345after the walk");
+}
+
 TEST(BlockWriter, GatheredPiecesLandInOrder) {
     TempDir dir;
     const std::string big = pattern(BlockWriter::BUFFER + 123);

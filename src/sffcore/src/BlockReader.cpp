@@ -133,8 +133,11 @@ const unsigned char* BlockReader::_peekStream(size_t n, size_t& got) {
 }
 
 // Pages wholly before `offset` are given back to the page cache; a later
-// look at them maps them again.
+// look at them maps them again. A position past the end (a damaged index
+// can name one) releases no more than the mapping: the range beyond it may
+// belong to other memory of the process.
 void BlockReader::_releaseBehind(uint64_t offset) {
+    offset = std::min(offset, size_);
     // A jump back (to the start after a look at the index) starts a new walk.
     if (offset < released_) released_ = offset / pageSize() * pageSize();
     if (offset < released_ + RELEASE_STEP) return;
