@@ -237,6 +237,8 @@ TEST(SeqCacheState, DamagedStateIsRefused) {
     badIndex[13] = 9;  // first record names file 9 of 3
     std::string longName = reads;
     longName[12 + 34] = 51;
+    std::string tooManyFiles = "0\n";
+    for (int i = 0; i <= SeqCacheMetadata::MAX_FILES; i++) tooManyFiles += fastaLine(p.file("reads.fna"), 21);
     const struct {
         const char* fault;
         std::string fileList, readList;
@@ -250,6 +252,7 @@ TEST(SeqCacheState, DamagedStateIsRefused) {
         {"file list line without a tab", "0\nreads.fna\n", "", INVALID_FORMAT},
         {"file list cut inside a line", files.substr(0, files.size() - 3), reads, INVALID_FORMAT},
         {"stamp that is not a number", "x\n", reads, INVALID_FORMAT},
+        {"more files than a read record can name", tooManyFiles, "", INVALID_FORMAT},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);

@@ -145,6 +145,8 @@ void SeqCache::readMetadata(std::string fileListPath, std::string readListPath, 
     while (line.getline(fp)) {
         if (line.getLen() > MAX_LINE || line[line.getLen() - 1] != '\n') invalidFormat();
         line[line.getLen() - 1] = '\0';
+        // A read record holds the file index in 10 bits.
+        if ((int)sfmList.size() >= SeqCacheMetadata::MAX_FILES) invalidFormat();
         parseFileLine(line, fl);
         if (fl.fields == 10) shortLayout = true;
         _loadFileLine(fl.name, fl.fields, fl.num, fl.total, sffDir);
