@@ -235,6 +235,12 @@ TEST(SeqCacheState, DamagedStateIsRefused) {
     std::string badIndex = reads;
     badIndex[12] = 0;
     badIndex[13] = 9;  // first record names file 9 of 3
+    std::string firstIsRightHalf = reads;
+    firstIsRightHalf[12 + 32] = SeqCacheMetadata::RIGHT_HALF;
+    size_t last = 12;  // start of the last record
+    for (size_t at = 12; at < reads.size(); at += 35 + (unsigned char)reads[at + 34]) last = at;
+    std::string lastIsLeftHalf = reads;
+    lastIsLeftHalf[last + 32] = SeqCacheMetadata::LEFT_HALF;
     std::string longName = reads;
     longName[12 + 34] = 51;
     std::string tooManyFiles = "0\n";
@@ -247,6 +253,8 @@ TEST(SeqCacheState, DamagedStateIsRefused) {
         {"version 3", files, version3, "Error:  Invalid version of project state files.\n"},
         {"file index beyond the file list", files, badIndex, INVALID_FORMAT},
         {"name of 51 characters", files, longName, INVALID_FORMAT},
+        {"first read is a right half", files, firstIsRightHalf, INVALID_FORMAT},
+        {"last read is a left half", files, lastIsLeftHalf, INVALID_FORMAT},
         {"bytes after the last record", files, reads + "x", INVALID_FORMAT},
         {"file list line of 12 fields", "0\n" + fastaLine(p.file("reads.fna"), 12), "", INVALID_FORMAT},
         {"file list line without a tab", "0\nreads.fna\n", "", INVALID_FORMAT},
