@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <dirent.h>
 
 #include <string>
+#include <vector>
 
 #include "PairedEndInfo.h"
 #include "TestSupport.h"
@@ -101,6 +103,23 @@ TEST(PairedEndInfoFile, MalformedLinesStopTheReader) {
     PairedEndInfo info;
     EXPECT_EXIT(info.writeMetadata(tmp.file("no/such/dir")), ExitedWithCode(255),
                 "Error:  Cannot write project state files.\n");
+}
+
+// The file is replaced whole: a longer old file leaves nothing behind, and no
+// temporary file stays beside it.
+TEST(PairedEndInfoFile, WriterReplacesTheWholeFile) {
+    TempDir tmp;
+    writeFile(tmp.file(".PairMetadata"), std::string(500, 'x'));
+    PairedEndInfo info;
+    info.addLibrary("lib1", PairedEndInfo::SFF_LIB);
+    info.writeMetadata(tmp.file(".PairMetadata"));
+    EXPECT_EQ(readFile(tmp.file(".PairMetadata")), "Version:\t1.1\nlib1\tSFF\t-2\n");
+    std::vector<std::string> names;
+    DIR* d = opendir(tmp.path().c_str());
+    while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.' || std::string(e->d_name).size() > 2) names.push_back(e->d_name);
+    closedir(d);
+    EXPECT_EQ(names, std::vector<std::string>{".PairMetadata"});
 }
 
 }  // namespace

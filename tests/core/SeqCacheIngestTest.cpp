@@ -367,6 +367,21 @@ TEST(SeqCacheIngest, FastqInBothEncodingsDropsItsQualityTwoTail) {
     }
 }
 
+// The reader only warns about a record with fewer scores than bases; its
+// read is kept whole, without scores, and nothing reads past the scores.
+TEST(SeqCacheIngest, FastqRecordWithTooFewScoresIsTakenWithoutScores) {
+    const std::string s = bases(60, 43);
+    Project p;
+    p.context->autoTrimming = true;
+    writeFile(p.file("reads.fastq"), "@q1\n" + s + "\n+\n" + std::string(30, '#') + "\n");
+    std::unique_ptr<InputFile> in(new InputFile(false, p.file("reads.fastq"), InputFile::FASTQ_FILE,
+                                                InputFile::STANDARD_SCORES, InputFile::GENERAL_ACCNO, false));
+    SeqCache store(p.context.get(), false);
+    store.addFastaFile(in.get());
+    expectRecords(store, {{60, 0, 0, 1}});
+    EXPECT_EQ(storedBases(store, 0), s);
+}
+
 TEST(SeqCacheIngest, AnnotatedFastaReadsJoinTheirTemplates) {
     Project p;
     std::string text = ">f1 template=t1 library=L1 dir=F\n" + bases(60, 51) + "\n" +

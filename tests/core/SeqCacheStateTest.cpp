@@ -235,8 +235,16 @@ TEST(SeqCacheState, DamagedStateIsRefused) {
     std::string badIndex = reads;
     badIndex[12] = 0;
     badIndex[13] = 9;  // first record names file 9 of 3
+    std::string firstIsRightHalf = reads;
+    firstIsRightHalf[12 + 32] = SeqCacheMetadata::RIGHT_HALF;
+    size_t last = 12;  // start of the last record
+    for (size_t at = 12; at < reads.size(); at += 35 + (unsigned char)reads[at + 34]) last = at;
+    std::string lastIsLeftHalf = reads;
+    lastIsLeftHalf[last + 32] = SeqCacheMetadata::LEFT_HALF;
     std::string longName = reads;
     longName[12 + 34] = 51;
+    std::string tooManyFiles = "0\n";
+    for (int i = 0; i <= SeqCacheMetadata::MAX_FILES; i++) tooManyFiles += fastaLine(p.file("reads.fna"), 21);
     const struct {
         const char* fault;
         std::string fileList, readList;
@@ -245,11 +253,14 @@ TEST(SeqCacheState, DamagedStateIsRefused) {
         {"version 3", files, version3, "Error:  Invalid version of project state files.\n"},
         {"file index beyond the file list", files, badIndex, INVALID_FORMAT},
         {"name of 51 characters", files, longName, INVALID_FORMAT},
+        {"first read is a right half", files, firstIsRightHalf, INVALID_FORMAT},
+        {"last read is a left half", files, lastIsLeftHalf, INVALID_FORMAT},
         {"bytes after the last record", files, reads + "x", INVALID_FORMAT},
         {"file list line of 12 fields", "0\n" + fastaLine(p.file("reads.fna"), 12), "", INVALID_FORMAT},
         {"file list line without a tab", "0\nreads.fna\n", "", INVALID_FORMAT},
         {"file list cut inside a line", files.substr(0, files.size() - 3), reads, INVALID_FORMAT},
         {"stamp that is not a number", "x\n", reads, INVALID_FORMAT},
+        {"more files than a read record can name", tooManyFiles, "", INVALID_FORMAT},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);

@@ -8,6 +8,7 @@
 
 #include "Failure.h"
 #include "PairedEndInfo.h"
+#include "ReplaceFile.h"
 
 namespace {
 
@@ -37,8 +38,11 @@ const char* readIds(const char* p, std::vector<int32_t>& ids, std::map<int32_t, 
 
 }  // namespace
 
+// Written beside `path` and renamed into place once complete, so a crash
+// never leaves a cut library file.
 void PairedEndInfo::writeMetadata(std::string path) {
-    FILE* fp = fopen(path.c_str(), "w");
+    std::string tempPath;
+    FILE* fp = openReplacement(path, tempPath);
     if (!fp) die("Error:  Cannot write project state files.\n");
     fputs("Version:\t1.1\n", fp);
     for (size_t lib = 0; lib < libraries.size(); lib++) {
@@ -53,7 +57,7 @@ void PairedEndInfo::writeMetadata(std::string path) {
             fputc('\n', fp);
         }
     }
-    fclose(fp);
+    if (!commitReplacement(fp, tempPath, path)) die("Error:  Cannot write project state files.\n");
 }
 
 void PairedEndInfo::readMetadata(std::string path) {

@@ -521,6 +521,10 @@ void SeqCache::addFastaFile(InputFile* input) {
                 qualSize = fa->qualOffset - qualOffset;
             }
         }
+        // The FASTQ reader warns and goes on when a record has fewer scores
+        // than bases; such a read is taken without scores, which would
+        // otherwise be read past their end.
+        if (seq.numQualityScores > 0 && seq.numQualityScores < seq.length) seq.numQualityScores = 0;
         const bool hasQuals = seq.numQualityScores > 0;
         int left = seq.trimStart + 1;
         int right = seq.trimStart + seq.length;

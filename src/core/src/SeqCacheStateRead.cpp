@@ -145,6 +145,8 @@ void SeqCache::readMetadata(std::string fileListPath, std::string readListPath, 
     while (line.getline(fp)) {
         if (line.getLen() > MAX_LINE || line[line.getLen() - 1] != '\n') invalidFormat();
         line[line.getLen() - 1] = '\0';
+        // A read record holds the file index in 10 bits.
+        if ((int)sfmList.size() >= SeqCacheMetadata::MAX_FILES) invalidFormat();
         parseFileLine(line, fl);
         if (fl.fields == 10) shortLayout = true;
         _loadFileLine(fl.name, fl.fields, fl.num, fl.total, sffDir);
@@ -282,6 +284,10 @@ void SeqCache::_readReadList(const std::string& path, bool shortLayout) {
         if (version == 0) start = start - (long)length + 1;
         if (start < 0 || start > MAX_START) invalidFormat();
         const unsigned flags = r[flagsPos];
+        // A split half's mate is the next or previous id: it must be in the list.
+        if (!(flags & SeqCacheMetadata::REGISTRY_MATE) &&
+            (flags & SeqCacheMetadata::LEFT_HALF ? i + 1 >= n : (flags & SeqCacheMetadata::RIGHT_HALF) && i == 0))
+            invalidFormat();
         readStatus[(size_t)i] = r[statusPos];
         const int nameLen = r[nameLenPos];
         if (nameLen > MAX_ACCNO_LENGTH) invalidFormat();
