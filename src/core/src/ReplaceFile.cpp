@@ -1,9 +1,35 @@
 #include "ReplaceFile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+namespace {
+
+// The mode a plainly created file gets: 0666 less the process's umask. The
+// umask is read from /proc, since umask() would change it for every thread;
+// where it cannot be read the temporary file keeps its private 0600.
+bool creationMode(mode_t& mode) {
+    FILE* status = fopen("/proc/self/status", "r");
+    if (!status) return false;
+    char line[256];
+    bool found = false;
+    while (!found && fgets(line, sizeof line, status)) {
+        unsigned int mask;
+        if (strncmp(line, "Umask:", 6) == 0 && sscanf(line + 6, "%o", &mask) == 1) {
+            mode = 0666 & ~(mode_t)mask;
+            found = true;
+        }
+    }
+    fclose(status);
+    return found;
+}
+
+}  // namespace
 
 FILE* openReplacement(const std::string& path, std::string& tempPath) {
     std::string pattern = path + ".XXXXXX";
@@ -12,6 +38,10 @@ FILE* openReplacement(const std::string& path, std::string& tempPath) {
     int fd = mkstemp(name.data());
     if (fd < 0) return nullptr;
     tempPath = name.data();
+    // mkstemp makes the file private; the replaced file gets the mode any
+    // newly written file of the process would have.
+    mode_t mode;
+    if (creationMode(mode)) fchmod(fd, mode);
     FILE* fp = fdopen(fd, "wb");
     if (!fp) {
         close(fd);
