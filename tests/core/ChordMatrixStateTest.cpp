@@ -400,6 +400,19 @@ TEST(ChordMatrixReadTest, DamagedRecordsAreRefused) {
         f.chord(0, "ACGT", {}, 1).node(0, 0, 4, 1, 3, {1, 1});  // one gap given twice
         cases.push_back({"difference repeated", f.finish()});
     }
+    {
+        StateFile f(3, 1);
+        f.chord(0, "ACGT", {}, 2).node(0, 0, 3, 1, 4).node(0, 1, 3, 2, 5);  // positions 2..3 twice
+        cases.push_back({"overlapping nodes", f.finish()});
+    }
+    {
+        ByteWriter v0;
+        v0.be32(1).be32(1);
+        v0.be32(0).u8(4).u8(0).bytes("ACGT");
+        v0.be32(0).be32(1).be32(0).u8(0).u8(2).be32(1).be32(3).u8(0);
+        v0.be32(0).be32(1).be32(0).u8(2).u8(2).be32(3).be32(5).u8(0);  // the same sequence again
+        cases.push_back({"unversioned sequence twice", v0.str()});
+    }
     for (const Case& c : cases) {
         Graph g;
         g.addReads({3});

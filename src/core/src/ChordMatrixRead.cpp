@@ -366,6 +366,10 @@ void ChordMatrix::read_v0_format(std::string path) {
             setImpliedDiffs(cn, chord, buf.diffVals, buf);
             checkNodeBases(chord, cn);
             cn->setSeqNext(ChordNodePtr());
+            // A sequence's nodes come in one record, in position order.
+            if ((prev == nullptr && seqList.at(seqId) != nullptr) ||
+                (prev != nullptr && prev->getSeqAbsEnd() >= cn->getSeqAbsStart()))
+                fatal("%s", BAD_FORMAT);
             if (isRef) _indexRefNode(seqId, cn, nextPos, waiting);
             if (prev == nullptr)
                 seqList.at(seqId) = cn;
@@ -422,6 +426,8 @@ void ChordMatrix::_linkLoaded(std::vector<ChordNodePtr>& loaded, bool selective)
             Chord* chord = _chordOf(d);
             d->setSeqNext(ChordNodePtr());
             if (!selective) {
+                // Nodes of one sequence never share a position.
+                if (prev != nullptr && prev->getSeqAbsEnd() >= d->getSeqAbsStart()) fatal("%s", BAD_FORMAT);
                 if (isRef) _indexRefNode(seqId, d, nextPos, waiting);
                 if (prev == nullptr)
                     seqList.at(seqId) = d;
