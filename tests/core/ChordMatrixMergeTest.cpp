@@ -41,6 +41,26 @@ TEST(ChordMergeTest, IdenticalConsensusMovesNodesToTheSameColumns) {
     EXPECT_TRUE(c1->needsRealign);
 }
 
+// Chords thick enough to keep column counters, in either kind of project.
+TEST(ChordMergeTest, ChordsWithCountersMerge) {
+    for (bool assembly : {false, true}) {
+        SCOPED_TRACE(assembly);
+        Graph g(assembly);
+        g.addReads(std::vector<int>(30, 40));
+        const std::string text = cols(50);
+        Chord* c1 = g.newChord(text);
+        Chord* c2 = g.newChord(text);
+        for (int r = 0; r < 25; r++) lay(g, c1, r % 10, r, 1, text.substr(r % 10, 40));
+        for (int r = 25; r < 30; r++) lay(g, c2, 5, r, 1, text.substr(5, 40));
+        ASSERT_TRUE(c1->hasCounters());
+        Chord* pieces[4];
+        EXPECT_EQ(c1, merge(g, c1, 0, 50, c2, 0, 50, false, pieces));
+        CHECK_GRAPH(g);
+        EXPECT_EQ(30, c1->getNumNodes());
+        EXPECT_EQ(30, c1->getColDepthCount(20));
+    }
+}
+
 // Start inside a run of three A columns, end inside a run of three G
 // columns: the range grows to both runs whole.
 TEST(ChordMergeTest, RangeIsWidenedToWholeRuns) {

@@ -380,12 +380,59 @@ TEST(ChordMatrixReadTest, DamagedRecordsAreRefused) {
         f.chord(0, "ACG", {7}, 0);  // space column past the chord
         cases.push_back({"space column", f.finish()});
     }
+    {
+        StateFile f(3, 1);
+        f.chord(0, "ACG", {}, 1).node(0, 0, 3, 1, 9);  // 3 bases for 8 positions
+        cases.push_back({"range longer than bases", f.finish()});
+    }
+    {
+        StateFile f(1, 1);
+        f.chord(0, "ACG", {}, 1).node(0, 0, 3, 1, 2);  // 3 bases for 1 position
+        cases.push_back({"v1 range shorter than bases", f.finish()});
+    }
+    {
+        StateFile f(3, 1);
+        f.chord(0, "ACGT", {}, 1).node(0, 0, 4, 1, 5, {(1u << 13) | 2, (1u << 13) | 1});  // out of order
+        cases.push_back({"differences out of order", f.finish()});
+    }
+    {
+        StateFile f(2, 1);
+        f.chord(0, "ACGT", {}, 1).node(0, 0, 4, 1, 3, {1, 1});  // one gap given twice
+        cases.push_back({"difference repeated", f.finish()});
+    }
+    {
+        StateFile f(3, 1);
+        f.chord(0, "ACGT", {}, 2).node(0, 0, 3, 1, 4).node(0, 1, 3, 2, 5);  // positions 2..3 twice
+        cases.push_back({"overlapping nodes", f.finish()});
+    }
+    {
+        ByteWriter v0;
+        v0.be32(1).be32(1);
+        v0.be32(0).u8(4).u8(0).bytes("ACGT");
+        v0.be32(0).be32(1).be32(0).u8(0).u8(2).be32(1).be32(3).u8(0);
+        v0.be32(0).be32(1).be32(0).u8(2).u8(2).be32(3).be32(5).u8(0);  // the same sequence again
+        cases.push_back({"unversioned sequence twice", v0.str()});
+    }
     for (const Case& c : cases) {
         Graph g;
         g.addReads({3});
         const std::string path = g.project.file("bad.cmm");
         testsupport::writeFile(path, c.bytes);
         EXPECT_EXIT(g.m->read(path), testing::ExitedWithCode(255), BAD_FORMAT) << c.name;
+    }
+}
+
+TEST(ChordMatrixReadTest, ChordRecordWithoutColumnsLoads) {
+    for (int version : {3, 1}) {
+        StateFile f(version, 1);
+        f.chord(0, "", {}, 0);
+        Graph g;
+        g.addReads({3});
+        const std::string path = g.project.file("empty-chord.cmm");
+        testsupport::writeFile(path, f.finish());
+        g.m->read(path);
+        ASSERT_NE(g.chord(0), nullptr) << version;
+        EXPECT_EQ(g.chord(0)->getLength(), 0) << version;
     }
 }
 

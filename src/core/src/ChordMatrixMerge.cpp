@@ -78,7 +78,11 @@ public:
         chordedit::listSpaces(chord, spaces);
         Chord* c = new Chord(nextId(), chord->getLength(), cols, spaces, chord->isAssembly);
         chords.push_back(c);
-        if (chord->hasCounters() && !c->hasCounters()) c->initializeColInfoArrays();
+        if (chord->hasCounters() && !c->hasCounters()) {
+            // Sized for every column before the nodes are counted in.
+            c->initializeColInfoArrays();
+            c->recomputeColDepthDiff();
+        }
         std::vector<ChordNodePtr>& nodes = chordScratch(nodesBuf, 64);
         for (ChordNodePtr cn = chord->getNodeList(); cn != nullptr; cn = cn->getChordNext()) nodes.push_back(cn);
         std::vector<int>& diffs = *diffsBuf;

@@ -142,15 +142,27 @@ ChordNodePtr newLoadedNode(int chordId, int chordOffset, int nodeLength, int seq
 char impliedChar(const Chord* chord, int col) { return chord->spaces_test(col) ? chord->getColChar(col) : '-'; }
 
 // Differences given as offsets only: each takes the character its column
-// implies. Offsets outside the node or the chord mean a damaged file.
+// implies. Offsets outside the node or the chord, or out of order, mean a
+// damaged file.
 void setImpliedDiffs(ChordNodePtr cn, const Chord* chord, const std::vector<int>& offsets, ReadBuffers& buf) {
     buf.diffs.clear();
+    int last = -1;
     for (int o : offsets) {
         const int col = cn->getChordOffset() + o;
-        if (o >= cn->getChordLength() || col >= chord->getLength()) fatal("%s", BAD_FORMAT);
+        if (o >= cn->getChordLength() || o <= last || col >= chord->getLength()) fatal("%s", BAD_FORMAT);
+        last = o;
         buf.diffs.push_back(std::make_pair(o, impliedChar(chord, col)));
     }
     cn->setDiffs(buf.diffs);
+}
+
+// A node's bases (its columns less its gaps) must match its sequence
+// range; a damaged record that breaks this would send later walks over
+// the node past the read.
+void checkNodeBases(const Chord* chord, ChordNodePtr cn) {
+    int gaps = 0;
+    for (ChordCNSpaceIter it(chord, cn); !it.atEnd(); ++it) gaps++;
+    if (cn->getChordLength() - gaps != cn->getSeqLength()) fatal("%s", BAD_FORMAT);
 }
 
 void checkRange(int seqStart, int seqEnd, int limit) {
@@ -234,7 +246,7 @@ void ChordMatrix::_readVersioned(FILE* fp, const unsigned char* head8, const Cho
         buf.bytes.resize((size_t)chordLen + fieldSize * (size_t)numSpaceCols);
         readOrFail(fp, buf.bytes.data(), buf.bytes.size());
         buf.cols.clear();
-        buf.cols.append((const char*)buf.bytes.data(), chordLen);
+        if (chordLen > 0) buf.cols.append((const char*)buf.bytes.data(), chordLen);
         buf.spaceCols.clear();
         for (int k = 0; k < numSpaceCols; k++) {
             const unsigned char* p = buf.bytes.data() + chordLen + fieldSize * (size_t)k;
@@ -268,12 +280,17 @@ void ChordMatrix::_readVersioned(FILE* fp, const unsigned char* head8, const Cho
                 buf.diffVals.push_back((int)(narrow ? getuint8(p) : getuint16(p)));
             }
             if (version == 3) {
-                for (int v : buf.diffVals)
-                    if (ChordNode::diffOffset((unsigned)v) >= nodeLength || (v >> 13) > 6) fatal("%s", BAD_FORMAT);
+                int last = -1;
+                for (int v : buf.diffVals) {
+                    const int o = ChordNode::diffOffset((unsigned)v);
+                    if (o >= nodeLength || o <= last || (v >> 13) > 6) fatal("%s", BAD_FORMAT);
+                    last = o;
+                }
                 cn->setDiffVals(buf.diffVals);
             } else {
                 setImpliedDiffs(cn, chord, buf.diffVals, buf);
             }
+            checkNodeBases(chord, cn);
             loaded.push_back(cn);
         }
     }
@@ -302,7 +319,7 @@ void ChordMatrix::read_v0_format(std::string path) {
         buf.bytes.resize((size_t)chordLen + (size_t)numSpaceCols);
         readOrFail(fp, buf.bytes.data(), buf.bytes.size());
         buf.cols.clear();
-        buf.cols.append((const char*)buf.bytes.data(), chordLen);
+        if (chordLen > 0) buf.cols.append((const char*)buf.bytes.data(), chordLen);
         buf.spaceCols.clear();
         for (int k = 0; k < numSpaceCols; k++) {
             const int col = buf.bytes[(size_t)chordLen + (size_t)k];
@@ -347,7 +364,12 @@ void ChordMatrix::read_v0_format(std::string path) {
             ChordNodePtr cn = newLoadedNode((int)chordId, chordOffset, nodeLength, seqId, seqStart, seqEnd);
             buf.diffVals.assign(buf.bytes.begin(), buf.bytes.end());
             setImpliedDiffs(cn, chord, buf.diffVals, buf);
+            checkNodeBases(chord, cn);
             cn->setSeqNext(ChordNodePtr());
+            // A sequence's nodes come in one record, in position order.
+            if ((prev == nullptr && seqList.at(seqId) != nullptr) ||
+                (prev != nullptr && prev->getSeqAbsEnd() >= cn->getSeqAbsStart()))
+                fatal("%s", BAD_FORMAT);
             if (isRef) _indexRefNode(seqId, cn, nextPos, waiting);
             if (prev == nullptr)
                 seqList.at(seqId) = cn;
@@ -404,6 +426,8 @@ void ChordMatrix::_linkLoaded(std::vector<ChordNodePtr>& loaded, bool selective)
             Chord* chord = _chordOf(d);
             d->setSeqNext(ChordNodePtr());
             if (!selective) {
+                // Nodes of one sequence never share a position.
+                if (prev != nullptr && prev->getSeqAbsEnd() >= d->getSeqAbsStart()) fatal("%s", BAD_FORMAT);
                 if (isRef) _indexRefNode(seqId, d, nextPos, waiting);
                 if (prev == nullptr)
                     seqList.at(seqId) = d;
