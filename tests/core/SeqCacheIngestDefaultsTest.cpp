@@ -115,6 +115,25 @@ TEST(SeqCacheIngestDefaults, SffReadsLoseLowQualityEndsAndPrimers) {
                                                          "t4\t11-110\t100\t1-110\t110\t110\n");
 }
 
+// FASTQ reads: quality trimming at 20 cuts a 20-base tail of quality 10;
+// an Illumina adaptor at the read's end is removed.
+TEST(SeqCacheIngestDefaults, FastqReadsLoseLowQualityTailsAndAdaptors) {
+    DefaultsProject p;
+    const std::string good = bases(60, 8), low = bases(20, 9), insert = bases(80, 10);
+    const std::string adaptor = "AGATCGGAAGAGCGTCGTGTAGGGAAAGAGTGTAGATCTC";
+    writeFile(p.file("reads.fastq"), "@q1\n" + good + low + "\n+\n" + std::string(60, 'I') + std::string(20, '+') +
+                                         "\n" + fastqText({{"q2", insert + adaptor}}));
+    std::unique_ptr<InputFile> in(fastqInput(p.file("reads.fastq"), InputFile::GENERAL_ACCNO));
+    SeqCache store(p.context.get(), false);
+    store.openTrimFile(true);
+    store.addFastaFile(in.get());
+    store.closeTrimFile();
+    expectKept(store, {{"q1", 60, 0, 1, good}, {"q2", 80, 0, 1, insert}});
+    EXPECT_EQ(readFile(p.file("QelTrimStatus.txt")), TRIM_HEADER +
+                                                         "q1\t1-60\t60\t1-80\t80\t80\n"
+                                                         "q2\t1-80\t80\t1-120\t120\t120\n");
+}
+
 // A table file whose every lookup gives quality q.
 std::string constantTable(const std::string& path, int q) {
     std::string text = "1 rows 6 predictors\n1 1 1 1 1 1 0 " + std::to_string(q) + "\n";
