@@ -86,7 +86,8 @@ InputFile* fastqInput(const std::string& path, InputFile::FastqAccnoType type) {
 
 std::string fastqText(const std::vector<std::pair<std::string, std::string>>& reads) {
     std::string out;
-    for (const auto& r : reads) out += "@" + r.first + "\n" + r.second + "\n+\n" + std::string(r.second.size(), 'I') + "\n";
+    for (const auto& r : reads)
+        out += "@" + r.first + "\n" + r.second + "\n+\n" + std::string(r.second.size(), 'I') + "\n";
     return out;
 }
 
@@ -95,13 +96,12 @@ std::string fastqText(const std::vector<std::pair<std::string, std::string>>& re
 // primer trimming removes either 3' primer anchored at the read's end.
 TEST(SeqCacheIngestDefaults, SffReadsLoseLowQualityEndsAndPrimers) {
     DefaultsProject p;
-    const std::string a = bases(120, 1), tail = bases(20, 2), b = bases(100, 3), c = bases(90, 4),
-                      head = bases(10, 5), d = bases(100, 6);
+    const std::string a = bases(120, 1), tail = bases(20, 2), b = bases(100, 3), c = bases(90, 4), head = bases(10, 5),
+                      d = bases(100, 6);
     SffImage image;
-    writeFile(p.file("reads.sff"),
-              image.build({sffWithQuals("t1", a + tail, qualRuns({{120, 30}, {20, 5}})), sffRead("t2", b + PRIMER_44),
-                           sffRead("t3", c + PRIMER_30),
-                           sffWithQuals("t4", head + d, qualRuns({{10, 5}, {100, 30}}))}));
+    writeFile(p.file("reads.sff"), image.build({sffWithQuals("t1", a + tail, qualRuns({{120, 30}, {20, 5}})),
+                                                sffRead("t2", b + PRIMER_44), sffRead("t3", c + PRIMER_30),
+                                                sffWithQuals("t4", head + d, qualRuns({{10, 5}, {100, 30}}))}));
     std::unique_ptr<InputFile> in(sffInput(p.file("reads.sff")));
     SeqCache store(p.context.get(), false);
     store.openTrimFile(true);
@@ -210,8 +210,8 @@ TEST(SeqCacheIngestDefaults, ScreeningTrimsVectorAndDropsScreenedReads) {
     p.context->VectorDatabase = p.file("vec.fna");
     p.context->screeningDatabase = p.file("screen.fna");
     SffImage image;
-    writeFile(p.file("reads.sff"), image.build({sffRead("v1", vec + insert), sffRead("s1", screen + bases(10, 15)),
-                                                sffRead("p1", plain)}));
+    writeFile(p.file("reads.sff"),
+              image.build({sffRead("v1", vec + insert), sffRead("s1", screen + bases(10, 15)), sffRead("p1", plain)}));
     std::unique_ptr<InputFile> in(sffInput(p.file("reads.sff")));
     SeqCache store(p.context.get(), false);
     store.seqTrim->initVectorDatabase();
