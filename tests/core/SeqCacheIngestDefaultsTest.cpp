@@ -15,6 +15,7 @@
 #include "SeqCacheTestSupport.h"
 #include "SeqFile.h"
 #include "SeqTrim.h"
+#include "Sequence.h"
 #include "TestSupport.h"
 
 namespace {
@@ -313,6 +314,15 @@ TEST(SeqCacheIngestDefaults, SraFastqMatesAreNamedAndTheFirstFlipped) {
         store.addFastaFile(first.get());
         store.addFastaFile(second.get());
         expectKept(store, {{"s1/1", 80, 0x41, 1, flips ? reverseComplementOf(m1) : m1}, {"s1/2", 90, 0x42, 1, m2}});
+        // A read taken again from its file reads as it was stored.
+        for (int id : {0, 1}) {
+            Sequence* seq = store.getSequence(id, true, false, false, true);
+            ASSERT_NE(seq, nullptr);
+            stringbuffer text;
+            seq->getSubstring(text, 1, seq->getLength());
+            EXPECT_EQ(std::string(text.getText()), storedBases(store, id)) << "read id " << id;
+            store.releaseSequence(id);
+        }
     }
 }
 

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Chord.h"
+#include "ChordCache.h"
+#include "ChordMatrix.h"
 #include "Context.h"
 #include "InputFile.h"
 #include "SeqCache.h"
@@ -50,8 +53,9 @@ InputFile* fastaInput(const std::string& path) {
                          false);
 }
 
-// References hold the first ids, reads follow; a second run over the saved
-// state finds every file covered and gives the same store.
+// References hold the first ids and go to the chord matrix, reads follow; a
+// second run over the saved state finds every file covered and gives the
+// same store.
 TEST(SeqCacheReload, ReferenceFileComesFirstAndReloadsFromTheState) {
     Project p;
     const std::string g1 = bases(90, 1), g2 = bases(40, 2), f1 = bases(60, 3), f2 = bases(70, 4);
@@ -63,9 +67,15 @@ TEST(SeqCacheReload, ReferenceFileComesFirstAndReloadsFromTheState) {
     const std::vector<Rec> want = {
         {"g1", 90, 0x30, 0, 1}, {"g2", 40, 0x30, 0, 1}, {"f1", 60, 0, 1, 1}, {"f2", 70, 0, 1, 1}};
 
-    SeqCache run1(p.context.get(), false);
-    run1.readAndUpdate(nullptr, false, true);
+    Chord::doStaticInit();
+    ChordMatrix matrix(new ChordCache(), new SeqCache(p.context.get(), false));  // owns both
+    SeqCache& run1 = *matrix.getSeqCache();
+    run1.readAndUpdate(&matrix, false, true);
     expectRecords(run1, want);
+    ASSERT_EQ(matrix.getSeqListSize(), 2);
+    stringbuffer chordText;
+    matrix.getSeqFromChords(1, chordText);
+    EXPECT_EQ(std::string(chordText.getText()), g2);
     EXPECT_EQ(run1.getNumRefSeq(), 2);
     EXPECT_EQ(run1.numRefFiles, 1);
     stringbuffer text;
