@@ -10,6 +10,7 @@
 #include "SeqCache.h"
 #include "SeqCacheTestSupport.h"
 #include "SeqFile.h"
+#include "Sequence.h"
 #include "TestSupport.h"
 
 namespace {
@@ -172,6 +173,51 @@ std::vector<uint8_t> oldReadList(int version, bool shortLayout, const std::strin
         w.u8(0).u8(0).u8(2).bytes(names[i]);
     }
     return w.data();
+}
+
+// A FASTQ file the project no longer lists reloads as FASTQ with its scores,
+// read with the scaling the file shows.
+TEST(SeqCacheState, UnlistedFastqReloadsWithItsScores) {
+    const struct {
+        const char* name;
+        char high, low;  // quality characters of scores 40 and 20
+        InputFile::FastqScoreType scoreType;
+    } cases[] = {
+        {"standard scores", 'I', '5', InputFile::STANDARD_SCORES},
+        {"scores offset by 64", 'h', 'T', InputFile::ILLUMINA_SCORES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project p;
+        std::string quals;
+        for (int k = 0; k < 60; k++) quals += k % 3 ? c.high : c.low;
+        writeFile(p.file("reads.fastq"), "@q1\n" + bases(60, 11) + "\n+\n" + quals + "\n@q2\n" + bases(60, 12) +
+                                             "\n+\n" + quals + "\n");
+        std::unique_ptr<InputFile> in(new InputFile(false, p.file("reads.fastq"), InputFile::FASTQ_FILE, c.scoreType,
+                                                    InputFile::GENERAL_ACCNO, false));
+        {
+            SeqCache first(p.context.get(), false);
+            first.addFastaFile(in.get());
+            ASSERT_EQ(first.getNumSequences(), 2);
+            first.write(true, true);
+        }
+        ASSERT_NE(readFile(p.context->sfmPath).find("reads.fastq\t0\t1\t"), std::string::npos);
+
+        SeqCache loaded(p.context.get(), false);
+        loaded.readMetadata(p.context->sfmPath, p.context->scmPath, p.context->sffDir, 0, true);
+        ASSERT_EQ(loaded.sfmList.size(), 1u);
+        const InputFile* file = loaded.sfmList[0]->inputFile;
+        EXPECT_TRUE(file->isFastqFile());
+        EXPECT_TRUE(file->hasQual());
+        EXPECT_EQ(file->fastqScoreType, c.scoreType);
+        ASSERT_EQ(loaded.getNumSequences(), 2);
+        Sequence* read = loaded.getSequence(1, true, true, false, true);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(accno(loaded, 1), "q2");
+        ASSERT_EQ(read->numQualityScores, 60);
+        for (int pos = 1; pos <= 60; pos++) EXPECT_EQ(read->getRawQualityScore(pos), (pos - 1) % 3 ? 40 : 20) << pos;
+        loaded.releaseSequence(1);
+    }
 }
 
 TEST(SeqCacheState, OlderLayoutsLoad) {
