@@ -173,7 +173,12 @@ void SeqCache::_loadFileLine(const std::string& name, int fields, int* num, uint
         if (flowsetFlag > 0) {
             made = new InputFile(path, path, std::string(), std::string(), false);
         } else if (checkFastaFile(path.c_str())) {
-            made = new InputFile(path, InputFile::FASTA_FILE, false);
+            // Saved with a quality file: found beside it as ingest found it.
+            if (qualFileFlag > 0)
+                made = new InputFile(false, path, InputFile::FASTA_FILE, InputFile::STANDARD_SCORES,
+                                     InputFile::GENERAL_ACCNO, false);
+            else
+                made = new InputFile(path, InputFile::FASTA_FILE, false);
         } else {
             bool illumina = false;
             int accnoForm = FASTQ_NAMES_OTHER;
