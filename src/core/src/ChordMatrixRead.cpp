@@ -2,7 +2,8 @@
 // versions 3 and 2 (wide fields), version 1 (one-byte fields) and the
 // unversioned layout. Nodes are collected, sorted by sequence and position
 // and linked into their chains; assembly projects get their edges back.
-// A file that is cut short or whose header does not match its size is
+// An empty file, what a project with nothing saved has, loads nothing. A
+// file that is cut short or whose header does not match its size is
 // refused: a graph is loaded whole or not at all.
 #include <sys/stat.h>
 #include <sys/types.h>
