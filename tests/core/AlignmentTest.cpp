@@ -191,6 +191,27 @@ TEST(Alignment, FastsetLaysOneReference) {
     EXPECT_EQ(a.getReferencePos(4), 795);
 }
 
+// A reference laid by fastset is shown as the project kind asks: only a
+// mapping project marks the reference position.
+TEST(Alignment, FastsetTakesTheProjectKind) {
+    const std::string marker = std::string(26, ' ') + "->" + "   " + "V  [4]:5\n";
+    const struct {
+        const char* name;
+        chordworld::Kind kind;
+        bool mapping;
+    } cases[] = {{"mapping", chordworld::MAPPING, true}, {"assembly", chordworld::ASSEMBLY, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pieces p(c.kind, 1000);
+        p.w.finish();
+        Alignment a;
+        a.fastset(p.w.matrix, {ChordRegion(0, 0, 15)});
+        EXPECT_EQ(a.isMapping, c.mapping);
+        const std::string shown = printed(a, 0, -1, 16, 5);
+        EXPECT_EQ(shown.rfind(marker, 0) == 0, c.mapping) << shown;
+    }
+}
+
 TEST(AlignmentDeathTest, FastsetRefusesChordWithReads) {
     testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_EXIT(

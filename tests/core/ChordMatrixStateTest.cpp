@@ -278,13 +278,13 @@ TEST(ChordMatrixReadTest, Version1AndUnversionedFilesLoad) {
     }
 
     // The unversioned layout ends at any record boundary after its chords;
-    // a cut anywhere else is refused.
+    // a cut anywhere else is refused (an empty file holds nothing to cut).
     const std::string whole = v0.str();
     ASSERT_EQ(whole.size(), 113u);
     Graph g;
     g.addReads({8});
     const std::string cut = g.project.file("cut.cmm");
-    for (size_t len = 0; len < whole.size(); len++) {
+    for (size_t len = 1; len < whole.size(); len++) {
         if (len == 30 || len == 69 || len == 77) continue;
         testsupport::writeFile(cut, whole.substr(0, len));
         EXPECT_EXIT(g.m->read(cut), testing::ExitedWithCode(255), BAD_FORMAT) << len;
@@ -343,10 +343,21 @@ TEST(ChordMatrixReadTest, CutOrUnfinishedFilesAreRefused) {
     const std::string cut = back.project.file("cut.cmm");
     for (bool v1 : {false, true}) {
         const std::string whole = writeTo(g, "whole.cmm", v1);
-        for (size_t len = 0; len < whole.size(); len++) {
+        for (size_t len = 1; len < whole.size(); len++) {
             testsupport::writeFile(cut, whole.substr(0, len));
             EXPECT_EXIT(back.m->read(cut), testing::ExitedWithCode(255), BAD_FORMAT) << len << (v1 ? " v1" : " v3");
         }
+        // The offsets reader finds no trailer in a cut header and changes
+        // nothing; past the header a cut file is refused.
+        for (size_t len = 1; len < 24; len++) {
+            testsupport::writeFile(cut, whole.substr(0, len));
+            ChordMatrix::ChordOffsets offsets{{1, 7}};
+            EXPECT_FALSE(back.m->readChordOffsets(cut, offsets)) << len;
+            EXPECT_EQ(offsets[0].second, 7u) << len;
+        }
+        testsupport::writeFile(cut, whole.substr(0, whole.size() - 1));
+        ChordMatrix::ChordOffsets offsets{{1, 7}};
+        EXPECT_EXIT(back.m->readChordOffsets(cut, offsets), testing::ExitedWithCode(255), BAD_FORMAT);
         // A header that a finished write never patched.
         std::string unpatched = whole;
         unpatched.replace(12, 12, std::string(12, '\0'));
@@ -357,6 +368,26 @@ TEST(ChordMatrixReadTest, CutOrUnfinishedFilesAreRefused) {
     }
     back.m->read(g.project.file("whole.cmm"));
     EXPECT_EQ(chainText(back, 1), chainText(g, 1));
+}
+
+// An empty file is what a project with nothing saved has: every reader
+// finds nothing in it and the graph in memory stays as it is.
+TEST(ChordMatrixReadTest, AnEmptyFileLoadsNothing) {
+    Graph g;
+    buildSmall(g);
+    const std::string chains = chainText(g, 0) + "/" + chainText(g, 1);
+    const std::string empty = g.project.file("empty.cmm");
+    testsupport::writeFile(empty, "");
+    g.m->read(empty);
+    g.m->read_v1_format(empty, {});
+    g.m->read_v0_format(empty);
+    EXPECT_EQ(g.m->getChordCache()->getNumChords(), 2);
+    EXPECT_EQ(chainText(g, 0) + "/" + chainText(g, 1), chains);
+    EXPECT_EQ(g.numEdges(), 1);
+    EXPECT_EQ(g.m->readNumChords(empty), INTNULL);
+    ChordMatrix::ChordOffsets offsets{{1, 7}};
+    EXPECT_FALSE(g.m->readChordOffsets(empty, offsets));
+    EXPECT_EQ(offsets[0].second, 7u);
 }
 
 TEST(ChordMatrixReadTest, DamagedRecordsAreRefused) {

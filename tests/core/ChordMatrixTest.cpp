@@ -1,6 +1,7 @@
 // The chord matrix: references cut into chords, read pieces placed in their
 // chains with edges between joining pieces, metrics, bases read back,
 // removal with renumbering, and the extended (detangle) depths.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -320,6 +321,13 @@ TEST(ChordMatrixBasesTest, FillSeqRegionsLeavesFailedWindowsUnfilled) {
     EXPECT_EQ(bad.uBound, 5);
     EXPECT_EQ(regions.chunks[2].seq, kept);
     EXPECT_EQ(str(*kept), "k");
+
+    // The failed window keeps its buffer, but no lookup may serve it.
+    SeqBounds b;
+    EXPECT_EQ(str(*regions.getSeq(0, 12, 30, b)), ref.substr(9, 10));
+    EXPECT_EXIT(regions.getSeq(0, 1, 5, b), testing::ExitedWithCode(255),
+                testing::HasSubstr("A requested sequence region was provided but never filled.\n"
+                                   "Requested: subjId=0, lBound=1, uBound=5\n"));
 }
 
 // Five reads in three chords: read i covers chord i % 3 for 50 columns.

@@ -50,12 +50,17 @@ TEST(ChordPrint, GoldenFiles) {
 TEST(ChordPrint, NullStreamPrintsNothing) {
     chordgraph::Graph g;
     ChordMatrix* m = g.w.matrix;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     printSeqOneLine("", m, g.x, nullptr, true);
     printChord(m, g.w.chord(1), nullptr, true, false, true);
     printChord(m, nullptr, stdout, true, false, true);
     printChordSummary(m, g.w.chord(1), nullptr, false, "");
     printChordAndAlign(m, g.w.chord(1), nullptr, true, true, -1, -1);
     printEdges(m, g.w.chord(1), nullptr);
+    fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(ChordPrint, AllChordsIntoAFile) {

@@ -159,9 +159,48 @@ TEST(SeedTableRepeatsTest, Artifacts) {
     EXPECT_EQ(p.ctx.overlapSeedHitLimit, 151 + 185);
     EXPECT_THAT(err, HasSubstr("using the autodetected threshold 336.\n"));
     EXPECT_THAT(out, HasSubstr("Finding artifacts:\n"));
-    // Both chains end as one pattern row of count 2: below the listing's 10.
-    EXPECT_THAT(out, HasSubstr("High copy count patterns:\n"));
-    EXPECT_EQ(out.find(" 2: "), std::string::npos);
+    // Both chains end as one pattern row of count 2: below the listing's 10,
+    // so the title ends the output.
+    const std::string title = "High copy count patterns:\n";
+    ASSERT_GE(out.size(), title.size());
+    EXPECT_EQ(out.substr(out.size() - title.size()), title);
+}
+
+// Chains whose patterns lie one inside the other count as one pattern that
+// keeps the longest text; patterns of other letters stay apart.
+TEST(SeedTableRepeatsTest, ArtifactPatternsMerge) {
+    Project p;
+    std::vector<std::string> reads;
+    const int lengths[] = {33, 39, 30, 36, 31, 38, 34, 32, 37, 35};  // the longest comes second
+    for (int n : lengths) reads.push_back(std::string((size_t)n, 'A'));
+    std::string ac;
+    for (int k = 0; k < 50; k++) ac += "AC"[k % 2];
+    for (int n : lengths) reads.push_back(ac.substr(0, (size_t)n));
+    // Longer than every AC chain and holding each of them: joins their row.
+    const std::string ca = "C" + ac.substr(0, 49);
+    reads.push_back(ca);
+    SeedTable t((int)reads.size(), 50, &p.ctx, 0, false, 0);
+    for (size_t id = 0; id < reads.size(); id++) {
+        t.addSeeds((int)id, reads[id], 1, 0, false, nullptr);
+        p.addRead((int)reads[id].size());
+    }
+    t.buildTree();
+
+    std::vector<int> result;
+    FILE* in = readerOf("");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    t.findArtifacts(&p.store, result, in);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    fclose(in);
+    // Seed counts: poly-A 255, ACACACACAC 150, CACACACACA 146; each is
+    // a single run, so the threshold takes all three.
+    EXPECT_THAT(err, HasSubstr("using the autodetected threshold 146.\n"));
+    EXPECT_TRUE(result.empty()) << "no chain leaves 20 bases of flank";
+    const std::string listing = "High copy count patterns:\n  10: " + std::string(39, 'A') + "\n  11: " + ca + "\n";
+    ASSERT_GE(out.size(), listing.size());
+    EXPECT_EQ(out.substr(out.size() - listing.size()), listing);
 }
 
 TEST(SeedTableRepeatsTest, MarkRepeats) {

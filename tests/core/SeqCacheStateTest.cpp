@@ -10,6 +10,7 @@
 #include "SeqCache.h"
 #include "SeqCacheTestSupport.h"
 #include "SeqFile.h"
+#include "Sequence.h"
 #include "TestSupport.h"
 
 namespace {
@@ -172,6 +173,66 @@ std::vector<uint8_t> oldReadList(int version, bool shortLayout, const std::strin
         w.u8(0).u8(0).u8(2).bytes(names[i]);
     }
     return w.data();
+}
+
+// A read file saved with its scores that the project no longer lists
+// reloads with them: FASTQ with the scaling its file shows, FASTA with its
+// quality file.
+TEST(SeqCacheState, UnlistedReadFileReloadsWithItsScores) {
+    const struct {
+        const char* name;
+        InputFile::FileType type;
+        InputFile::FastqScoreType scoreType;
+        char high, low;  // FASTQ quality characters of scores 40 and 20
+    } cases[] = {
+        {"FASTQ, standard scores", InputFile::FASTQ_FILE, InputFile::STANDARD_SCORES, 'I', '5'},
+        {"FASTQ, scores offset by 64", InputFile::FASTQ_FILE, InputFile::ILLUMINA_SCORES, 'h', 'T'},
+        {"FASTA with a quality file", InputFile::FASTA_FILE, InputFile::STANDARD_SCORES, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project p;
+        std::vector<int> scores;
+        std::string chars;
+        for (int k = 0; k < 60; k++) {
+            scores.push_back(k % 3 ? 40 : 20);
+            chars += k % 3 ? c.high : c.low;
+        }
+        const std::string b1 = bases(60, 11), b2 = bases(60, 12);
+        std::string path;
+        if (c.type == InputFile::FASTQ_FILE) {
+            path = p.file("reads.fastq");
+            writeFile(path, "@q1\n" + b1 + "\n+\n" + chars + "\n@q2\n" + b2 + "\n+\n" + chars + "\n");
+        } else {
+            path = p.file("reads.fna");
+            writeFile(path, fastaText({{"q1", b1}, {"q2", b2}}));
+            writeFile(p.file("reads.qual"), qualText({{"q1", scores}, {"q2", scores}}));
+        }
+        std::unique_ptr<InputFile> in(
+            new InputFile(false, path, c.type, c.scoreType, InputFile::GENERAL_ACCNO, false));
+        {
+            SeqCache first(p.context.get(), false);
+            first.addFastaFile(in.get());
+            ASSERT_EQ(first.getNumSequences(), 2);
+            first.write(true, true);
+        }
+        ASSERT_NE(readFile(p.context->sfmPath).find(path + "\t0\t1\t"), std::string::npos);
+
+        SeqCache loaded(p.context.get(), false);
+        loaded.readMetadata(p.context->sfmPath, p.context->scmPath, p.context->sffDir, 0, true);
+        ASSERT_EQ(loaded.sfmList.size(), 1u);
+        const InputFile* file = loaded.sfmList[0]->inputFile;
+        EXPECT_EQ(file->fileType, c.type);
+        EXPECT_TRUE(file->hasQual());
+        EXPECT_EQ(file->fastqScoreType, c.scoreType);
+        ASSERT_EQ(loaded.getNumSequences(), 2);
+        EXPECT_EQ(accno(loaded, 1), "q2");
+        Sequence* read = loaded.getSequence(1, true, true, false, true);
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->numQualityScores, 60);
+        for (int pos = 1; pos <= 60; pos++) EXPECT_EQ(read->getRawQualityScore(pos), scores[(size_t)pos - 1]) << pos;
+        loaded.releaseSequence(1);
+    }
 }
 
 TEST(SeqCacheState, OlderLayoutsLoad) {

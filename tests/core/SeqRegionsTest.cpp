@@ -119,4 +119,41 @@ TEST(SeqRegionsTest, FillAndLookup) {
     EXPECT_EQ(ids, (std::vector<int>{3, 7}));
 }
 
+
+// Bases held without a record (as the linker search's store holds them) are
+// clipped to their own length; an id with neither record nor bases is left
+// for another source.
+TEST(SeqRegionsTest, FillFromBasesWithoutRecords) {
+    testsupport::TempDir dir;
+    Context ctx(dir.path(), "assembly", false, true, false);
+    SeqCache store(&ctx, false);
+    const std::string ref = "ACGTACGTTTGGCCAAACGT", read = "GGGGCCCCAAAATTTTGGGGCCCC";
+    store.setRefBases(0, (int)ref.size(), ref.c_str(), false);
+    store.baseSet.setSequence(1, (int)read.size(), read.c_str(), nullptr);
+    ASSERT_TRUE(store.scmList.empty());
+
+    const struct {
+        Window asked, filled;
+        bool isFilled;
+        std::string text;
+    } cases[] = {
+        {{0, 0, 8}, {0, 1, 8}, true, ref.substr(0, 8)},
+        {{0, 15, 40}, {0, 15, 20}, true, ref.substr(14)},
+        {{1, 3, 30}, {1, 3, 24}, true, read.substr(2)},
+        {{2, 1, 5}, {2, 1, 5}, false, ""},
+    };
+    SeqRegions r;
+    for (const auto& c : cases) r.addWindow(c.asked.id, c.asked.lo, c.asked.hi);
+    r.MergeSubSeqs();
+    store.fillSeqRegionsFromSeqBases(r);
+    ASSERT_EQ(r.chunks.size(), 4u);
+    for (size_t k = 0; k < 4; k++) {
+        SCOPED_TRACE(k);
+        const SeqChunk& got = r.chunks[k];
+        EXPECT_EQ((Window{got.seqId, got.lBound, got.uBound}), cases[k].filled);
+        EXPECT_EQ(got.filled, cases[k].isFilled);
+        EXPECT_EQ(got.seq ? std::string(got.seq->c_str()) : std::string(), cases[k].text);
+    }
+}
+
 }  // namespace

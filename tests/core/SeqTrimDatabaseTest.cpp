@@ -242,6 +242,16 @@ TEST_F(UserDatabaseTest, WithoutPathsNothingIsBuilt) {
     EXPECT_EQ(trim.screenSeqCache, nullptr);
 }
 
+TEST_F(UserDatabaseTest, AStoreBuiltBeforeTheLoggerLoadsWithoutLogging) {
+    ctx.logger = nullptr;
+    SeqCache store(&ctx, false);  // its trimmer keeps the missing logger
+    ctx.logger = &log;
+    EXPECT_TRUE(store.seqTrim->initVectorDatabase());
+    EXPECT_EQ(store.seqTrim->vecSeqCache->getNumSequences(), 4);
+    EXPECT_EQ(store.seqTrim->screenSeqCache->getNumSequences(), 2);
+    EXPECT_EQ(out.str(), "");
+}
+
 TEST_F(UserDatabaseTest, TrimmingAndScreening) {
     const std::string insert = randomBases(100, 67);
     const struct {

@@ -64,7 +64,6 @@ protected:
         return out.str();
     }
 
-private:
     static void _store(SeqCache& store, const std::string& bases) {
         const int id = store.getNumSequences();
         store.scmList.push_back(SeqCacheMetadata((uint32_t)bases.size(), 0, 0, 0));
@@ -83,6 +82,18 @@ TEST_F(PrimerWarningTest, ASharedStartIsReportedWithItsCount) {
     set.addDiverging(9000, P12, 40);
     set.addRandom(1000, 40);
     EXPECT_EQ(warnings(set.reads), line5(P12, 9000));
+}
+
+TEST_F(PrimerWarningTest, ATrimmerWithoutALoggerStaysSilent) {
+    ReadSet set;
+    set.addDiverging(1800, P12, 40);
+    set.addRandom(200, 40);
+    SeqCache store(&ctx, false);  // built before the Context has a logger
+    for (const std::string& r : set.reads) _store(store, r);
+    ctx.logger = &log;
+    store.seqTrim->doPrimerWarning(&store, 0, store.getNumSequences());
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(warnings(set.reads), line5(P12, 1800)) << "the same reads with a logger";
 }
 
 TEST_F(PrimerWarningTest, AStartMustBeLongerThanSevenLetters) {

@@ -152,21 +152,25 @@ TEST(StitchAlignerTest, StitchWithSubjectBasesBetweenPieces) {
     }
 }
 
-// Without a window holding the subject bases between the pieces the stitch
-// is refused (the pieces stay as they are) instead of ending the run.
+// Without a filled window holding the subject bases between the pieces the
+// stitch is refused (the pieces stay as they are) instead of ending the run.
 TEST(StitchAlignerTest, StitchWithoutTheGapsBasesIsRefused) {
     const std::string subject = LEFT + "CCCC" + RIGHT;
     const struct {
         const char* name;
         int lBound, uBound;
-    } cases[] = {{"no window", 0, 0}, {"window ends inside the gap", 1, 12}, {"window starts inside the gap", 13, 24}};
+        bool filled;
+    } cases[] = {{"no window", 0, 0, true},
+                 {"window ends inside the gap", 1, 12, true},
+                 {"window starts inside the gap", 13, 24, true},
+                 {"the window holds the text but was never filled", 1, 24, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SeqRegions regions;
         if (c.lBound) {
             regions.addWindow(0, c.lBound, c.uBound);
             regions.giveBuffer(regions.chunks[0])->append(subject.c_str() + c.lBound - 1, c.uBound - c.lBound + 1);
-            regions.chunks[0].filled = true;
+            regions.chunks[0].filled = c.filled;
         }
         DiffAlign first, second, out;
         setMatch(first, 0, 1, 10, 1, 10, LEFT);
@@ -239,6 +243,7 @@ TEST(StitchAlignerTest, OneBaseOverlapCutsTheFirstPieceOnly) {
     SeqRegions regions;
     regions.addWindow(0, 1, 40);
     regions.giveBuffer(regions.chunks[0])->append(subject.c_str(), 40);
+    regions.chunks[0].filled = true;
     ASSERT_TRUE(st.stitch(out, regions, false, nullptr, ""));
     EXPECT_EQ(read.substr(0, 19) + "-" + read.substr(19), out.getQalign());
     EXPECT_EQ(subject, out.getSalign());
@@ -284,6 +289,7 @@ TEST(StitchAlignerTest, GapCostChoosesTheCut) {
     SeqRegions regions;
     regions.addWindow(0, 1, 26);
     regions.giveBuffer(regions.chunks[0])->append(subject.c_str(), 26);
+    regions.chunks[0].filled = true;
     ASSERT_TRUE(st.stitch(out, regions, false, nullptr, ""));
     EXPECT_EQ("ACGTACGTAGC-----TTGCATGCAA", out.getQalign());
     EXPECT_EQ(subject, out.getSalign());
@@ -455,6 +461,7 @@ TEST(StitchAlignerTest, RandomPairsStayValid) {
         SeqRegions regions;
         regions.addWindow(0, 1, 600);
         regions.giveBuffer(regions.chunks[0])->append(subject.c_str(), 600);
+        regions.chunks[0].filled = true;
         const std::string opposite = strand == 0 ? SeqUtil::reverseComplement(read) : read;
         if (!st.stitch(out, regions, false, nullptr, opposite)) continue;
         stitched++;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "InputFile.h"
+
 class Context;
 class SeqCache;
 class SeqFile;
@@ -25,6 +27,9 @@ bool checkFastaFile(const char* path);
 // whether qualities are offset by 64, and accnoForm (left alone where the
 // evidence is weak) the accession form. Both untouched on false.
 bool checkFastqFile(const char* path, bool& illuminaScaling, int& accnoForm);
+// The input file's accession type for an accession form of checkFastqFile
+// (colour-space names have none of their own: general).
+InputFile::FastqAccnoType fastqAccnoTypeOf(int accnoForm);
 
 // What is at the path, symbolic links not followed.
 int checkPath(const std::string& path);

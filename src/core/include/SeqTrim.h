@@ -70,7 +70,7 @@ public:
     void initPairedVecDatabase();
 
     Context* context;  // not owned
-    Logger* logger;    // not owned
+    Logger* logger;    // not owned; null when the Context had none at construction
 
     SeqCache* vecSeqCache;
     SeedTable* vecSeedTable;

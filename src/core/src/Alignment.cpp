@@ -625,6 +625,8 @@ void Alignment::setRowFillSeqPos() {
 
 void Alignment::fastset(ChordMatrix* cm, const std::vector<ChordRegion>& regions) {
     seqCache = cm->getSeqCache();
+    Context* ctx = cm->getContext();
+    isMapping = ctx && ctx->isMapping();
     hasTargets = annotatorHasTargets(seqCache);
     alignMode = 0;
     ChordCache* cache = cm->getChordCache();

@@ -2,12 +2,14 @@
 // versions 3 and 2 (wide fields), version 1 (one-byte fields) and the
 // unversioned layout. Nodes are collected, sorted by sequence and position
 // and linked into their chains; assembly projects get their edges back.
-// A file that is cut short or whose header does not match its size is
+// An empty file, what a project with nothing saved has, loads nothing. A
+// file that is cut short or whose header does not match its size is
 // refused: a graph is loaded whole or not at all.
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,21 +35,21 @@ void readOrFail(FILE* fp, void* buf, size_t n) {
     if (!readSome(fp, buf, n)) fatal("%s", BAD_FORMAT);
 }
 
-// Opens a state file and reads its first `n` bytes; a shorter file is
-// fatal (the file is then closed and null returned).
+// Opens a state file and reads its first `n` bytes. An empty file is what
+// a project with nothing saved has: null, nothing to load. A file shorter
+// than `n` bytes is cut and fatal.
 FILE* openStateHead(const std::string& path, unsigned char* head, size_t n) {
     FILE* fp = openState(path);
-    if (!readSome(fp, head, n)) {
-        fclose(fp);
-        fatal("%s", BAD_FORMAT);
-        return nullptr;
-    }
-    return fp;
+    const size_t got = fread(head, 1, n, fp);
+    if (got == n) return fp;
+    fclose(fp);
+    if (got != 0) fatal("%s", BAD_FORMAT);
+    return nullptr;
 }
 
 // Opens a state file with the versioned layout and reads its 8-byte head.
-// Null when the head is short (a fatal error) or the file has the
-// unversioned layout, which `matrix` then reads whole.
+// Null when the file is empty, or has the unversioned layout, which
+// `matrix` then reads whole; a short head is fatal.
 FILE* openVersioned(ChordMatrix& matrix, const std::string& path, unsigned char* head) {
     FILE* fp = openStateHead(path, head, 8);
     if (!fp) return nullptr;
@@ -79,22 +81,28 @@ unsigned checkVersion(const unsigned char* head) {
     return version;
 }
 
-// The rest of a versioned header, checked against the file: the trailer
-// must sit after the header and end the file. A header never patched by a
-// finished write, or a file cut anywhere, fails this.
-Header readVersionedHeader(FILE* fp, const unsigned char* head8) {
-    unsigned char rest[16];
-    readOrFail(fp, rest, 16);
+// A whole versioned header, checked against the file: the trailer must sit
+// after the header and end the file. A header never patched by a finished
+// write, or a file cut anywhere, fails this.
+Header checkedHeader(FILE* fp, const unsigned char* head) {
     Header h;
-    h.version = getuint32(head8 + 4);
-    h.numChords = getuint32(rest);
-    h.numWritten = getuint32(rest + 4);
-    h.trailerOffset = getuint64(rest + 8);
+    h.version = getuint32(head + 4);
+    h.numChords = getuint32(head + 8);
+    h.numWritten = getuint32(head + 12);
+    h.trailerOffset = getuint64(head + 16);
     const uint64_t size = fileSize(fp);
     if (h.trailerOffset < (uint64_t)ChordMatrix::STATE_HEADER_SIZE || h.numWritten > h.numChords ||
         h.numChords > 0x7FFFFFFFu || h.trailerOffset > size || size - h.trailerOffset != 8 * (uint64_t)h.numChords)
         fatal("%s", BAD_FORMAT);
     return h;
+}
+
+// The rest of a versioned header after its 8-byte head; a cut one is fatal.
+Header readVersionedHeader(FILE* fp, const unsigned char* head8) {
+    unsigned char head[ChordMatrix::STATE_HEADER_SIZE];
+    memcpy(head, head8, 8);
+    readOrFail(fp, head + 8, sizeof head - 8);
+    return checkedHeader(fp, head);
 }
 
 struct ReadBuffers {
@@ -503,13 +511,19 @@ int ChordMatrix::readNumChords(const std::string& path) {
 
 bool ChordMatrix::readChordOffsets(const std::string& path, ChordOffsets& offsets) {
     FILE* fp = openState(path);
-    unsigned char head[8];
+    unsigned char head[STATE_HEADER_SIZE];
+    // Without a whole versioned header there is no trailer to read: the
+    // offsets stay as they are (a load of such a file refuses it).
     if (!readSome(fp, head, 8) || getuint32(head) != STATE_MAGIC) {
         fclose(fp);
         return false;
     }
     checkVersion(head);
-    const Header h = readVersionedHeader(fp, head);
+    if (!readSome(fp, head + 8, sizeof head - 8)) {
+        fclose(fp);
+        return false;
+    }
+    const Header h = checkedHeader(fp, head);
     const int numChords = chordCache->getNumChords();
     unsigned char entry[8];
     for (std::pair<int, uint64_t>& p : offsets) {

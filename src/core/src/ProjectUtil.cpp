@@ -231,6 +231,19 @@ bool checkFastqFile(const char* path, bool& illuminaScaling, int& accnoForm) {
     return true;
 }
 
+InputFile::FastqAccnoType fastqAccnoTypeOf(int accnoForm) {
+    switch (accnoForm) {
+        case FASTQ_NAMES_SRA_QEL:
+            return InputFile::SRA_QEL_ACCNO;
+        case FASTQ_NAMES_SRA:
+            return InputFile::SRA_ACCNO;
+        case FASTQ_NAMES_ILLUMINA:
+            return InputFile::ILLUMINA_ACCNO;
+        default:
+            return InputFile::GENERAL_ACCNO;
+    }
+}
+
 int checkPath(const std::string& path) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return PATH_UNREADABLE;

@@ -9,18 +9,22 @@ void SeqCache::fillSeqRegionsFromSeqBases(SeqRegions& regions) {
     for (SeqChunk& c : regions.chunks) {
         if (c.filled) continue;
         const int s = c.seqId;
-        const int stored = (int)scmList.at(s).length;
+        const bool seqBases = hasSeqBases(s);
+        if (!seqBases && !hasRefBases(s)) continue;  // left for another source
+        // Bases may be held without a record (the linker search's store
+        // holds its linkers so); their own length stands in for it.
+        const bool recorded = s >= 0 && s < (int)scmList.size();
+        const int stored = recorded ? (int)scmList[(size_t)s].length
+                           : seqBases ? baseSet.length(s)
+                                      : refBases[(size_t)s]->getLength();
         const int lo = std::max(c.lBound, 1), hi = std::min(c.uBound, stored);
-        if (hasSeqBases(s)) {
-            stringbuffer* text = regions.giveBuffer(c);
-            text->clear();
-            if (lo <= hi) getSeqBasesSubstring(s, *text, lo, hi);
-        } else if (hasRefBases(s)) {
-            stringbuffer* text = regions.giveBuffer(c);
-            text->clear();
-            if (lo <= hi) getRefBasesSubstring(s, *text, lo, hi);
-        } else {
-            continue;  // left for another source
+        stringbuffer* text = regions.giveBuffer(c);
+        text->clear();
+        if (lo <= hi) {
+            if (seqBases)
+                getSeqBasesSubstring(s, *text, lo, hi);
+            else
+                getRefBasesSubstring(s, *text, lo, hi);
         }
         c.lBound = lo;
         c.uBound = hi;

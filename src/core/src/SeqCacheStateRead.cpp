@@ -169,21 +169,31 @@ void SeqCache::_loadFileLine(const std::string& name, int fields, int* num, uint
     std::string path = flowsetFlag > 0 ? sffDir + "/" + name : name;
     InputFile* inFile = findInputFile(path);
     if (!inFile) {
-        InputFile::FileType type;
-        if (flowsetFlag > 0)
-            type = InputFile::SFF_INPUT;
-        else if (checkFastaFile(path.c_str()))
-            type = InputFile::FASTA_FILE;
-        else {
+        InputFile* made;
+        if (flowsetFlag > 0) {
+            made = new InputFile(path, path, std::string(), std::string(), false);
+        } else if (checkFastaFile(path.c_str())) {
+            // Saved with a quality file: found beside it as ingest found it.
+            if (qualFileFlag > 0)
+                made = new InputFile(false, path, InputFile::FASTA_FILE, InputFile::STANDARD_SCORES,
+                                     InputFile::GENERAL_ACCNO, false);
+            else
+                made = new InputFile(path, InputFile::FASTA_FILE, false);
+        } else {
             bool illumina = false;
-            int accnoForm = 0;
+            int accnoForm = FASTQ_NAMES_OTHER;
             if (!checkFastqFile(path.c_str(), illumina, accnoForm)) SAFE_ASSERT(false);
-            type = InputFile::FASTQ_FILE;
+            // Reads saved with their scores are read back as ingest read
+            // them: scores, their scaling and the accession form from the file.
+            if (qualFileFlag > 0)
+                made = new InputFile(false, path, InputFile::FASTQ_FILE,
+                                     illumina ? InputFile::ILLUMINA_SCORES : InputFile::STANDARD_SCORES,
+                                     fastqAccnoTypeOf(accnoForm), false);
+            else
+                made = new InputFile(path, InputFile::FASTQ_FILE, false);
         }
-        stateInputFiles.emplace_back(type == InputFile::SFF_INPUT
-                                         ? new InputFile(path, path, std::string(), std::string(), false)
-                                         : new InputFile(path, type, false));
-        inFile = stateInputFiles.back().get();
+        stateInputFiles.emplace_back(made);
+        inFile = made;
     }
     SAFE_ASSERT(inFile->isFlowset() == (flowsetFlag > 0));
     SAFE_ASSERT(noQualFormat || (!noQualFormat && inFile->hasQual() == (qualFileFlag > 0)));

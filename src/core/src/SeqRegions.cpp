@@ -87,7 +87,9 @@ stringbuffer* SeqRegions::getSeq(int seqId, int lBound, int uBound, SeqBounds& b
         bounds.seqId = seqId;
         bounds.lBound = c.lBound;
         bounds.uBound = c.uBound;
-        if (!c.seq)
+        // A window a fill could not serve may still hold a buffer: the
+        // flag, not the buffer, says whether its text is there.
+        if (!c.filled || !c.seq)
             fatal("A requested sequence region was provided but never filled.\nRequested: subjId=%d, lBound=%d, "
                   "uBound=%d\n",
                   seqId, lBound, uBound);

@@ -102,13 +102,14 @@ void releaseAligns(std::vector<DiffAlign*>& aligns) {
 // A FASTA database file loaded whole into a store of its own.
 SeqCache* loadDatabaseFile(Context* ctx, Logger* logger, const char* title, const std::string& path,
                            InputFile*& file) {
-    logger->print("Reading %s database: %s\n", title, path.c_str());
+    if (logger) logger->print("Reading %s database: %s\n", title, path.c_str());
     file = new InputFile(path, InputFile::FASTA_FILE, true);
     SeqCache* store = new SeqCache(ctx, true);
     store->addVectorDatabaseFile(file);
     uint64_t bases = 0;
     for (const SeqCacheMetadata& m : store->scmList) bases += m.length;
-    logger->print("  -> seqs: %d , bases: %s\n", store->getNumSequences(), std::to_string(bases).c_str());
+    if (logger)
+        logger->print("  -> seqs: %d , bases: %s\n", store->getNumSequences(), std::to_string(bases).c_str());
     return store;
 }
 
@@ -152,7 +153,7 @@ bool SeqTrim::initVectorDatabase() {
         vecSeqCache = loadDatabaseFile(context, logger, "trimming", vectorDatabasePath, vecDatabaseFile);
     if (!screeningDatabasePath.empty())
         screenSeqCache = loadDatabaseFile(context, logger, "screening", screeningDatabasePath, screenDatabaseFile);
-    logger->print("Setting up trimming/screening overlap detection...\n");
+    if (logger) logger->print("Setting up trimming/screening overlap detection...\n");
 
     if (vecSeqCache != nullptr) {
         vecOligos.clear();

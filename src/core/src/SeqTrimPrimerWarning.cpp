@@ -81,6 +81,8 @@ private:
 }  // namespace
 
 void SeqTrim::doPrimerWarning(SeqCache* store, int firstId, int endId) {
+    // The findings are only ever printed.
+    if (!logger) return;
     const int n = endId - firstId;
     std::vector<int> candidates;
     for (int id = firstId; id < endId; id++)

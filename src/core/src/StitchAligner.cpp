@@ -197,7 +197,7 @@ void StitchAligner::getMidChunk(int lBound, int len, bool useOrig, std::string& 
             // chunk stays empty and the stitch is refused.
             const int from = lBound + b;
             for (const SeqChunk& c : regions.chunks) {
-                if (c.seqId != subjId || !c.seq || c.lBound > from || c.uBound < from + len - 1) continue;
+                if (c.seqId != subjId || !c.filled || !c.seq || c.lBound > from || c.uBound < from + len - 1) continue;
                 const int offset = from - c.lBound;
                 if (offset + len > c.seq->getLen()) continue;
                 chunk = c.seq->substr(offset, len);

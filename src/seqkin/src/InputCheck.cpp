@@ -142,9 +142,7 @@ InputFile* checkOtherFile(std::string, char* path) {
             warn("Error:  SRA file contains SOLiD color space values, not sequence:  %s\n", path);
             return nullptr;
         }
-        if (accnoKind == FASTQ_NAMES_SRA_QEL) accnoType = InputFile::SRA_QEL_ACCNO;
-        if (accnoKind == FASTQ_NAMES_SRA) accnoType = InputFile::SRA_ACCNO;
-        if (accnoKind == FASTQ_NAMES_ILLUMINA) accnoType = InputFile::ILLUMINA_ACCNO;
+        accnoType = fastqAccnoTypeOf(accnoKind);
     } else if (checkFastaFile(path)) {
         type = InputFile::FASTA_FILE;
     } else {
