@@ -60,6 +60,10 @@ SeqCache* loadReads(ClusterContext* ctx) {
         else
             seqCache->addFastaFile(file);
     }
+    const SeqCache::LeftOutReads& out = seqCache->leftOut;
+    if (out.total() > 0)
+        ctx->logger->print("Left out %d reads: %d too short, %d with too many Ns, %d too long.\n", out.total(),
+                           out.tooShort, out.tooManyNs, out.tooLong);
     return seqCache;
 }
 
