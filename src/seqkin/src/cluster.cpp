@@ -21,6 +21,7 @@
 #include "InputFile.h"
 #include "JoinRecordFile.h"
 #include "Logger.h"
+#include "RunPaths.h"
 #include "SeqCache.h"
 #include "SeqGroupModes.h"
 #include "ThreadedClusterer.h"
@@ -125,6 +126,11 @@ int main(int argc, char** argv) {
     context = new ClusterContext();
     context->applyOptions(*options);
     addInputFiles(context, argc, argv, first);
+    const std::string clash = findPathClash(std::vector<std::string>(argv + first, argv + argc), writtenOutputs(*context));
+    if (!clash.empty()) {
+        warn("%s", clash.c_str());
+        exit(255);
+    }
 
     FILE* logStream = stderr;
     if (options->hasOption("quiet")) {
