@@ -81,9 +81,10 @@ TEST(SeqkinRunPaths, ClashingFilesAreRefusedBeforeLoading) {
     auto r = seqkin({"-exact", "-ohist", "reads.fna", "reads.fna"}, dir.path());
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "Error:  Output file reads.fna (-ohist) is the input file reads.fna.\n");
-    for (const std::vector<std::string> args : {std::vector<std::string>{"-exact", "-ostats", "reads.fna"},
-                                                {"-exact", "-quiet", "-o", "-", "-ohist", "-"},
-                                                {"-quiet", "-omembers", "/dev/null", "-ostats", "/dev/null"}}) {
+    for (const auto& args : std::vector<std::vector<std::string> >{
+             {"-exact", "-ostats", "reads.fna"},
+             {"-exact", "-quiet", "-o", "-", "-ohist", "-"},
+             {"-quiet", "-omembers", "/dev/null", "-ostats", "/dev/null"}}) {
         SCOPED_TRACE(testing::PrintToString(args));
         std::vector<std::string> all = args;
         all.push_back("reads.fna");

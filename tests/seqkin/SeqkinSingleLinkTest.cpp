@@ -268,7 +268,7 @@ TEST(SeqkinSingleLink, NoSeedsGiveEmptyFilesOnAnyCpuCount) {
         {"every read shorter than a seed", {"short.sff"}},
     };
     for (const auto& c : CASES) {
-        for (const std::vector<std::string> mode : {std::vector<std::string>{}, {"-complete"}, {"-fast"}}) {
+        for (const auto& mode : std::vector<std::vector<std::string> >{{}, {"-complete"}, {"-fast"}}) {
             SCOPED_TRACE(std::string(c.why) + " " + testing::PrintToString(mode));
             std::string files[2];
             for (int run = 0; run < 2; ++run) {
