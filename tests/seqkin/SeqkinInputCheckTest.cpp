@@ -70,7 +70,7 @@ TEST(SeqkinInputCheck, RefusedFiles) {
 // Reads the store leaves out at loading are counted, with their reasons,
 // over every input file: FASTA reads under 50 bases, reads with five or
 // more Ns or ambiguity codes, reads over the long-read limit, SFF reads
-// under -minrl.
+// under -minrl or over the limit.
 TEST(SeqkinInputCheck, ReadsLeftOutAtLoadingAreCounted) {
     TempDir dir;
     std::string bases;
@@ -92,20 +92,24 @@ TEST(SeqkinInputCheck, ReadsLeftOutAtLoadingAreCounted) {
     for (const auto& r : READS) fasta += std::string(">") + r.name + "\n" + r.bases + "\n";
     testsupport::writeFile(dir.file("reads.fna"), fasta);
     testsupport::writeFile(dir.file("reads.sff"),
-                           sffBytes({{"s10", bases.substr(0, 10)}, {"s30", bases.substr(0, 30)}}).data());
+                           sffBytes({{"s10", bases.substr(0, 10)}, {"s30", bases.substr(0, 30)}, {"s2000", bases}},
+                                    2200)
+                               .data());
 
     auto r = seqkin({"-exact", "-o", "-", "reads.fna"}, dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("\nLeft out 4 reads: 1 too short, 2 with too many Ns, 1 too long.\n"), std::string::npos)
         << r.err;
     r = seqkin({"-exact", "-minrl", "20", "-o", "-", "-omembers", "m.tsv", "reads.fna", "reads.sff"}, dir.path());
-    EXPECT_NE(r.err.find("\nLeft out 5 reads: 2 too short, 2 with too many Ns, 1 too long.\n"), std::string::npos)
+    EXPECT_NE(r.err.find("\nLeft out 6 reads: 2 too short, 2 with too many Ns, 2 too long.\n"), std::string::npos)
         << r.err;
     // The kept reads differ, so each is a group of its own.
     EXPECT_EQ(testsupport::readFile(dir.file("m.tsv")), "Accno\tClusterid\nkept50\t1\nn4\t2\nkept1999\t3\ns30\t4\n");
 
     r = seqkin({"-exact", "-quiet", "-o", "-", "reads.fna"}, dir.path());
     EXPECT_EQ(r.err.find("Left out"), std::string::npos) << r.err;
+    // With -minrl 1 the store keeps an SFF read over the long-read limit as
+    // one base: nothing is left out.
     r = seqkin({"-exact", "-o", "-", "reads.sff"}, dir.path());
     EXPECT_EQ(r.err.find("Left out"), std::string::npos) << r.err;
 }
