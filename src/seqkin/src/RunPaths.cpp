@@ -72,7 +72,8 @@ std::string findPathClash(const std::vector<std::string>& inputs, const std::vec
         out.push_back(identify(o.path, true));
         for (size_t j = 0; j < inputs.size(); ++j)
             if (sameFile(in[j], out[i]))
-                return "Error:  Output file " + o.path + " (" + o.option + ") is the input file " + inputs[j] + ".\n";
+                return "Error:  Output file " + o.path + " (" + o.option + ") is the input file " + inputs[j] +
+                       ".\n";
         for (size_t j = 0; j < i; ++j)
             if (sameFile(out[j], out[i]))
                 return "Error:  Output files " + outputs[j].path + " (" + outputs[j].option + ") and " + o.path +

@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
     context = new ClusterContext();
     context->applyOptions(*options);
     addInputFiles(context, argc, argv, first);
-    const std::string clash = findPathClash(std::vector<std::string>(argv + first, argv + argc), writtenOutputs(*context));
+    const std::vector<std::string> inputs(argv + first, argv + argc);
+    const std::string clash = findPathClash(inputs, writtenOutputs(*context));
     if (!clash.empty()) {
         warn("%s", clash.c_str());
         exit(255);
