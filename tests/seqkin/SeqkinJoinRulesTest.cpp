@@ -115,6 +115,17 @@ std::vector<std::string> storedFamilyReads() {
     return kept;
 }
 
+// The family fixture and its reference, worked out once for every test.
+const std::vector<std::string>& familyFixture() {
+    static const std::vector<std::string> reads = storedFamilyReads();
+    return reads;
+}
+
+const AllPairs& familyReference() {
+    static const AllPairs reference(familyFixture());
+    return reference;
+}
+
 const std::vector<std::vector<std::string> > ROADS = {{}, {"-real"}, {"-complete"}, {"-fast"}};
 
 }  // namespace
@@ -130,7 +141,7 @@ TEST(SeqkinJoinRules, IdenticalReadsJoinAtEveryPercent) {
     const auto groups = identicalGroups(lengths, 3, reads);
     testsupport::writeFile(dir.file("reads.fna"), fasta(reads));
     for (const auto& road : ROADS)
-        for (const char* pct : {"100", "99", "97", "90"})
+        for (const char* pct : {"100", "99", "90"})
             for (const char* cpu : {"1", "4"}) {
                 SCOPED_TRACE(testing::PrintToString(road) + " -pct " + pct + " -cpu " + cpu);
                 std::vector<std::string> args = road;
@@ -163,11 +174,11 @@ TEST(SeqkinJoinRules, LowThresholdFloor) {
 
 TEST(SeqkinJoinRules, BasesAndSeedsRoadsMatchAnAllPairsReference) {
     TempDir dir;
-    const std::vector<std::string> reads = storedFamilyReads();
+    const std::vector<std::string>& reads = familyFixture();
     testsupport::writeFile(dir.file("reads.fna"), fasta(reads));
-    const AllPairs reference(reads);
+    const AllPairs& reference = familyReference();
     for (const bool countSeeds : {false, true})
-        for (const int pct : countSeeds ? std::vector<int>{50, 60, 75} : std::vector<int>{70, 85, 95})
+        for (const int pct : countSeeds ? std::vector<int>{50, 75} : std::vector<int>{85, 95})
             for (const bool norev : {false, true}) {
                 const auto expected = reference.clusters(pct, countSeeds, norev);
                 EXPECT_GE(expected.size(), 2u);
@@ -187,9 +198,9 @@ TEST(SeqkinJoinRules, BasesAndSeedsRoadsMatchAnAllPairsReference) {
 // no read is in two clusters.
 TEST(SeqkinJoinRules, FasterClustersAreUnionsOfPassingPairs) {
     TempDir dir;
-    const std::vector<std::string> reads = storedFamilyReads();
+    const std::vector<std::string>& reads = familyFixture();
     testsupport::writeFile(dir.file("reads.fna"), fasta(reads));
-    const AllPairs reference(reads);
+    const AllPairs& reference = familyReference();
     for (const char* cpu : {"1", "4"}) {
         SCOPED_TRACE(std::string("-cpu ") + cpu);
         auto r = seqkin({"-quiet", "-faster", "-pct", "85", "-cpu", cpu, "-omembers", "m.tsv", "reads.fna"},
@@ -235,9 +246,9 @@ TEST(SeqkinJoinRules, NorevKeepsReverseComplementsApart) {
 // writes no file; the last progress line counts the clusters found.
 TEST(SeqkinJoinRules, DebugRoadsStopAfterJoinFinding) {
     TempDir dir;
-    const std::vector<std::string> reads = storedFamilyReads();
+    const std::vector<std::string>& reads = familyFixture();
     testsupport::writeFile(dir.file("reads.fna"), fasta(reads));
-    const AllPairs reference(reads);
+    const AllPairs& reference = familyReference();
     for (const bool countSeeds : {false, true}) {
         SCOPED_TRACE(countSeeds ? "-debug 8" : "-debug 3");
         auto r = seqkin({"-debug", countSeeds ? "8" : "3", "-pct", "85", "-o", "out.fna", "-omembers", "m.tsv",

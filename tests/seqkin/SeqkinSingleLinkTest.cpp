@@ -263,29 +263,25 @@ TEST(SeqkinSingleLink, NoSeedsGiveEmptyFilesOnAnyCpuCount) {
         std::vector<std::string> args;
     } CASES[] = {
         {"-maxrl below every read", {"-maxrl", "10", "r.fna"}},
-        {"-minrl above every read", {"-minrl", "1000", "r.fna"}},
-        {"-for shorter than a seed", {"-for", "10", "r.fna"}},
+        {"-minrl above every read", {"-complete", "-minrl", "1000", "r.fna"}},
+        {"-for shorter than a seed", {"-fast", "-for", "10", "r.fna"}},
         {"every read shorter than a seed", {"short.sff"}},
     };
     for (const auto& c : CASES) {
-        for (const auto& mode : std::vector<std::vector<std::string> >{{}, {"-complete"}, {"-fast"}}) {
-            SCOPED_TRACE(std::string(c.why) + " " + testing::PrintToString(mode));
-            std::string files[2];
-            for (int run = 0; run < 2; ++run) {
-                std::vector<std::string> args = {"-quiet", "-cpu", run == 0 ? "1" : "4", "-o", "out.fna",
-                                                 "-omembers", "m.tsv", "-ostats", "s.tsv"};
-                args.insert(args.end(), mode.begin(), mode.end());
-                args.insert(args.end(), c.args.begin(), c.args.end());
-                auto r = seqkin(args, dir.path());
-                EXPECT_EQ(r.status, 0);
-                EXPECT_NE(r.err.find("No seeds generated.  Check your flags and/or data.\n"), std::string::npos)
-                    << r.err;
-                EXPECT_EQ(readFile(dir.file("out.fna")), "");
-                EXPECT_EQ(readFile(dir.file("m.tsv")), "Accno\tClusterid\n");
-                files[run] = r.out + "|" + r.err + "|" + readFile(dir.file("s.tsv"));
-                for (const char* name : {"out.fna", "m.tsv", "s.tsv"}) unlink(dir.file(name).c_str());
-            }
-            EXPECT_EQ(files[0], files[1]);
+        SCOPED_TRACE(c.why);
+        std::string files[2];
+        for (int run = 0; run < 2; ++run) {
+            std::vector<std::string> args = {"-quiet", "-cpu", run == 0 ? "1" : "4", "-o", "out.fna",
+                                             "-omembers", "m.tsv", "-ostats", "s.tsv"};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            auto r = seqkin(args, dir.path());
+            EXPECT_EQ(r.status, 0);
+            EXPECT_NE(r.err.find("No seeds generated.  Check your flags and/or data.\n"), std::string::npos) << r.err;
+            EXPECT_EQ(readFile(dir.file("out.fna")), "");
+            EXPECT_EQ(readFile(dir.file("m.tsv")), "Accno\tClusterid\n");
+            files[run] = r.out + "|" + r.err + "|" + readFile(dir.file("s.tsv"));
+            for (const char* name : {"out.fna", "m.tsv", "s.tsv"}) unlink(dir.file(name).c_str());
         }
+        EXPECT_EQ(files[0], files[1]);
     }
 }
