@@ -19,6 +19,7 @@ step() {
 
 step "seqkin: amplicon reads clustered at 90 % identity (edit distance), on 2 threads" \
     "seqkin -real -cpu 2 -quiet -o clusters.fna -omembers members.tsv -ostats stats.tsv amplicons.fna"
+echo "(Only pairs that first share enough seeds are measured by edit distance; a smaller -sl finds more distant pairs.)"
 seqkin -real -cpu 2 -quiet -o clusters.fna -omembers members.tsv -ostats stats.tsv amplicons.fna
 echo "clusters.fna, one representative per cluster (headers):"
 grep '>' clusters.fna

@@ -222,16 +222,18 @@ TEST(SeqkinClusterList, FilesLengthLimitsAndQuiet) {
                                  "\n>b0 replen=100 clusterid=2 members=2\n" + b.substr(0, 60) + "\n" +
                                  b.substr(60) + "\n";
     const std::string members = "Accno\tClusterid\na0\t1\na1\t1\na2\t1\nb0\t2\nb1\t2\n";
+    const std::string settings = "Doing percentage match with default of 90 percent.\n";
+    const std::string noSeeds = settings + "No seeds generated.  Check your flags and/or data.\n";
     const struct {
         std::vector<std::string> args;
-        std::string out, members;
+        std::string out, members, err;
     } CASES[] = {
-        {{"-complete"}, clusters, members},
-        {{"-ave"}, clusters, members},
-        {{"-complete", "-cpu", "2"}, clusters, members},
+        {{"-complete"}, clusters, members, settings},
+        {{"-ave"}, clusters, members, settings},
+        {{"-complete", "-cpu", "2"}, clusters, members, settings},
         // Every read lies outside the considered lengths.
-        {{"-complete", "-maxrl", "99"}, "", "Accno\tClusterid\n"},
-        {{"-ave", "-minrl", "101"}, "", "Accno\tClusterid\n"},
+        {{"-complete", "-maxrl", "99"}, "", "Accno\tClusterid\n", noSeeds},
+        {{"-ave", "-minrl", "101"}, "", "Accno\tClusterid\n", noSeeds},
     };
     for (const auto& t : CASES) {
         std::vector<std::string> args = t.args;
@@ -240,8 +242,9 @@ TEST(SeqkinClusterList, FilesLengthLimitsAndQuiet) {
         auto r = seqkin(args, dir.path());
         EXPECT_EQ(r.status, 0) << t.args[0];
         EXPECT_EQ(r.out, t.out) << t.args[0];
-        // -quiet silences the progress log, not the settings messages.
-        EXPECT_EQ(r.err, "Doing percentage match with default of 90 percent.\n") << t.args[0];
+        // -quiet silences the progress log, not the settings messages and
+        // warnings.
+        EXPECT_EQ(r.err, t.err) << t.args[0];
         EXPECT_EQ(readFile(dir.file("m.tsv")), t.members) << t.args[0];
         EXPECT_EQ(readFile(dir.file("p.txt")), "Cluster1\tCluster2\tCount\tPossible\tPercent\n") << t.args[0];
     }

@@ -1,5 +1,6 @@
 // The input checks: files seqkin cannot use are refused with their message
-// and status 255 before any read is loaded.
+// and status 255 before any read is loaded; reads the store leaves out at
+// loading are counted.
 #include <gtest/gtest.h>
 
 #include "SeqkinFixtures.h"
@@ -64,4 +65,51 @@ TEST(SeqkinInputCheck, RefusedFiles) {
     auto d = seqkin({"-exact", "."}, dir.path());
     EXPECT_EQ(d.status, 255);
     EXPECT_EQ(d.err, "Error:  Not an SFF, FASTA or FASTQ file:  " + resolved(dir.path()) + "\n");
+}
+
+// Reads the store leaves out at loading are counted, with their reasons,
+// over every input file: FASTA reads under 50 bases, reads with five or
+// more Ns or ambiguity codes, reads over the long-read limit, SFF reads
+// under -minrl or over the limit.
+TEST(SeqkinInputCheck, ReadsLeftOutAtLoadingAreCounted) {
+    TempDir dir;
+    std::string bases;
+    for (int i = 0; i < 2000; ++i) bases += "ACGGTCAT"[(i * 7 + i / 5) % 8];
+    auto withCodes = [&](const char* codes) {
+        std::string s = bases.substr(0, 120);
+        for (int i = 0; codes[i] != '\0'; ++i) s[30 + 10 * i] = codes[i];
+        return s;
+    };
+    const struct {
+        const char* name;
+        std::string bases;
+    } READS[] = {
+        {"short49", bases.substr(0, 49)},  {"kept50", bases.substr(0, 50)},   {"n5", withCodes("NNNNN")},
+        {"n4", withCodes("NNNN")},         {"iupac5", withCodes("RYKMS")},    {"long2000", bases},
+        {"kept1999", bases.substr(0, 1999)},
+    };
+    std::string fasta;
+    for (const auto& r : READS) fasta += std::string(">") + r.name + "\n" + r.bases + "\n";
+    testsupport::writeFile(dir.file("reads.fna"), fasta);
+    testsupport::writeFile(dir.file("reads.sff"),
+                           sffBytes({{"s10", bases.substr(0, 10)}, {"s30", bases.substr(0, 30)}, {"s2000", bases}},
+                                    2200)
+                               .data());
+
+    auto r = seqkin({"-exact", "-o", "-", "reads.fna"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("\nLeft out 4 reads: 1 too short, 2 with too many Ns, 1 too long.\n"), std::string::npos)
+        << r.err;
+    r = seqkin({"-exact", "-minrl", "20", "-o", "-", "-omembers", "m.tsv", "reads.fna", "reads.sff"}, dir.path());
+    EXPECT_NE(r.err.find("\nLeft out 6 reads: 2 too short, 2 with too many Ns, 2 too long.\n"), std::string::npos)
+        << r.err;
+    // The kept reads differ, so each is a group of its own.
+    EXPECT_EQ(testsupport::readFile(dir.file("m.tsv")), "Accno\tClusterid\nkept50\t1\nn4\t2\nkept1999\t3\ns30\t4\n");
+
+    r = seqkin({"-exact", "-quiet", "-o", "-", "reads.fna"}, dir.path());
+    EXPECT_EQ(r.err.find("Left out"), std::string::npos) << r.err;
+    // With -minrl 1 the store keeps an SFF read over the long-read limit as
+    // one base: nothing is left out.
+    r = seqkin({"-exact", "-o", "-", "reads.sff"}, dir.path());
+    EXPECT_EQ(r.err.find("Left out"), std::string::npos) << r.err;
 }

@@ -15,107 +15,14 @@
 #include <set>
 #include <sstream>
 
-#include "SeqkinFixtures.h"
+#include "SeqkinReference.h"
 
 using namespace seqkintest;
+using namespace seqkinref;
 using testsupport::readFile;
 using testsupport::TempDir;
 
 namespace {
-
-const int K = 16, STEP = 8;
-
-std::string revcomp(const std::string& s) {
-    std::string r(s.rbegin(), s.rend());
-    for (char& c : r) c = c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'C' ? 'G' : c == 'G' ? 'C' : c;
-    return r;
-}
-
-// Families of reads from a few templates with substitutions, indels, the
-// odd 'N' and reverse complements, so that some pairs sit near the
-// thresholds.
-std::vector<std::string> familyReads(unsigned seed, int count, int templates, int length) {
-    std::mt19937 rng(seed);
-    std::vector<std::string> bases;
-    for (int t = 0; t < templates; ++t) {
-        std::string s;
-        for (int i = 0; i < length; ++i) s += "ACGT"[rng() % 4];
-        bases.push_back(s);
-    }
-    std::vector<std::string> reads;
-    for (int i = 0; i < count; ++i) {
-        std::string r;
-        const int errorsPer1000 = 5 + (int)(rng() % 40);
-        for (char c : bases[rng() % templates]) {
-            const int roll = (int)(rng() % 1000);
-            if (roll < errorsPer1000 / 3) continue;
-            if (roll < 2 * errorsPer1000 / 3) r += "ACGT"[rng() % 4];
-            r += roll < errorsPer1000 ? "ACGTN"[rng() % 5] : c;
-        }
-        // The read store trims an 'N' near either end; keep reads as generated.
-        for (size_t p = 0; p < 10; ++p) {
-            if (r[p] == 'N') r[p] = 'A';
-            if (r[r.size() - 1 - p] == 'N') r[r.size() - 1 - p] = 'A';
-        }
-        reads.push_back(rng() % 4 == 0 ? revcomp(r) : r);
-    }
-    return reads;
-}
-
-std::string fasta(const std::vector<std::string>& reads) {
-    std::string out;
-    for (size_t i = 0; i < reads.size(); ++i) out += ">r" + std::to_string(i) + "\n" + reads[i] + "\n";
-    return out;
-}
-
-int distance(const std::string& a, const std::string& b) {
-    std::vector<std::vector<int> > t(a.size() + 1, std::vector<int>(b.size() + 1));
-    for (size_t i = 0; i <= a.size(); ++i) t[i][0] = (int)i;
-    for (size_t j = 0; j <= b.size(); ++j) t[0][j] = (int)j;
-    for (size_t i = 1; i <= a.size(); ++i)
-        for (size_t j = 1; j <= b.size(); ++j)
-            t[i][j] = std::min({t[i - 1][j] + 1, t[i][j - 1] + 1, t[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
-    return t[a.size()][b.size()];
-}
-
-// Better strand of (L - d) / L in single precision, as the program rounds it.
-float similarity(const std::string& a, const std::string& b) {
-    const float L = (float)std::max(a.size(), b.size());
-    float best = (L - (float)distance(a, b)) / L;
-    return std::max(best, (L - (float)distance(a, revcomp(b))) / L);
-}
-
-std::set<std::string> sampledKmers(const std::string& s) {
-    std::set<std::string> out;
-    for (size_t p = 0; p + K <= s.size(); p += STEP)
-        if (s.find('N', p) >= p + K) out.insert(s.substr(p, K));
-    return out;
-}
-
-// Query bases covered by k-mers it shares with the partner's sampled k-mers.
-int coveredBases(const std::string& query, const std::set<std::string>& partner) {
-    int count = 0, last = -2 * K;
-    for (int j = 0; j + K <= (int)query.size(); ++j) {
-        const std::string kmer = query.substr(j, K);
-        if (kmer.find('N') != std::string::npos || !partner.count(kmer)) continue;
-        count += std::min(j - last, K);
-        last = j;
-    }
-    return count;
-}
-
-// Read names per cluster, from a members table.
-std::set<std::set<std::string> > membership(const std::string& members) {
-    std::map<int, std::set<std::string> > byCluster;
-    std::istringstream rows(members);
-    std::string accno, header;
-    std::getline(rows, header);
-    int cluster;
-    while (rows >> accno >> cluster) byCluster[cluster].insert(accno);
-    std::set<std::set<std::string> > out;
-    for (auto& entry : byCluster) out.insert(entry.second);
-    return out;
-}
 
 struct StatsRow {
     std::string accno, rep;
@@ -345,17 +252,36 @@ TEST(SeqkinSingleLink, StudyWritesApproximateAndEditSimilarities) {
     EXPECT_EQ(readFile(dir.file("JOINS.EDITDIST")), "");
 }
 
-TEST(SeqkinSingleLink, NoSeedsOnSeveralCpusIsAFailure) {
+// When no read can be seeded nothing joins: the warning, the empty files and
+// status 0, on one CPU and on four alike.
+TEST(SeqkinSingleLink, NoSeedsGiveEmptyFilesOnAnyCpuCount) {
     TempDir dir;
     testsupport::writeFile(dir.file("r.fna"), ">a\n" + std::string(60, 'A') + "C\n>b\n" + std::string(61, 'G') + "\n");
-    for (const char* mode : {"-pct", "-complete"}) {
-        std::vector<std::string> args = {mode};
-        if (std::string(mode) == "-pct") args.push_back("90");
-        // -maxrl 10 leaves every read out of the table.
-        for (const char* extra : {"-cpu", "2", "-maxrl", "10", "-quiet", "r.fna"}) args.push_back(extra);
-        auto r = seqkin(args, dir.path());
-        EXPECT_EQ(r.status, 255) << mode;
-        EXPECT_NE(r.err.find("No seeds generated.  Check your flags and/or data.\n"), std::string::npos) << r.err;
-        EXPECT_EQ(access(dir.file("QelReadClusters.fna").c_str(), F_OK), -1);
+    testsupport::writeFile(dir.file("short.sff"), sffBytes({{"s1", "ACGTACGTAC"}, {"s2", "ACGTACGTAC"}}).data());
+    const struct {
+        const char* why;
+        std::vector<std::string> args;
+    } CASES[] = {
+        {"-maxrl below every read", {"-maxrl", "10", "r.fna"}},
+        {"-minrl above every read", {"-complete", "-minrl", "1000", "r.fna"}},
+        {"-for shorter than a seed", {"-fast", "-for", "10", "r.fna"}},
+        {"every read shorter than a seed", {"short.sff"}},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.why);
+        std::string files[2];
+        for (int run = 0; run < 2; ++run) {
+            std::vector<std::string> args = {"-quiet", "-cpu", run == 0 ? "1" : "4", "-o", "out.fna",
+                                             "-omembers", "m.tsv", "-ostats", "s.tsv"};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            auto r = seqkin(args, dir.path());
+            EXPECT_EQ(r.status, 0);
+            EXPECT_NE(r.err.find("No seeds generated.  Check your flags and/or data.\n"), std::string::npos) << r.err;
+            EXPECT_EQ(readFile(dir.file("out.fna")), "");
+            EXPECT_EQ(readFile(dir.file("m.tsv")), "Accno\tClusterid\n");
+            files[run] = r.out + "|" + r.err + "|" + readFile(dir.file("s.tsv"));
+            for (const char* name : {"out.fna", "m.tsv", "s.tsv"}) unlink(dir.file(name).c_str());
+        }
+        EXPECT_EQ(files[0], files[1]);
     }
 }

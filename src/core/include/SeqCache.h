@@ -234,6 +234,16 @@ public:
     bool screening;
     bool metadataChanged;
     bool limitLongReads;
+    // Reads the ingest calls examined and gave no read id, by why: too few
+    // bases kept, screened out for their Ns, or over the long-read limit.
+    // Reads refused by a MID or the accession lists are not counted.
+    struct LeftOutReads {
+        int tooShort = 0;
+        int tooManyNs = 0;
+        int tooLong = 0;
+        int total() const { return tooShort + tooManyNs + tooLong; }
+    };
+    LeftOutReads leftOut;
     int minReadLength;
     int shortReadLength;
     int longReadLength;

@@ -358,7 +358,8 @@ void SeqCache::_sffSingleRead(IngestRun& run, const SffReadInfo& r, int left, in
             len = right - left + 1;
         }
         std::string name(r.name, (size_t)r.nameLen);
-        if (_limitLongRead(run, name.c_str(), len)) {
+        const bool tooLong = _limitLongRead(run, name.c_str(), len);
+        if (tooLong) {
             right = left;
             len = 1;
         }
@@ -366,7 +367,13 @@ void SeqCache::_sffSingleRead(IngestRun& run, const SffReadInfo& r, int left, in
             int id = _storeRead(run, len, 0, left + 1, r.name, r.nameLen, r.offset, r.size);
             if (run.assembly) baseSet.setSequence(id, len, scratchBases + left, quals + left);
             writeTrimmedRead(name.c_str(), scratchBases + left, quals + left, "", "", "", len);
+        } else if (tooLong) {
+            leftOut.tooLong++;
+        } else {
+            leftOut.tooShort++;
         }
+    } else {
+        leftOut.tooShort++;
     }
     _writeSffTrimLine(r, std::string(r.name, (size_t)r.nameLen), left, right);
 }
@@ -539,6 +546,7 @@ void SeqCache::addFastaFile(InputFile* input) {
             if (accnoType == InputFile::SRA_QEL_ACCNO && pairNo == '1') seq.flip();
         }
         bool countsPaired = false;
+        bool screenedOut = false;  // the N screen kept nothing of the read
         if (examined > 0) {
             if (input->hasMIDs) {
                 kept.clear();
@@ -561,6 +569,7 @@ void SeqCache::addFastaFile(InputFile* input) {
                 kept.clear();
                 seq.getSubstring(kept, 1, seq.length);
                 std::pair<int, int> ns = seqTrim->trimAndScreenNs(kept);
+                screenedOut = ns.first == ns.second;
                 right = left + ns.second - 1;
                 left = std::min(right, left + ns.first);
                 setClip(seq, left, right);
@@ -594,13 +603,21 @@ void SeqCache::addFastaFile(InputFile* input) {
             }
         }
         int len = right - left + 1;
-        if (_limitLongRead(run, seq.accno.getText(), len)) {
+        const bool tooLong = _limitLongRead(run, seq.accno.getText(), len);
+        if (tooLong) {
             right = left;
             len = 1;
         }
         sf->numSeqs++;
         sf->numBases += (uint64_t)std::max(examined, 0);
-        if (len >= FASTA_MIN_STORED) _storeFastaRead(run, seq, left, len, offset, size, qualOffset, qualSize, raw);
+        if (len >= FASTA_MIN_STORED)
+            _storeFastaRead(run, seq, left, len, offset, size, qualOffset, qualSize, raw);
+        else if (tooLong)
+            leftOut.tooLong++;
+        else if (screenedOut)
+            leftOut.tooManyNs++;
+        else
+            leftOut.tooShort++;
         writeReadToTrimFile(seq.accno.getText(), seq.bases.getLength(), std::make_pair(origLeft, origRight),
                             std::make_pair(left, right));
         if (++run.readCount % 100000 == 0) _log("\r  -> %d", run.readCount);

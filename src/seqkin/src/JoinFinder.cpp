@@ -1,5 +1,7 @@
 #include "JoinFinder.h"
 
+#include <algorithm>
+
 #include "ClusterContext.h"
 #include "ClusterCounter.h"
 #include "Failure.h"
@@ -19,6 +21,13 @@ namespace {
 // shared seed.
 const int LOW_BASE_THRESHOLD = 9;
 const int LOW_SEED_THRESHOLD = 4;
+
+// The most bases of a read of len bases that its seeds, one every step,
+// can cover: a threshold above it would ask even an identical read for
+// more than the table holds.
+long long coverableBases(int len, int kmerLen, int kmerStep) {
+    return (long long)((len - kmerLen) / kmerStep) * std::min(kmerStep, kmerLen) + kmerLen;
+}
 
 int seedStageThreshold(long long raw, int low, bool real) {
     if (real) return raw > 0 ? (int)raw : 1;
@@ -92,7 +101,7 @@ void JoinFinder::_excludeRead(int id, int storedLength) {
     seedThreshold[id] = NEVER_JOINS;
 }
 
-bool JoinFinder::setUpSeedTable() {
+void JoinFinder::setUpSeedTable() {
     Logger* log = context->logger;
     const long long pct = context->overlapMinMatchIdentity;
     const bool real = context->realPercent != 0;
@@ -120,19 +129,21 @@ bool JoinFinder::setUpSeedTable() {
         seeded[i] = 1;
         smallSeedTable->addUniqueSeeds(i, text, len, 1, 0, false, nullptr);
         numSeeds[i] = (len - kmerLen) / kmerStep + 1;
-        baseThreshold[i] = seedStageThreshold(pct * len / 100, LOW_BASE_THRESHOLD, real);
+        baseThreshold[i] = seedStageThreshold(std::min(pct * len / 100, coverableBases(len, kmerLen, kmerStep)),
+                                              LOW_BASE_THRESHOLD, real);
         seedThreshold[i] = seedStageThreshold(pct * numSeeds[i] / 100, LOW_SEED_THRESHOLD, real);
     }
     log->print("\r  -> %d of %d\n", numSeqs, numSeqs);
 
     log->print("Building a tree for %zu k-mers...\n", (size_t)smallSeedTable->getEntryCount());
     smallSeedTable->buildTree();
-    const bool empty = smallSeedTable->getEntryCount() == 0;
+    // No read could be seeded: nothing joins, and the run writes its empty
+    // files like any run where nothing joined.
+    if (smallSeedTable->getEntryCount() == 0) warn("No seeds generated.  Check your flags and/or data.\n");
     SAFE_ASSERT(smallSeedTable->isSorted());
     if (context->minSeedFrequency != 0) smallSeedTable->pruneRareHits(context->minSeedFrequency);
     smallSeedTable->makeHash();
     // Lookups need only the read ids and the span index.
     std::vector<uint64_t>().swap(smallSeedTable->seedKeys);
     std::vector<int32_t>().swap(smallSeedTable->seedPositions);
-    return !empty;
 }

@@ -59,9 +59,9 @@ public:
     SmallSeedTable* smallSeedTable = nullptr;
 
 protected:
-    // Builds the table and the per-read values; false when not one seed was
+    // Builds the table and the per-read values; warns when not one seed was
     // added.
-    bool setUpSeedTable();
+    void setUpSeedTable();
 
 private:
     void _excludeRead(int id, int storedLength);

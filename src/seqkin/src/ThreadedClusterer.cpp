@@ -106,12 +106,7 @@ ThreadedClusterer::ThreadedClusterer(SeqCache* seqCache, ClusterContext* context
 
 ClusterCounter* ThreadedClusterer::newCounter() { return JoinFinder::newCounter(context->fast); }
 
-void ThreadedClusterer::buildSeedTable() {
-    if (!setUpSeedTable()) {
-        warn("No seeds generated.  Check your flags and/or data.\n");
-        exit(255);
-    }
-}
+void ThreadedClusterer::buildSeedTable() { setUpSeedTable(); }
 
 void ThreadedClusterer::applyPairs(const FoundPairs& found) {
     for (const Join& join : found.joins) doJoin((int)join.first, (int)join.second);

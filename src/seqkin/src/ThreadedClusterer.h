@@ -26,8 +26,7 @@ public:
 
     ThreadedClusterer(SeqCache* seqCache, ClusterContext* context);
 
-    // The seed table and per-read values; ends the process (status 0) when
-    // not one seed was generated.
+    // The seed table and per-read values.
     void buildSeedTable();
     // Runs the pool; returns when every read is matched and every pair applied.
     void doCluster();

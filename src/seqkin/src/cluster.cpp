@@ -21,6 +21,7 @@
 #include "InputFile.h"
 #include "JoinRecordFile.h"
 #include "Logger.h"
+#include "RunPaths.h"
 #include "SeqCache.h"
 #include "SeqGroupModes.h"
 #include "ThreadedClusterer.h"
@@ -60,6 +61,10 @@ SeqCache* loadReads(ClusterContext* ctx) {
         else
             seqCache->addFastaFile(file);
     }
+    const SeqCache::LeftOutReads& out = seqCache->leftOut;
+    if (out.total() > 0)
+        ctx->logger->print("Left out %d reads: %d too short, %d with too many Ns, %d too long.\n", out.total(),
+                           out.tooShort, out.tooManyNs, out.tooLong);
     return seqCache;
 }
 
@@ -121,6 +126,12 @@ int main(int argc, char** argv) {
     context = new ClusterContext();
     context->applyOptions(*options);
     addInputFiles(context, argc, argv, first);
+    const std::vector<std::string> inputs(argv + first, argv + argc);
+    const std::string clash = findPathClash(inputs, writtenOutputs(*context));
+    if (!clash.empty()) {
+        warn("%s", clash.c_str());
+        exit(255);
+    }
 
     FILE* logStream = stderr;
     if (options->hasOption("quiet")) {

@@ -1,0 +1,116 @@
+#!/bin/sh
+# Runs seqkin of two builds with the same option sets on the same files and
+# compares everything each run produces: standard output, standard error,
+# exit status and every file written. Used to show that a change to seqkin
+# leaves its results byte for byte as they were.
+#
+# Standard error is compared after two normalisations applied to both
+# sides: of each line only the text after its last carriage return is kept
+# (how many progress updates a threaded run prints depends on timing), and
+# the "Left out N reads: ..." loading summary is dropped.
+#
+# Usage: sh tools/compare_seqkin_outputs.sh <old build dir> <new build dir>
+# Each build dir holds bin/seqkin; the new one also bin/sffgen. A build of
+# an earlier commit, for instance:
+#   git archive <commit> | tar -x -C /tmp/old-src
+#   cmake -S /tmp/old-src -B /tmp/old-build -DCMAKE_BUILD_TYPE=Release
+#   cmake --build /tmp/old-build --target seqkin
+set -eu
+[ $# -ge 2 ] || { echo "usage: $0 <old build dir> <new build dir>" >&2; exit 2; }
+old=$(cd "$1" && pwd)
+new=$(cd "$2" && pwd)
+examples=$(cd "$(dirname "$0")/../examples" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/compare-seqkin.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+IN=$work/in
+mkdir -p "$IN"
+cp "$examples/amplicons.fna" "$examples/reads.sff" "$examples/plain.sff" "$IN/"
+
+# Families of reads from a few random templates, with substitutions,
+# insertions, deletions, the odd N and reverse complements, so that pairs
+# sit on both sides of the thresholds. $1 seed, $2 reads, $3 templates,
+# $4 shortest and $5 longest template.
+families() {
+    awk -v seed="$1" -v reads="$2" -v templates="$3" -v lo="$4" -v hi="$5" 'BEGIN {
+        srand(seed)
+        for (t = 0; t < templates; t++) {
+            n = lo + int(rand() * (hi - lo + 1)); s = ""
+            for (i = 0; i < n; i++) s = s substr("ACGT", int(rand() * 4) + 1, 1)
+            tpl[t] = s
+        }
+        comp["A"] = "T"; comp["C"] = "G"; comp["G"] = "C"; comp["T"] = "A"; comp["N"] = "N"
+        for (r = 0; r < reads; r++) {
+            s = tpl[int(rand() * templates)]; e = 5 + int(rand() * 40); out = ""
+            for (i = 1; i <= length(s); i++) {
+                roll = int(rand() * 1000); c = substr(s, i, 1)
+                if (roll < e / 3) continue
+                if (roll < 2 * e / 3) out = out substr("ACGT", int(rand() * 4) + 1, 1)
+                if (roll < e) c = substr("ACGTN", int(rand() * 5) + 1, 1)
+                out = out c
+            }
+            if (rand() < 0.25) { rc = ""; for (i = length(out); i >= 1; i--) rc = rc comp[substr(out, i, 1)]; out = rc }
+            printf ">r%d\n%s\n", r, out
+        }
+    }'
+}
+families 7 300 12 150 350 > "$IN/fam.fna"
+families 8 80 4 60 120 > "$IN/short.fna"
+"$new/bin/sffgen" -seed 3 -reads 200 -flows 400 -minlen 60 -maxlen 200 "$IN/gen.sff" > /dev/null
+
+count=0
+failed=0
+# run_case <name> <arguments>: runs seqkin of each build with the arguments
+# in a fresh directory, then compares the results.
+run_case() {
+    count=$((count + 1))
+    name=$(echo "$1" | tr ' /' '__')
+    for side in old new; do
+        eval "bin=\$$side/bin"
+        dir=$work/$side/$name
+        mkdir -p "$dir"
+        rc=0
+        (cd "$dir" && IN="$IN" eval "exec \"$bin/seqkin\" $2" > stdout 2> stderr.raw < /dev/null) || rc=$?
+        echo "$rc" > "$dir/status"
+        sed 's/.*\r//' "$dir/stderr.raw" | grep -v '^Left out [0-9]* reads: ' > "$dir/stderr" || true
+        rm "$dir/stderr.raw"
+    done
+    if ! diff -r "$work/old/$name" "$work/new/$name" > /dev/null; then
+        failed=$((failed + 1))
+        echo "DIFFERS: $name: seqkin $2"
+        diff -r "$work/old/$name" "$work/new/$name" | head -n 5
+    fi
+}
+
+OUT="-o out.fna -omembers m.tsv -ostats s.tsv"
+for cpu in 1 4; do
+    for opts in "" "-fast" "-faster" "-norev -pct 80" "-real" "-real -pct 85" "-real -pct 50" "-real -pct 60" \
+        "-pct 95" "-pct 70 -fast" "-from 11 -for 200 -mincs 3" "-first 2 -mincs 2" "-sl 12 -ss 4" "-sl 20 -ss 24" \
+        "-minsf 3" "-minrl 200 -maxrl 300" "-complete" "-complete -real" "-complete -fast" "-complete -large" \
+        "-complete -merge" "-complete -proof p.txt" "-ave" "-ave -real -pct 85" "-complete -norev -pct 80"; do
+        run_case "cpu$cpu $opts" "-cpu $cpu $opts $OUT \$IN/fam.fna"
+    done
+    for opts in "" "-real" "-complete" "-fast -pct 85"; do
+        run_case "short cpu$cpu $opts" "-cpu $cpu $opts $OUT \$IN/short.fna"
+        run_case "sff cpu$cpu $opts" "-cpu $cpu $opts $OUT \$IN/gen.sff \$IN/reads.sff"
+        run_case "amplicons cpu$cpu $opts" "-cpu $cpu $opts $OUT \$IN/amplicons.fna"
+    done
+    run_case "quiet cpu$cpu" "-cpu $cpu -quiet -real -o - \$IN/fam.fna"
+    run_case "study cpu$cpu" "-cpu $cpu -study -complete \$IN/fam.fna"
+done
+run_case "study single" "-cpu 2 -study \$IN/fam.fna"
+for opts in "-exact -ohist h.txt" "-exact -from 3 -for 6 -mincs 2 -first 3 -ohist -" "-exact -norev -cpu 2" \
+    "-artifact -sl 8 -ss 4 -minsf 3 -from 3" "-artifact -minartlen 40" "-diff" "-diff -sl 12" \
+    "-debug 3" "-debug 8" "-debug 46" "-debug 47" "-debug 47 -complete"; do
+    run_case "$opts" "$opts -o out.fna -omembers m.tsv \$IN/fam.fna \$IN/gen.sff"
+done
+# The demo's two runs, option errors and refusals.
+run_case demo-real "-real -cpu 2 -quiet -o clusters.fna -omembers members.tsv -ostats stats.tsv \$IN/amplicons.fna"
+run_case demo-exact "-exact -quiet -for 2 -ohist - -o - \$IN/reads.sff \$IN/plain.sff"
+for opts in "" "-help" "-version" "-pct 0 \$IN/fam.fna" "-pct 101 \$IN/fam.fna" "-exact -complete \$IN/fam.fna" \
+    "-sl 33 \$IN/fam.fna" "-ss 0 \$IN/fam.fna" "-cpu -1 \$IN/fam.fna" "-x \$IN/fam.fna" "\$IN/missing.fna" \
+    "-omembers QelReadClusters.fna \$IN/fam.fna" "-o a.fna -omembers a.fna \$IN/fam.fna" "-from -2 \$IN/fam.fna"; do
+    run_case "args $opts" "$opts"
+done
+
+echo "$count cases, $failed differ"
+[ "$failed" -eq 0 ]
