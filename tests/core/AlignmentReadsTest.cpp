@@ -101,16 +101,18 @@ struct Placed {
 };
 
 std::vector<Placed> placedReads() {
+    // GG read as GT: a group over two flows, whose T is followed one cycle
+    // later by three more.
     std::string mixed = REF.substr(4, 40);
-    mixed[11 - 4] = 'C';  // TTT read as TCT: one group over three flows
-    std::string withGap = REF.substr(10, 40);
-    withGap[25 - 10] = '-';
+    mixed[8 - 4] = 'T';
+    std::string withGap = REF.substr(5, 40);
+    withGap[25 - 5] = '-';
     std::string gapless;
     for (char c : withGap)
         if (c != '-') gapless += c;
     return {
         {FlowRead("fwd", mixed), 4, mixed, false},
-        {FlowRead("gap", gapless), 10, withGap, false},
+        {FlowRead("gap", gapless), 5, withGap, false},
         {FlowRead("rev", SeqUtil::reverseComplement(REF.substr(21, 37))), 21, REF.substr(21, 37), true},
     };
 }
@@ -245,13 +247,9 @@ TEST(AlignmentReadsDeathTest, FlowOutsideTheFlowgram) {
             for (size_t k = 0; k <= KEY.size(); k++) r.flows[k] = 0;
         else
             r.flows.back() = NUM_FLOWS + 1;
-        EXPECT_EXIT(
-            {
-                Project p(placed);
-                Alignment a;
-                a.set(p.w.matrix, p.w.chord(0), true, 2);
-            },
-            testing::ExitedWithCode(255),
+        Project p(placed);
+        Alignment a;
+        EXPECT_EXIT(a.set(p.w.matrix, p.w.chord(0), true, 2), testing::ExitedWithCode(255),
             testing::AllOf(testing::HasSubstr("Error reading read: broken\n"),
                            testing::HasSubstr("x >= 0 && x < (int)flowgram.size()")));
     }
