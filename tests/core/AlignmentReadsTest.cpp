@@ -95,8 +95,8 @@ const std::string REF = "GATTACAGGCTTTCGATCCAAGTTGCAGCATCGAATTCCGGATCGTAACCTGGAA
 
 struct Placed {
     FlowRead read;
-    int offset;          // chord column of the first aligned character
-    std::string aligned; // one character per column, '-' for a gap
+    int offset;           // chord column of the first aligned character
+    std::string aligned;  // one character per column, '-' for a gap
     bool reverse;
 };
 
@@ -178,7 +178,8 @@ TEST(AlignmentReadsTest, CellsFromFlowgramsAndQualities) {
             // The head of a group the row's end cuts keeps no flow.
             const int c = pl.offset + (int)k;
             const AlignColumn& col = a.cols[c];
-            const bool cutHead = col.nmerStartCol == c && (c == a.rows[row].startCol || col.nmerEndCol + 1 >= a.rows[row].endCol);
+            const bool cutHead =
+                col.nmerStartCol == c && (c == a.rows[row].startCol || col.nmerEndCol + 1 >= a.rows[row].endCol);
             EXPECT_EQ(cutHead ? 0 : r.flow(pos), cell.flowIdx);
             EXPECT_EQ(r.signals[(size_t)r.flow(pos) - 1], cell.signal);
             EXPECT_EQ(r.qual(pos), cell.quality());
@@ -250,8 +251,8 @@ TEST(AlignmentReadsDeathTest, FlowOutsideTheFlowgram) {
         Project p(placed);
         Alignment a;
         EXPECT_EXIT(a.set(p.w.matrix, p.w.chord(0), true, 2), testing::ExitedWithCode(255),
-            testing::AllOf(testing::HasSubstr("Error reading read: broken\n"),
-                           testing::HasSubstr("x >= 0 && x < (int)flowgram.size()")));
+                    testing::AllOf(testing::HasSubstr("Error reading read: broken\n"),
+                                   testing::HasSubstr("x >= 0 && x < (int)flowgram.size()")));
     }
 }
 

@@ -75,10 +75,10 @@ TEST(OverlapperDriverTest, MappingRepeatsAndAmbiguousQueries) {
     const std::string flank1 = twisterBases(300, 2), flank2 = twisterBases(300, 4), flank3 = twisterBases(300, 7);
     const struct {
         const char* name;
-        int uniqueLen;        // bases of the unique piece before the repeat; 0 none
-        int positionLimit;    // windows of one strength that make a repeat
-        int seedLimit;        // occurrences that make a seed a repeat
-        int cutoff;           // the repeat cutoff expected
+        int uniqueLen;      // bases of the unique piece before the repeat; 0 none
+        int positionLimit;  // windows of one strength that make a repeat
+        int seedLimit;      // occurrences that make a seed a repeat
+        int cutoff;         // the repeat cutoff expected
         bool answer;
         std::vector<int> subjects;
     } cases[] = {

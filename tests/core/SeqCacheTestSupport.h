@@ -27,7 +27,7 @@ inline std::string bases(int n, unsigned seed) { return testbases::randomBases(n
 struct SffRead {
     std::string name;
     std::string bases;
-    std::vector<uint8_t> quals;  // empty: 30 for every base
+    std::vector<uint8_t> quals;       // empty: 30 for every base
     std::vector<uint16_t> flowgram;   // empty: the image's default signals
     std::vector<uint8_t> increments;  // empty: one flow per base
     uint16_t clipQualLeft = 0, clipQualRight = 0, clipAdapterLeft = 0, clipAdapterRight = 0;
