@@ -3,6 +3,7 @@
 // chords by several threads at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,6 +84,76 @@ TEST(ChordRealignTest, ShiftRightGrowsANodeAtItsEnd) {
     EXPECT_FALSE(g.m->realignChord(c, moves));
     EXPECT_FALSE(c->needsRealign);
     CHECK_GRAPH(g);
+}
+
+// Pass 1 finds nothing to move in these chords, and no node has bases on
+// both sides of the shifted column, so that column shifts left: a base
+// after a gap swaps with the gap, a node starting there starts earlier.
+// The emptied column is trimmed away. Nodes are visited newest first, and
+// a column's target, once moved to the column of a base's own character,
+// holds for the nodes visited after.
+TEST(ChordRealignTest, ShiftLeft) {
+    struct Piece {
+        int offset;
+        std::string text;
+    };
+    const struct {
+        const char* name;
+        std::string cols;
+        std::vector<Piece> reads;
+        Moves moves;  // sorted
+        std::string colsAfter;
+        std::vector<Piece> after;
+        std::vector<Piece> settled;  // once later calls find nothing
+    } CASES[] = {
+        {"into the next column",
+         "TGCA",
+         {{0, "T-CA"}, {2, "CA"}, {0, "TG"}},
+         {move(0, 2, 1), move(1, 2, 1)},
+         "TGA",
+         {{0, "TCA"}, {1, "CA"}, {0, "TG"}},
+         {{0, "TCA"}, {1, "CA"}, {0, "TG"}}},
+        // Column 3 (C 50 %, G 50 %): read 2's G finds its G column 2 in the
+        // gap run, which becomes the column's target; read 0's C follows
+        // it there, and pass 1 of the next call moves it on to column 1.
+        {"across a gap run",
+         "TCGCA",
+         {{0, "T--CA"}, {0, "TCG"}, {3, "GA"}},
+         {move(0, 3, 2), move(2, 3, 2)},
+         "TCGA",
+         {{0, "T-CA"}, {0, "TCG"}, {2, "GA"}},
+         {{0, "TC-A"}, {0, "TCG"}, {2, "GA"}}},
+    };
+    for (const auto& t : CASES) {
+        SCOPED_TRACE(t.name);
+        Graph g;
+        std::vector<int> lengths;
+        for (const Piece& r : t.reads) lengths.push_back(baseCount(r.text));
+        g.addReads(lengths);
+        Chord* c = plainChord(g, t.cols);
+        for (size_t id = 0; id < t.reads.size(); id++) lay(g, c, t.reads[id].offset, (int)id, 1, t.reads[id].text);
+        c->needsRealign = true;
+        Moves moves;
+        EXPECT_TRUE(g.m->realignChord(c, moves));
+        CHECK_GRAPH(g);
+        std::sort(moves.begin(), moves.end());
+        EXPECT_EQ(t.moves, moves);
+        EXPECT_EQ(t.colsAfter, chordtest::columns(*c));
+        auto expectNodes = [&](const std::vector<Piece>& want) {
+            for (size_t id = 0; id < want.size(); id++) {
+                ChordNodePtr cn = g.m->getSeqList((int)id);
+                EXPECT_EQ(want[id].offset, cn->getChordOffset()) << id;
+                EXPECT_EQ(want[id].text, chordtest::nodeText(*c, cn)) << id;
+            }
+        };
+        expectNodes(t.after);
+        int calls = 0;
+        while (g.m->realignChord(c, moves) && ++calls < 5) CHECK_GRAPH(g);
+        EXPECT_LT(calls, 5);
+        EXPECT_FALSE(c->needsRealign);
+        expectNodes(t.settled);
+        CHECK_GRAPH(g);
+    }
 }
 
 TEST(ChordRealignTest, MappingPass) {

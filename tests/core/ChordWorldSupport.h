@@ -3,6 +3,7 @@
 // test, references laid into chords and read pieces placed by hand.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "Context.h"
 #include "InputFile.h"
 #include "SeqCache.h"
+#include "SeqCacheTestSupport.h"
 #include "SeqFile.h"
 #include "SeqUtil.h"
 #include "TestSupport.h"
@@ -96,6 +98,36 @@ struct World {
     }
 
     int addRead(const std::string& name, const std::string& bases) { return addFile({{name, bases}}, false); }
+
+    // Appends one SFF file of reads; each read's stored bases are those
+    // between its quality clips. Returns the first id.
+    int addSffFile(const std::vector<storetest::SffRead>& reads, int numFlows) {
+        storetest::SffImage image;
+        image.numFlows = numFlows;
+        const std::string path = dir.file("in" + std::to_string(fileNo++) + ".sff");
+        testsupport::writeFile(path, image.build(reads));
+        inputs.emplace_back(new InputFile(path, InputFile::SFF_INPUT, false));
+        inputs.back()->projectFilePath = path;
+        const int first = store->getNumSequences();
+        SeqFile* file = new SeqFile(inputs.back().get(), nullptr, first, false);
+        file->numFlows = numFlows;
+        file->flowgramBytes = 2;
+        const uint32_t fileIdx = (uint32_t)store->sfmList.size();
+        for (size_t i = 0; i < reads.size(); i++) {
+            const storetest::SffRead& r = reads[i];
+            file->addFileByteOffset(image.offsets[i], (uint32_t)image.sizes[i]);
+            const int id = store->getNumSequences();
+            const int left = std::max<int>(r.clipQualLeft, 1);
+            const int right = r.clipQualRight ? r.clipQualRight : (int)r.bases.size();
+            store->scmList.emplace_back((uint32_t)(right - left + 1), 0u, fileIdx, (uint32_t)left);
+            store->accnoSet.put(id, r.name.c_str(), (int)r.name.size());
+            file->numSeqs++;
+            file->numBases += r.bases.size();
+        }
+        store->sfmList.push_back(file);
+        store->readStatus.resize(store->scmList.size(), 0);
+        return first;
+    }
 
     // Call once every sequence is in the store.
     void finish() { matrix->constructorPart2(); }

@@ -27,6 +27,12 @@ struct SeededStore {
     // `mode` is the seed table's mode; `kind` the project kind.
     SeededStore(int mode, const std::vector<std::string>& sequences, const char* kind)
         : ctx(dir.path(), kind, false, true, false), store(&ctx, false), seqs(sequences) {
+        seed(mode);
+    }
+    // Builds the table and a new overlapper from the Context's settings as
+    // they are now.
+    void seed(int mode) {
+        ovlp.reset();
         int longest = 0;
         for (const std::string& s : seqs) longest = std::max(longest, (int)s.size());
         table.reset(new SeedTable((int)seqs.size(), longest, &ctx, mode, false, 0));

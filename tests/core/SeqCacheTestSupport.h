@@ -27,7 +27,9 @@ inline std::string bases(int n, unsigned seed) { return testbases::randomBases(n
 struct SffRead {
     std::string name;
     std::string bases;
-    std::vector<uint8_t> quals;  // empty: 30 for every base
+    std::vector<uint8_t> quals;       // empty: 30 for every base
+    std::vector<uint16_t> flowgram;   // empty: the image's default signals
+    std::vector<uint8_t> increments;  // empty: one flow per base
     uint16_t clipQualLeft = 0, clipQualRight = 0, clipAdapterLeft = 0, clipAdapterRight = 0;
 };
 
@@ -85,8 +87,9 @@ struct SffImage {
         w.be16(headerLength).be16((uint16_t)r.name.size()).be32((uint32_t)r.bases.size());
         w.be16(r.clipQualLeft).be16(r.clipQualRight).be16(r.clipAdapterLeft).be16(r.clipAdapterRight);
         w.bytes(r.name).zeros(start + headerLength - w.size());
-        for (int f = 0; f < numFlows; f++) w.be16((uint16_t)(f % 7 == 0 ? 0 : 100));
-        for (size_t i = 0; i < r.bases.size(); i++) w.u8(1);
+        for (int f = 0; f < numFlows; f++)
+            w.be16(r.flowgram.empty() ? (uint16_t)(f % 7 == 0 ? 0 : 100) : r.flowgram.at((size_t)f));
+        for (size_t i = 0; i < r.bases.size(); i++) w.u8(r.increments.empty() ? 1 : r.increments.at(i));
         w.bytes(r.bases);
         for (size_t i = 0; i < r.bases.size(); i++) w.u8(r.quals.empty() ? 30 : r.quals[i]);
         w.padTo(8);

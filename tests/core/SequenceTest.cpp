@@ -235,6 +235,13 @@ TEST(SequenceTest, QualityScores) {
     EXPECT_EQ(ramp.getExpQualityScore(10, 12), 10);  // mean of 2..20 is 11, run minimum 10
     EXPECT_EQ(ramp.getExpQualityScore(1, 1), 1);
 
+    // The mean rounds half up: 518 / 17 = 30.47 is 30.
+    std::vector<uint8_t> flat(17, 30);
+    flat[8] = 38;
+    Sequence odd;
+    fill(odd, {std::string(17, 'A'), 0, 16, flat, {}, {}});
+    EXPECT_EQ(odd.getExpQualityScore(9, 9), 30);
+
     EXPECT_EXIT(zero.getRawQualityScore(8), ExitedWithCode(255),
                 HasSubstr("Assertion:  pos >= 1 && pos <= numQualityScores\n"));
 }

@@ -556,10 +556,10 @@ void Alignment::setRowInfoPart2(bool loadSeqs) {
                         const int idx = cell.seqPos + seq->trimStart - 1;
                         cell.flowIdx = idx >= 0 && idx < (int)seq->flowIndex.size() ? seq->flowIndex[idx] : 0;
                         const int x = cell.flowIdx - 1;
-                        if (x < 0 || x >= (int)seq->flowgram.size())
-                            warn("Error reading read: %s\n", seq->accno.c_str());
-                        SAFE_ASSERT(x >= 0 && x < (int)seq->flowgram.size());
-                        cell.signal = seq->flowgram[x];
+                        const std::vector<uint16_t>& flowgram = seq->flowgram;  // the assertion text names it so
+                        if (x < 0 || x >= (int)flowgram.size()) warn("Error reading read: %s\n", seq->accno.c_str());
+                        SAFE_ASSERT(x >= 0 && x < (int)flowgram.size());
+                        cell.signal = flowgram[x];
                     } else {
                         cell.flowIdx = seq->getNmerStartPos(cell.seqPos, r.isReverse);
                         cell.signal = (uint16_t)(100 * seq->getNmerSize(cell.seqPos));

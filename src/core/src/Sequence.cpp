@@ -192,7 +192,7 @@ int Sequence::getExpQualityScore(int startPos, int endPos) const {
     }
     SAFE_ASSERT(n > 0);
     int mean = sum / n;
-    if (sum % n >= n / 2) mean++;
+    if (2 * (sum % n) >= n) mean++;  // half up
     if (anyZero) mean /= 2;
     int runMin = getRawQualityScore(trimStart + startPos);
     for (int p = startPos + 1; p <= endPos; p++) runMin = std::min(runMin, getRawQualityScore(trimStart + p));
