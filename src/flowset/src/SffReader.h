@@ -66,6 +66,10 @@ public:
 
     // The next record from the end of the header on.
     SffStatus next(SffRecord& rec);
+    // Records handed out from now on stay valid after close(), until the
+    // process ends: true for a mapped file. False for a stream, whose
+    // records last only until the next call.
+    bool keepRecords() { return in_.keepMapping(); }
     // The record at `offset`; leaves the walk of next() where it was.
     SffStatus readAt(uint64_t offset, SffRecord& rec);
     // `n` bytes at `offset` (seekable input only).

@@ -64,9 +64,15 @@ void BlockReader::_attach(int fd, bool seekable, bool owned) {
     if (!map_ && buffer_.size() < BLOCK) buffer_.resize(BLOCK);
 }
 
+bool BlockReader::keepMapping() {
+    if (map_) kept_ = true;
+    return kept_;
+}
+
 void BlockReader::close() {
-    if (map_) munmap(const_cast<unsigned char*>(map_), size_t(size_));
+    if (map_ && !kept_) munmap(const_cast<unsigned char*>(map_), size_t(size_));
     map_ = nullptr;
+    kept_ = false;
     if (fd_ >= 0 && owned_) ::close(fd_);
     fd_ = -1;
     owned_ = false;
@@ -137,6 +143,9 @@ const unsigned char* BlockReader::_peekStream(size_t n, size_t& got) {
 // can name one) releases no more than the mapping: the range beyond it may
 // belong to other memory of the process.
 void BlockReader::_releaseBehind(uint64_t offset) {
+    // Kept bytes are used again later (written out from where they lie):
+    // pages given back would have to be brought in once more.
+    if (kept_) return;
     offset = std::min(offset, size_);
     // A jump back (to the start after a look at the index) starts a new walk.
     if (offset < released_) released_ = offset / pageSize() * pageSize();

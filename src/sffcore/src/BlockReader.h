@@ -43,6 +43,10 @@ public:
     }
     // Asks the processor to bring those bytes into its cache ahead of use.
     void prefetch(uint64_t offset, size_t n) const;
+    // Keeps the mapping of a mapped file past close(), until the process
+    // ends, so that the bytes handed out stay valid; false for a stream,
+    // whose bytes must be copied.
+    bool keepMapping();
 
     // Largest block a stream reads at once.
     static constexpr size_t BLOCK = size_t(1) << 20;
@@ -59,6 +63,7 @@ private:
     uint64_t pos_ = 0;
     // A mapped file.
     const unsigned char* map_ = nullptr;
+    bool kept_ = false;
     uint64_t released_ = 0;  // pages before this offset were given back
     // A stream: buffer_[head_, end_) holds the input from pos_ on.
     std::vector<unsigned char> buffer_;
