@@ -50,8 +50,9 @@ public:
     SffReader(const SffReader&) = delete;
     SffReader& operator=(const SffReader&) = delete;
 
-    // Opens a file in binary mode; false when it cannot be opened.
-    bool open(const std::string& path);
+    // Opens a file in binary mode; false when it cannot be opened. `map`
+    // as for BlockReader::open.
+    bool open(const std::string& path, bool map = true);
     // Reads from a descriptor the caller owns (standard input: not seekable).
     void attach(int fd, const std::string& displayName, bool seekable);
     void close();
