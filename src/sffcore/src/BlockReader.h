@@ -55,7 +55,7 @@ public:
     bool keepMapping();
 
     // Largest block a stream reads at once.
-    static constexpr size_t BLOCK = size_t(1) << 20;
+    static constexpr size_t BLOCK = size_t(256) << 10;
 
 private:
     void _attach(int fd, bool seekable, bool owned, bool map);
