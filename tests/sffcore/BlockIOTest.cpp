@@ -198,6 +198,19 @@ TEST(BlockWriter, ReplacesARegularFileOnlyWhenTheRunSucceeds) {
     umask(oldMask);
 }
 
+// A file the process may not write stays as it is: refused, as writing it
+// in place was.
+TEST(BlockWriter, RefusesAFileItMayNotWrite) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    TempDir dir;
+    writeFile(dir.file("out"), "old");
+    chmod(dir.file("out").c_str(), 0444);
+    BlockWriter out;
+    EXPECT_FALSE(out.open(dir.file("out")));
+    EXPECT_EQ(readFile(dir.file("out")), "old");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out"});
+}
+
 // What is not a regular file is written where it is: the bytes arrive at
 // once, and nothing is made beside it.
 TEST(BlockWriter, WritesPipesInPlace) {

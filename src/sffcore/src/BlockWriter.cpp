@@ -48,6 +48,9 @@ bool replacedFile(std::string path, std::string& target) {
             return true;
         }
         if (S_ISREG(st.st_mode)) {
+            // A file the process may not write is refused as before, by
+            // open(), not replaced behind its back.
+            if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
             target = path;
             return true;
         }
