@@ -1,6 +1,7 @@
 #include "AccnoInfo.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -67,18 +68,27 @@ char* padded(char* out, uint32_t v, int width, char sep) {
 AccnoInfo accnoDecode(const char* name, size_t len) {
     AccnoInfo info;
     if (!wellFormed(name, len)) return info;
-    const uint32_t t = base36(name, 6);
-    // "R_yyyy_mm_dd_hh_mm_ss_": at most 22 characters for a 6-digit stamp.
-    char* p = info.runPrefix;
-    *p++ = 'R';
-    *p++ = '_';
-    p = padded(p, t / 35942400 + 2000, 4, '_');
-    p = padded(p, (t / 2764800) % 13, 2, '_');
-    p = padded(p, (t / 86400) % 32, 2, '_');
-    p = padded(p, (t / 3600) % 24, 2, '_');
-    p = padded(p, (t / 60) % 60, 2, '_');
-    p = padded(p, t % 60, 2, '_');
-    *p = '\0';
+    // The reads of a file mostly come from one run: its prefix is made
+    // once and reused while the time stamp stays the same.
+    static char lastStamp[6] = {0};
+    static char lastPrefix[sizeof info.runPrefix] = {0};
+    if (memcmp(name, lastStamp, 6) != 0) {
+        const uint32_t t = base36(name, 6);
+        // "R_yyyy_mm_dd_hh_mm_ss_": at most 22 characters for a 6-digit stamp.
+        char* p = lastPrefix;
+        *p++ = 'R';
+        *p++ = '_';
+        p = padded(p, t / 35942400 + 2000, 4, '_');
+        p = padded(p, (t / 2764800) % 13, 2, '_');
+        p = padded(p, (t / 86400) % 32, 2, '_');
+        p = padded(p, (t / 3600) % 24, 2, '_');
+        p = padded(p, (t / 60) % 60, 2, '_');
+        p = padded(p, t % 60, 2, '_');
+        *p = '\0';
+        memcpy(lastStamp, name, 6);
+    }
+    memcpy(info.runPrefix, lastPrefix, sizeof info.runPrefix);
+    char* p;
     info.region = (name[7] - '0') * 10 + (name[8] - '0');
     const bool wide = len == 16;
     const uint32_t w = wide ? 8192 : 4096;

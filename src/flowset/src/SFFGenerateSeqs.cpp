@@ -18,22 +18,24 @@
 
 namespace {
 
-// A read in the index by its place in the collection, with the first 12
-// bytes of its name (zero-padded) as big-endian numbers: comparing them
-// orders names as strcmp does, and only names that agree in all 12 bytes
-// need a look at the rest. 16 bytes, as few as a pair of pointers.
+// A read in the index: its name, its place in the collection, and the
+// first 16 bytes of the name (zero-padded) as big-endian numbers. Comparing
+// them orders names as strcmp does; only names that agree in all 16 bytes
+// (the sequencer's names have 14 or 16) need a look at the rest. The sort
+// then stays within this array instead of reaching for every read's name.
 struct Entry {
     uint64_t key;
-    uint32_t keyTail;
+    uint64_t keyTail;
+    const char* accno;
     uint32_t index;
 };
 
 Entry indexEntry(const char* accno, int index) {
-    Entry e{0, 0, uint32_t(index)};
+    Entry e{0, 0, accno, uint32_t(index)};
     int i = 0;
     for (; i < 8 && accno[i]; i++) e.key |= uint64_t((unsigned char)accno[i]) << (56 - 8 * i);
     if (i == 8)
-        for (; i < 12 && accno[i]; i++) e.keyTail |= uint32_t((unsigned char)accno[i]) << (88 - 8 * i);
+        for (; i < 16 && accno[i]; i++) e.keyTail |= uint64_t((unsigned char)accno[i]) << (120 - 8 * i);
     return e;
 }
 
@@ -75,18 +77,16 @@ void generateSeqs(void* sc, void* runList, int manifestFlag, const char* path, i
         entries[i] = indexEntry(seqGetAccno(s), i);
         if (!seqGetRescoreFlag(s)) allRescored = false;
     }
-    auto accno = [sc](const Entry& e) { return seqGetAccno(scGetSeq(sc, int(e.index))); };
-    auto compare = [&](const Entry& a, const Entry& b) {
+    auto compare = [](const Entry& a, const Entry& b) {
         if (a.key != b.key) return a.key < b.key ? -1 : 1;
         if (a.keyTail != b.keyTail) return a.keyTail < b.keyTail ? -1 : 1;
-        return strcmp(accno(a), accno(b));
+        return strcmp(a.accno, b.accno);
     };
     std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
     for (int i = 1; i < count; i++)
         if (compare(entries[i - 1], entries[i]) == 0)
-            fail(formatText("Error:  Duplicate accession %s found.  Unable to write SFF file.\n", accno(entries[i])));
+            fail(formatText("Error:  Duplicate accession %s found.  Unable to write SFF file.\n", entries[i].accno));
 
-    // Records are written from where they are kept, many in one write.
     static BlockWriter out;
     if (!out.open(path)) fail(formatText("Error:  Unable to open output file:  %s\n", path));
 
@@ -108,10 +108,22 @@ void generateSeqs(void* sc, void* runList, int manifestFlag, const char* path, i
     out.put(header.data(), header.size());
 
     uint64_t pos = header.size();
+    std::vector<uint64_t> offsets(count);  // for the index, in collection order
     for (int i = 0; i < count; i++) {
         void* s = scGetSeq(sc, i);
         seqSetFileOffset(s, pos);
-        out.putStable(seqGetBytes(s), size_t(seqGetNumBytes(s)));
+        offsets[i] = pos;
+        // Straight from where the record is kept: mostly the input's
+        // mapping, where the records of a file follow one another and go
+        // out in few large writes.
+        const unsigned char* bytes = seqGetBytes(s);
+        size_t n = size_t(seqGetNumBytes(s));
+        if (const unsigned char* head = seqGetHead(s)) {
+            out.put(head, SEQ_HEAD_BYTES);
+            bytes += SEQ_HEAD_BYTES;
+            n -= SEQ_HEAD_BYTES;
+        }
+        out.putStable(bytes, n);
         if (volumeFlag) {
             printf("Volume:\t%s\t%d\t%d\n", seqGetAccno(s), seqGetClipLeft(s), seqGetClipRight(s));
             fflush(stdout);
@@ -143,12 +155,10 @@ void generateSeqs(void* sc, void* runList, int manifestFlag, const char* path, i
     uint64_t entryLength = 0;
     std::vector<unsigned char> buf;
     for (const Entry& e : entries) {
-        void* seq = scGetSeq(sc, int(e.index));
-        const char* name = seqGetAccno(seq);
-        buf.assign(name, name + strlen(name));
+        buf.assign(e.accno, e.accno + strlen(e.accno));
         buf.push_back(0);
         unsigned char d[6];
-        sffEncodeIndexOffset(seqGetFileOffset(seq), digits, d);
+        sffEncodeIndexOffset(offsets[e.index], digits, d);
         buf.insert(buf.end(), d, d + digits);
         buf.push_back(0xFF);
         out.put(buf.data(), buf.size());
