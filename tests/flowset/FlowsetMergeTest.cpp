@@ -2,6 +2,13 @@
 // fixtures, the output read back through the format code.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
 #include "FlowsetFixtures.h"
 
 using namespace flowsettest;
@@ -25,6 +32,16 @@ File twoReads(const std::string& first, const std::string& second) {
 }
 
 std::string written(int n) { return "  " + std::to_string(n) + " reads written into the SFF file.\n"; }
+
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    for (struct dirent* e; d && (e = readdir(d));)
+        if (e->d_name[0] != '.') names.push_back(e->d_name);
+    if (d) closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 }  // namespace
 
@@ -303,4 +320,50 @@ TEST(FlowsetMerge, DuplicateAccessionsAreRefused) {
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "Error:  Duplicate accession A1 found.  Unable to write SFF file.\n");
     EXPECT_FALSE(testsupport::pathExists(dir.file("out.sff")));
+}
+
+// The output may be one of the inputs: the old file is read to its end and
+// replaced only after, with the mode of a new file.
+TEST(FlowsetMerge, AMergeWrittenOverItsOwnInput) {
+    TempDir dir;
+    write(dir, "a.sff", twoReads("A1", "A2"));
+    write(dir, "b.sff", twoReads("B1", "B2"));
+    writeFile(dir.file("out.sff"), readFile(dir.file("a.sff")));
+    chmod(dir.file("out.sff").c_str(), 0600);
+    auto want = flowset({"-o", dir.file("want.sff"), dir.file("b.sff"), dir.file("a.sff")});
+    ASSERT_EQ(want.status, 0) << want.err;
+
+    const mode_t oldMask = umask(022);
+    auto r = flowset({"-o", dir.file("out.sff"), dir.file("b.sff"), dir.file("out.sff")});
+    umask(oldMask);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, want.out);
+    EXPECT_EQ(readFile(dir.file("out.sff")), readFile(dir.file("want.sff")));
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("out.sff").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode_t(0644));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"a.sff", "b.sff", "out.sff", "want.sff"}));
+}
+
+// A write that fails half-way (the output outgrows the file size limit)
+// leaves the earlier output as it was and nothing beside it.
+TEST(FlowsetMerge, AFailedWriteLeavesTheEarlierOutput) {
+    TempDir dir;
+    write(dir, "a.sff", twoReads("A1", "A2"));
+    write(dir, "b.sff", twoReads("B1", "B2"));
+    writeFile(dir.file("out.sff"), "earlier output");
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 2048;  // the header and a record or two, not all four
+    sighandler_t savedSignal = signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto r = flowset({"-o", dir.file("out.sff"), dir.file("a.sff"), dir.file("b.sff")});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, savedSignal);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, std::string(READING) + GENERATING);
+    EXPECT_EQ(r.err, "Error:  Unable to write output file:  " + dir.file("out.sff") + "\n");
+    EXPECT_EQ(readFile(dir.file("out.sff")), "earlier output");
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"a.sff", "b.sff", "out.sff"}));
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "PendingOutputs.h"
 #include "RTUtil.h"
 #include "RunList.h"
 #include "SFFGenerateSeqs.h"
@@ -19,6 +20,12 @@ using namespace testsupport;
 using namespace sfftest;
 
 namespace {
+
+// The written file stands at its path once the run has ended well.
+void commitOutputs() {
+    std::string failed;
+    ASSERT_TRUE(pendingOutputsCommit(failed)) << failed;
+}
 
 struct Loaded {
     void* sc = scNew();
@@ -113,6 +120,7 @@ TEST(SffWriter, ReproducesGeneratedFilesByteForByte) {
         Loaded l = load(dir.file("in.sff"));
         testing::internal::CaptureStdout();
         generateSeqs(l.sc, l.runs, c.manifestFlag, dir.file("out.sff").c_str(), 0, 0);
+        commitOutputs();
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out, "  " + std::to_string(scGetNumSeq(l.sc)) + " reads written into the SFF file.\n");
         ASSERT_TRUE(readFile(dir.file("out.sff")) == readFile(dir.file("want.sff")));
@@ -128,6 +136,7 @@ TEST(SffWriter, WritesTheHandLaidFile) {
     setRun(8, "TACG", "TCAG");
     testing::internal::CaptureStdout();
     generateSeqs(l.sc, l.runs, 1, dir.file("out.sff").c_str(), 0, 0);
+    commitOutputs();
     testing::internal::GetCapturedStdout();
     std::vector<uint8_t> want = tinyFile();
     EXPECT_EQ(readFile(dir.file("out.sff")), std::string(want.begin(), want.end()));
@@ -143,6 +152,7 @@ TEST(SffWriter, RecordsInCollectionOrderIndexSorted) {
     void* runs = manifestNew();
     testing::internal::CaptureStdout();
     generateSeqs(sc, runs, 1, dir.file("out.sff").c_str(), 1, 0);
+    commitOutputs();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Volume:\tB\t0\t0\nVolume:\tA\t0\t0\nVolume:\tC\t0\t0\n  3 reads written into the SFF file.\n");
     std::string bytes = readFile(dir.file("out.sff"));
@@ -178,6 +188,7 @@ TEST(SffWriter, IndexSortedByteWiseOnWholeNames) {
     for (const std::string& name : names) scAddSeq(sc, record(name, smallRecord(name)));
     testing::internal::CaptureStdout();
     generateSeqs(sc, manifestNew(), 0, dir.file("out.sff").c_str(), 0, 0);
+    commitOutputs();
     testing::internal::GetCapturedStdout();
     SffReader r;
     ASSERT_TRUE(r.open(dir.file("out.sff")));
@@ -209,8 +220,10 @@ TEST(SffWriter, EmptyCollections) {
     void* runs = manifestNew();
     testing::internal::CaptureStdout();
     generateSeqs(scNew(), runs, 1, dir.file("plain.sff").c_str(), 0, 0);
+    commitOutputs();
     manifestMark(runs, manifestAdd(runs, "<run><path>/p</path></run>\n"));
     generateSeqs(scNew(), runs, 1, dir.file("mft.sff").c_str(), 0, 0);
+    commitOutputs();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "  0 reads written into the SFF file.\n  0 reads written into the SFF file.\n");
 
@@ -250,6 +263,7 @@ TEST(SffWriter, FlowCharactersCycleTheFirstFour) {
         setRun(c.flows, c.order, "TCAG");
         testing::internal::CaptureStdout();
         generateSeqs(scNew(), manifestNew(), 1, dir.file("o.sff").c_str(), 0, c.target);
+        commitOutputs();
         testing::internal::GetCapturedStdout();
         SffReader r;
         ASSERT_TRUE(r.open(dir.file("o.sff")));

@@ -2,14 +2,24 @@
 // same bytes to the same walk; gathered writes land byte for byte.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BlockReader.h"
 #include "BlockWriter.h"
+#include "Failure.h"
+#include "PendingOutputs.h"
+#include "RTUtil.h"
 #include "TestSupport.h"
 
 using namespace testsupport;
@@ -25,6 +35,32 @@ std::string pattern(size_t n) {
         s[i] = char(x >> 24);
     }
     return s;
+}
+
+// The names in a directory, sorted: a temporary file left behind shows here.
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    for (struct dirent* e; d && (e = readdir(d));)
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+    if (d) closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+bool isLink(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+void commitOutputs() {
+    std::string failed;
+    ASSERT_TRUE(pendingOutputsCommit(failed)) << failed;
 }
 
 }  // namespace
@@ -109,6 +145,7 @@ TEST(BlockWriter, GatheredPiecesLandInOrder) {
     ASSERT_TRUE(out.writeAt(1, "EA", 2));
     expected.replace(1, 2, "EA");
     ASSERT_TRUE(out.close());
+    commitOutputs();
     EXPECT_TRUE(readFile(dir.file("out")) == expected);
 }
 
@@ -118,4 +155,152 @@ TEST(BlockWriter, AFullDiskIsReportedByClose) {
     ASSERT_TRUE(out.open("/dev/full"));
     out.put("x", 1);  // held in the buffer: the failure shows at the end
     EXPECT_FALSE(out.close());
+}
+
+// A regular file is replaced whole when the run succeeds, and not before:
+// until then the old bytes stay readable (a merge may be reading them).
+TEST(BlockWriter, ReplacesARegularFileOnlyWhenTheRunSucceeds) {
+    const struct {
+        const char* what;
+        std::function<void(const TempDir&)> setup;
+        const char* given;   // the output path
+        const char* lands;   // where the new bytes are found
+        const char* before;  // its content until the commit ("" = none)
+        std::vector<std::string> after;
+    } CASES[] = {
+        {"an earlier file, private", [](const TempDir& d) { writeFile(d.file("out"), "old");
+             chmod(d.file("out").c_str(), 0600); }, "out", "out", "old", {"out"}},
+        {"a name not yet taken", [](const TempDir&) {}, "out", "out", "", {"out"}},
+        {"a link to a file", [](const TempDir& d) { writeFile(d.file("target"), "old");
+             symlink("target", d.file("link").c_str()); }, "link", "target", "old", {"link", "target"}},
+        {"a link to no file yet", [](const TempDir& d) { symlink("made", d.file("link").c_str()); }, "link", "made",
+         "", {"link", "made"}},
+    };
+    const mode_t oldMask = umask(022);
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        c.setup(dir);
+        const size_t namesBefore = namesIn(dir.path()).size();
+        BlockWriter out;
+        ASSERT_TRUE(out.open(dir.file(c.given)));
+        EXPECT_TRUE(out.replacing());
+        out.put("new", 3);
+        ASSERT_TRUE(out.close());
+        EXPECT_EQ(pathExists(dir.file(c.lands)) ? readFile(dir.file(c.lands)) : "", c.before);
+        EXPECT_EQ(namesIn(dir.path()).size(), namesBefore + 1);  // the temporary file
+        commitOutputs();
+        EXPECT_EQ(readFile(dir.file(c.lands)), "new");
+        EXPECT_EQ(modeOf(dir.file(c.lands)), mode_t(0644));
+        EXPECT_EQ(namesIn(dir.path()), c.after);
+        EXPECT_EQ(isLink(dir.file(c.given)), std::string(c.given) == "link");
+    }
+    umask(oldMask);
+}
+
+// What is not a regular file is written where it is: the bytes arrive at
+// once, and nothing is made beside it.
+TEST(BlockWriter, WritesPipesInPlace) {
+    TempDir dir;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    int fifoRead = ::open(dir.file("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fifoRead, 0);
+    const struct {
+        const char* what;
+        std::string path;
+        int readFd;
+    } CASES[] = {
+        {"a pipe by its descriptor", "/dev/fd/" + std::to_string(fds[1]), fds[0]},
+        {"a named pipe", dir.file("fifo"), fifoRead},
+        {"the null device", "/dev/null", -1},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        BlockWriter out;
+        ASSERT_TRUE(out.open(c.path));
+        EXPECT_FALSE(out.replacing());
+        out.put("bytes", 5);
+        ASSERT_TRUE(out.close());
+        if (c.readFd < 0) continue;
+        char got[16];
+        ASSERT_EQ(read(c.readFd, got, sizeof got), 5);
+        EXPECT_EQ(std::string(got, 5), "bytes");
+    }
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"fifo"});
+    for (int fd : {fds[0], fds[1], fifoRead}) ::close(fd);
+}
+
+// A write that fails (here: past the file size limit) leaves the earlier
+// file as it was and removes the temporary one at once.
+TEST(BlockWriter, AFailedWriteLeavesTheEarlierFile) {
+    TempDir dir;
+    writeFile(dir.file("out"), "old");
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    sighandler_t savedSignal = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    BlockWriter out;
+    bool opened = out.open(dir.file("out"));
+    const std::string big = pattern(100000);
+    out.putStable(big.data(), big.size());
+    bool closed = out.close();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, savedSignal);
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(closed);
+    commitOutputs();
+    EXPECT_EQ(readFile(dir.file("out")), "old");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out"});
+}
+
+// Only a run that ends through doExit(0) puts its outputs in place; every
+// other end leaves the earlier file and no temporary file.
+TEST(BlockWriterDeathTest, OnlyASuccessfulRunReplaces) {
+    const struct {
+        const char* what;
+        std::function<void(BlockWriter&, const std::string&)> end;
+        int status;
+        const char* stderrText;
+        const char* content;
+    } CASES[] = {
+        {"success", [](BlockWriter& w, const std::string&) { w.close(); doExit(0); }, 0, "^$", "new"},
+        {"failure", [](BlockWriter& w, const std::string&) { w.close(); doExit(-1); }, 255, "^$", "old"},
+        {"die after the close", [](BlockWriter& w, const std::string&) { w.close(); die("Error:  stop\n"); }, 255,
+         "^Error:  stop\n$", "old"},
+        {"die while writing", [](BlockWriter&, const std::string&) { die("Error:  stop\n"); }, 255,
+         "^Error:  stop\n$", "old"},
+        {"a plain exit", [](BlockWriter& w, const std::string&) { w.close(); exit(0); }, 0, "^$", "old"},
+        // The destination became a directory: the rename fails at the end.
+        {"a destination that cannot be replaced",
+         [](BlockWriter& w, const std::string& path) {
+             w.close();
+             unlink(path.c_str());
+             mkdir(path.c_str(), 0700);
+             mkdir((path + "/inside").c_str(), 0700);
+             doExit(0);
+         },
+         255, "^Error:  Unable to write output file:  .*/out\n$", nullptr},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.file("out");
+        writeFile(path, "old");
+        EXPECT_EXIT(
+            {
+                BlockWriter w;
+                if (!w.open(path)) exit(9);
+                w.put("new", 3);
+                c.end(w, path);
+            },
+            testing::ExitedWithCode(c.status), c.stderrText);
+        if (c.content) {
+            EXPECT_EQ(readFile(path), c.content);
+        }
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out"});
+    }
 }

@@ -1,5 +1,6 @@
 #include "ReplaceFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,17 +32,29 @@ bool creationMode(mode_t& mode) {
 
 }  // namespace
 
-FILE* openReplacement(const std::string& path, std::string& tempPath) {
+int createReplacement(const std::string& path, std::string& tempPath) {
     std::string pattern = path + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) return nullptr;
+    int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
     tempPath = name.data();
     // mkstemp makes the file private; the replaced file gets the mode any
     // newly written file of the process would have.
     mode_t mode;
     if (creationMode(mode)) fchmod(fd, mode);
+    return fd;
+}
+
+bool renameReplacement(const std::string& tempPath, const std::string& path) {
+    if (rename(tempPath.c_str(), path.c_str()) == 0) return true;
+    unlink(tempPath.c_str());
+    return false;
+}
+
+FILE* openReplacement(const std::string& path, std::string& tempPath) {
+    int fd = createReplacement(path, tempPath);
+    if (fd < 0) return nullptr;
     FILE* fp = fdopen(fd, "wb");
     if (!fp) {
         close(fd);
@@ -53,7 +66,7 @@ FILE* openReplacement(const std::string& path, std::string& tempPath) {
 bool commitReplacement(FILE* fp, const std::string& tempPath, const std::string& path) {
     bool ok = fflush(fp) == 0 && !ferror(fp) && fsync(fileno(fp)) == 0;
     ok = (fclose(fp) == 0) && ok;
-    if (ok && rename(tempPath.c_str(), path.c_str()) == 0) return true;
+    if (ok) return renameReplacement(tempPath, path);
     unlink(tempPath.c_str());
     return false;
 }

@@ -1,28 +1,88 @@
 #include "BlockWriter.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+
+#include "PendingOutputs.h"
+#include "ReplaceFile.h"
 
 namespace {
 
 // Pieces gathered into one write.
 const size_t MOST_PIECES = std::min<size_t>(IOV_MAX, 1024);
 
+std::string directoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// /dev/stdout and /dev/fd/N lead into /proc, to whatever the descriptor is:
+// that is written in place even when it is a regular file, which the
+// process shares with whoever opened it.
+bool inProc(const std::string& path) {
+    char* real = realpath(directoryOf(path).c_str(), nullptr);
+    bool proc = real && (strcmp(real, "/proc") == 0 || strncmp(real, "/proc/", 6) == 0);
+    free(real);
+    return proc;
+}
+
+// The file an output to `path` replaces: a regular file or a name not yet
+// taken, found through symbolic links (whose targets are written, as
+// writing through them would). False for anything to write in place.
+bool replacedFile(std::string path, std::string& target) {
+    for (int hop = 0; hop < 40; hop++) {  // the kernel's limit on a chain of links
+        if (inProc(path)) return false;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) {
+            // Anything but a missing name is left to open() to report.
+            if (errno != ENOENT) return false;
+            target = path;
+            return true;
+        }
+        if (S_ISREG(st.st_mode)) {
+            target = path;
+            return true;
+        }
+        if (!S_ISLNK(st.st_mode)) return false;
+        std::vector<char> link(size_t(st.st_size > 0 ? st.st_size : 4095) + 1);
+        ssize_t n = readlink(path.c_str(), link.data(), link.size());
+        if (n <= 0 || size_t(n) >= link.size()) return false;
+        std::string text(link.data(), size_t(n));
+        path = text[0] == '/' ? text : directoryOf(path) + "/" + text;
+    }
+    return false;
+}
+
 }  // namespace
 
-BlockWriter::~BlockWriter() {
+BlockWriter::~BlockWriter() { _abandon(); }
+
+// An output left unfinished is closed; a replacement of it is removed.
+void BlockWriter::_abandon() {
     if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (replacement_ >= 0) pendingOutputDrop(replacement_);
+    replacement_ = -1;
 }
 
 bool BlockWriter::open(const std::string& path) {
-    if (fd_ >= 0) ::close(fd_);
-    do fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    while (fd_ < 0 && errno == EINTR);
+    _abandon();
+    std::string target, temp;
+    if (replacedFile(path, target)) {
+        fd_ = createReplacement(target, temp);
+        if (fd_ >= 0) replacement_ = pendingOutputAdd(temp, target);
+    } else {
+        do fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        while (fd_ < 0 && errno == EINTR);
+    }
     failed_ = false;
     position_ = 0;
     used_ = 0;
@@ -113,5 +173,10 @@ bool BlockWriter::close() {
     flush();
     if (fd_ >= 0 && ::close(fd_) != 0) failed_ = true;
     fd_ = -1;
+    if (replacement_ >= 0) {
+        if (failed_) pendingOutputDrop(replacement_);
+        else pendingOutputFinished(replacement_);
+        replacement_ = -1;
+    }
     return !failed_;
 }

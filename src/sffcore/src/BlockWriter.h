@@ -2,6 +2,12 @@
 // bytes that stay where they are until the next flush (records held for the
 // whole run) are written from there without a copy. A failed write is
 // remembered and reported by close().
+//
+// A regular file (or a name not yet taken) is written to a temporary file in
+// its directory, which replaces it only when the run succeeds (see
+// PendingOutputs): a failed run leaves an earlier file as it was, and a run
+// may write over one of its own inputs while it still reads the old bytes.
+// A pipe, a terminal or /dev/stdout is written in place.
 #pragma once
 
 #include <sys/uio.h>
@@ -18,7 +24,7 @@ public:
     BlockWriter(const BlockWriter&) = delete;
     BlockWriter& operator=(const BlockWriter&) = delete;
 
-    // Creates or empties the file; false when it cannot be opened.
+    // Starts the output to `path`; false when it cannot be opened.
     bool open(const std::string& path);
     // Copies the bytes.
     void put(const void* bytes, size_t n);
@@ -28,8 +34,12 @@ public:
     bool flush();
     // Overwrites bytes already flushed.
     bool writeAt(uint64_t offset, const void* bytes, size_t n);
-    // Flushes and closes; false when any write or the close failed.
+    // Flushes and closes; false when any write or the close failed. A
+    // replacement then waits for the end of the run, or is removed when its
+    // writing failed.
     bool close();
+    // True while the output goes to a temporary file, not to the path itself.
+    bool replacing() const { return replacement_ >= 0; }
 
     // Bytes put so far.
     uint64_t position() const { return position_; }
@@ -41,8 +51,10 @@ public:
 
 private:
     void _add(const void* bytes, size_t n);
+    void _abandon();
 
     int fd_ = -1;
+    int replacement_ = -1;  // the pending output being written, or -1
     bool failed_ = false;
     uint64_t position_ = 0;
     std::vector<char> buffer_;

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "FileTree.h"
+#include "PendingOutputs.h"
 
 namespace {
 
@@ -75,6 +77,12 @@ void RTSetWorkspace(const char* path) {
 const char* RTGetWorkspace() { return workspace; }
 
 void doExit(int code) {
+    // Outputs replace earlier files only now that the run has succeeded.
+    std::string failedPath;
+    if (code == 0 && !pendingOutputsCommit(failedPath)) {
+        fprintf(stderr, "Error:  Unable to write output file:  %s\n", failedPath.c_str());
+        code = -1;
+    }
     // A failed removal must not turn a finished run into a failure.
     if (workspace) removeTree(workspace);
     fflush(stdout);

@@ -17,7 +17,8 @@ void RTSetWorkspace(const char* path);
 const char* RTGetWorkspace();
 
 // Removes the workspace when one is registered, then ends the process with
-// `status` (-1 gives 255).
+// `status` (-1 gives 255). With 0, finished outputs first replace their
+// destinations; one that cannot gives status 255. Any other end removes them.
 [[noreturn]] void doExit(int status);
 
 void swriteuint1(unsigned char* bytes, unsigned int value);
