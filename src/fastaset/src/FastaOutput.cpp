@@ -20,23 +20,8 @@ FastaOutput::FastaOutput(const char* path, const char* openError) : path_(path) 
 }
 
 void FastaOutput::put(const char* p, size_t n) {
-    _flushRun();
     out_.put(p, n);
     unchecked_ += n;
-}
-
-void FastaOutput::_newRun(const char* p) {
-    _flushRun();
-    runStart_ = runEnd_ = p;
-}
-
-void FastaOutput::_flushRun() {
-    if (runEnd_ != runStart_) {
-        size_t n = (size_t)(runEnd_ - runStart_);
-        out_.putStable(runStart_, n);
-        unchecked_ += n;
-    }
-    runStart_ = runEnd_ = nullptr;
     if (unchecked_ >= CHECK_EVERY) {
         unchecked_ = 0;
         if (!out_.flush()) _failed();
@@ -44,7 +29,6 @@ void FastaOutput::_flushRun() {
 }
 
 void FastaOutput::close() {
-    _flushRun();
     if (!out_.close()) _failed();
 }
 

@@ -12,13 +12,15 @@
 
 namespace {
 
-const char EMPTY[1] = {0};
+size_t spanOf(size_t size) {
+    size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    return (size / page + 1) * page;
+}
 
 // The file's pages, then an anonymous zero page: the byte after the file's
 // last one is 0 even when the size is a whole number of pages.
 const char* mapWithEnd(int fd, size_t size) {
-    size_t page = (size_t)sysconf(_SC_PAGESIZE);
-    size_t span = (size / page + 1) * page;
+    size_t span = spanOf(size);
     void* area = mmap(nullptr, span, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (area == MAP_FAILED) return nullptr;
     void* file = mmap(area, size, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0);
@@ -58,12 +60,21 @@ bool openInputImage(const char* path, InputImage& image) {
     if (fd < 0) return false;
     struct stat st;
     image = InputImage();
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         image.size = (size_t)st.st_size;
-        image.data = image.size == 0 ? EMPTY : mapWithEnd(fd, image.size);
+        image.data = mapWithEnd(fd, image.size);
         image.mapped = image.data != nullptr;
     }
-    if (!image.data) image.data = readAll(fd, image.size);
+    if (!image.mapped) image.data = readAll(fd, image.size);
     close(fd);
     return true;
+}
+
+void closeInputImage(InputImage& image) {
+    if (image.mapped) {
+        munmap(const_cast<char*>(image.data), spanOf(image.size));
+    } else if (image.data) {
+        free(const_cast<char*>(image.data));
+    }
+    image = InputImage();
 }

@@ -97,18 +97,18 @@ void writeRead(FastaOutput& fasta, FastaOutput* qual, void* s, bool trimmed) {
         descLen = strlen(desc);  // once for both files
     }
 
-    if (header) fasta.putKept(header, headerLen);
+    if (header) fasta.put(header, headerLen);
     else writeHeader(fasta, desc, descLen);
     const char* text = whole ? seqMappedBases(s, n) : nullptr;
-    if (text) fasta.putKept(text, n);
+    if (text) fasta.put(text, n);
     else writeBases(fasta, seqGetSequence(s), from, to);
 
     if (!qual) return;
-    if ((text = seqMappedQualHeader(s, n))) qual->putKept(text, n);
-    else if (header) qual->putKept(header, headerLen);
+    if ((text = seqMappedQualHeader(s, n))) qual->put(text, n);
+    else if (header) qual->put(header, headerLen);
     else writeHeader(*qual, desc, descLen);
     text = whole ? seqMappedScores(s, n) : nullptr;
-    if (text) qual->putKept(text, n);
+    if (text) qual->put(text, n);
     else writeQuals(*qual, seqHasScores(s) ? seqGetScores(s) : nullptr, from, to);
 }
 

@@ -13,19 +13,21 @@
 
 namespace {
 
-int notRead(int report, const char* format, const char* path) {
+int notRead(InputImage& in, int report, const char* format, const char* path) {
     if (report) fprintf(stderr, format, path);
+    closeInputImage(in);
     return 0;
 }
 
 // The SCF and PHD readers take a stream: the file itself, or for an input
-// that is not a regular file the bytes already read from it.
-int readStream(const InputImage& in, const char* path, int (*reader)(FILE*, const char*, void*, void*, void*),
+// that is not a regular file the bytes already read from it. No read points
+// into the image afterwards.
+int readStream(InputImage& in, const char* path, int (*reader)(FILE*, const char*, void*, void*, void*),
                void* sc, void* include, void* exclude) {
     FILE* fp = in.mapped ? fopen(path, "r") : fmemopen(const_cast<char*>(in.data), in.size, "r");
-    if (!fp) return 0;
-    int result = reader(fp, path, sc, include, exclude);
-    fclose(fp);
+    int result = fp ? reader(fp, path, sc, include, exclude) : 0;
+    if (fp) fclose(fp);
+    closeInputImage(in);
     return result;
 }
 
@@ -33,16 +35,19 @@ int readStream(const InputImage& in, const char* path, int (*reader)(FILE*, cons
 
 int readFile(void* sc, const char* path, int midHandle, int report, void* include, void* exclude) {
     InputImage in;
-    if (!openInputImage(path, in)) return notRead(report, "Error:  Cannot open file:  %s\n", path);
-    if (in.size < 4) return notRead(report, "Error: Cannot read file:  %s\n", path);
+    if (!openInputImage(path, in)) {
+        if (report) fprintf(stderr, "Error:  Cannot open file:  %s\n", path);
+        return 0;
+    }
+    if (in.size < 4) return notRead(in, report, "Error: Cannot read file:  %s\n", path);
     if (memcmp(in.data, ".scf", 4) == 0) return readStream(in, path, readSCFFile, sc, include, exclude);
 
     const char* p = in.data;
     const char* end = in.data + in.size;
     while (p < end && isSpaceChar(*p)) p++;
-    if (p == end) return notRead(report, "Error:  Invalid file format:  %s\n", path);
+    if (p == end) return notRead(in, report, "Error:  Invalid file format:  %s\n", path);
     if (*p == '>') return readFastaFile(in, path, midHandle, sc, include, exclude);
     if ((*p == 'B' || *p == 'b') && end - p >= 14 && strncasecmp(p + 1, "EGIN_SEQUENCE", 13) == 0)
         return readStream(in, path, readPHDFile, sc, include, exclude);
-    return notRead(report, "Error:  Unknown file format (not FASTA, PHD or SCF):  %s\n", path);
+    return notRead(in, report, "Error:  Unknown file format (not FASTA, PHD or SCF):  %s\n", path);
 }

@@ -18,28 +18,36 @@ const uint32_t BASES_LAID_OUT = 2;
 const uint32_t SCORES_LAID_OUT = 4;
 const uint32_t SAME_HEADERS = 8;  // the quality record's header line equals the FASTA one
 
+// What a read holds apart from its input: every text of a PHD, SCF or
+// MID-cut read, and for a read kept in its input whatever was changed or
+// asked for.
+struct Owned {
+    char* accno;
+    char* description;
+    char* sequence;
+    unsigned char* scores;
+};
+
+// One cache line: records are many, and fresh memory is dear.
 struct FastaRead {
     int id;
     int length;
     int leftClip;   // -1: unset
     int rightClip;  // -1: unset
-    // Null for a read kept in its input until they are first asked for.
-    char* accno;
-    char* description;
-    char* sequence;
-    unsigned char* scores;
     int midHandle;
     int midIdx;
-    // A read kept in its input: the header line, its sequence lines right
-    // after it; the quality record's header line, its value lines after it.
-    const char* header;
-    const char* qualHeader;
+    // A read kept in its input: the header line with its sequence lines
+    // right after it; the quality values, after the quality record's own
+    // header line (headerLen bytes long when SAME_HEADERS).
     uint32_t headerLen;
     uint32_t basesLen;
-    uint32_t qualHeaderLen;
     uint32_t scoresLen;
     uint32_t flags;
+    const char* header;
+    const char* qualValues;
+    Owned* own;
 };
+static_assert(sizeof(FastaRead) == 64, "one cache line per read");
 
 // Records and their texts are never freed. The records sit apart from their
 // texts, so passes over every record (selection, counting) read a dense
@@ -50,6 +58,14 @@ Arena texts;
 char* arenaCopy(const char* text, size_t n) { return texts.copy(text, n); }
 
 FastaRead* rec(void* s) { return (FastaRead*)s; }
+
+Owned* owned(FastaRead* r) {
+    if (!r->own) {
+        r->own = (Owned*)texts.alloc(sizeof(Owned));
+        memset(r->own, 0, sizeof(Owned));
+    }
+    return r->own;
+}
 
 size_t accnoLen(const char* text) {
     size_t n = 0;
@@ -76,49 +92,58 @@ void seqSetId(void* s, int id) { rec(s)->id = id; }
 
 const char* seqGetAccno(void* s) {
     FastaRead* r = rec(s);
-    if (!r->accno && r->header) r->accno = arenaCopy(r->header + 1, accnoLen(r->header + 1));
-    return r->accno;
+    Owned* o = owned(r);
+    if (!o->accno && r->header) o->accno = arenaCopy(r->header + 1, accnoLen(r->header + 1));
+    return o->accno;
 }
-void seqSetAccno(void* s, const char* accno) { rec(s)->accno = arenaCopy(accno, strlen(accno)); }
+void seqSetAccno(void* s, const char* accno) { owned(rec(s))->accno = arenaCopy(accno, strlen(accno)); }
 
 const char* seqGetDescription(void* s) {
     FastaRead* r = rec(s);
-    if (!r->description && r->header) r->description = arenaCopy(r->header + 1, r->headerLen - 2);
-    return r->description;
+    Owned* o = owned(r);
+    if (!o->description && r->header) o->description = arenaCopy(r->header + 1, r->headerLen - 2);
+    return o->description;
 }
 void seqSetDescription(void* s, const char* desc) {
-    rec(s)->description = arenaCopy(desc, strlen(desc));
-    rec(s)->flags &= ~HEADER_AS_READ;
+    FastaRead* r = rec(s);
+    owned(r)->description = arenaCopy(desc, strlen(desc));
+    r->flags &= ~HEADER_AS_READ;
 }
 
 int seqGetLength(void* s) { return rec(s)->length; }
 
 const char* seqGetSequence(void* s) {
     FastaRead* r = rec(s);
-    if (!r->sequence && r->header) {
-        r->sequence = (char*)texts.alloc((size_t)r->length + 1);
-        gatherLetters(r->header + r->headerLen, r->basesLen, r->sequence);
-        r->sequence[r->length] = '\0';
+    Owned* o = owned(r);
+    if (!o->sequence && r->header) {
+        o->sequence = (char*)texts.alloc((size_t)r->length + 1);
+        gatherLetters(r->header + r->headerLen, r->basesLen, o->sequence);
+        o->sequence[r->length] = '\0';
     }
-    return r->sequence;
+    return o->sequence;
 }
 
 void seqSetSequence(void* s, const char* text, int count) {
-    rec(s)->sequence = arenaCopy(text, (size_t)count);
-    rec(s)->length = count;
-    rec(s)->flags &= ~BASES_LAID_OUT;
+    FastaRead* r = rec(s);
+    owned(r)->sequence = arenaCopy(text, (size_t)count);
+    r->length = count;
+    r->flags &= ~BASES_LAID_OUT;
 }
 
 const unsigned char* seqGetScores(void* s) {
     FastaRead* r = rec(s);
-    if (!r->scores && r->qualHeader) {
-        r->scores = (unsigned char*)texts.alloc((size_t)r->length + 1);
-        gatherQualities(r->qualHeader + r->qualHeaderLen, r->scoresLen, r->scores);
+    Owned* o = owned(r);
+    if (!o->scores && r->qualValues) {
+        o->scores = (unsigned char*)texts.alloc((size_t)r->length + 1);
+        gatherQualities(r->qualValues, r->scoresLen, o->scores);
     }
-    return r->scores;
+    return o->scores;
 }
 
-bool seqHasScores(void* s) { return rec(s)->scores || rec(s)->qualHeader; }
+bool seqHasScores(void* s) {
+    FastaRead* r = rec(s);
+    return r->qualValues || (r->own && r->own->scores);
+}
 
 void seqSetScores(void* s, const unsigned char* scores, int count) {
     FastaRead* r = rec(s);
@@ -129,8 +154,9 @@ void seqSetScores(void* s, const unsigned char* scores, int count) {
             fprintf(stderr, "Error:  Software must set bases before scores.\n");
         doExit(-1);
     }
-    r->scores = (unsigned char*)texts.alloc((size_t)count + 1);
-    memcpy(r->scores, scores, (size_t)count);
+    Owned* o = owned(r);
+    o->scores = (unsigned char*)texts.alloc((size_t)count + 1);
+    memcpy(o->scores, scores, (size_t)count);
     r->flags &= ~SCORES_LAID_OUT;
 }
 
@@ -146,8 +172,7 @@ void seqSetMapped(void* s, const char* header, size_t headerLen, size_t basesLen
 void seqSetMappedScores(void* s, const char* header, size_t headerLen, size_t valuesLen, bool laidOut,
                         bool sameHeader) {
     FastaRead* r = rec(s);
-    r->qualHeader = header;
-    r->qualHeaderLen = (uint32_t)headerLen;
+    r->qualValues = header + headerLen;
     r->scoresLen = (uint32_t)valuesLen;
     r->flags |= (laidOut ? SCORES_LAID_OUT : 0) | (sameHeader ? SAME_HEADERS : 0);
 }
@@ -169,15 +194,15 @@ const char* seqMappedBases(void* s, size_t& n) {
 const char* seqMappedQualHeader(void* s, size_t& n) {
     FastaRead* r = rec(s);
     if ((r->flags & (HEADER_AS_READ | SAME_HEADERS)) != (HEADER_AS_READ | SAME_HEADERS)) return nullptr;
-    n = r->qualHeaderLen;
-    return r->qualHeader;
+    n = r->headerLen;
+    return r->qualValues - r->headerLen;
 }
 
 const char* seqMappedScores(void* s, size_t& n) {
     FastaRead* r = rec(s);
     if (!(r->flags & SCORES_LAID_OUT)) return nullptr;
     n = r->scoresLen;
-    return r->qualHeader + r->qualHeaderLen;
+    return r->qualValues;
 }
 
 int seqGetLeftClip(void* s) {
