@@ -28,6 +28,9 @@ const char* mapWithEnd(int fd, size_t size) {
         munmap(area, span);
         return nullptr;
     }
+    // Every page is read: setting them all up in one call costs less than a
+    // fault for each (a kernel without the call faults them in as before).
+    madvise(file, size, MADV_POPULATE_READ);
     return (const char*)file;
 }
 
