@@ -81,7 +81,7 @@ void writeQuals(FastaOutput& out, const unsigned char* scores, int from, int to)
     }
 }
 
-// A read kept in its input goes out from there wherever its text is as
+// A read kept in its input is copied from there wherever its text is as
 // written: the header line while the description is unchanged, the sequence
 // and value lines when they are laid out as written and the whole read is
 // written. Whatever else is made here.
@@ -104,8 +104,7 @@ void writeRead(FastaOutput& fasta, FastaOutput* qual, void* s, bool trimmed) {
     else writeBases(fasta, seqGetSequence(s), from, to);
 
     if (!qual) return;
-    if ((text = seqMappedQualHeader(s, n))) qual->put(text, n);
-    else if (header) qual->put(header, headerLen);
+    if (header) qual->put(header, headerLen);
     else writeHeader(*qual, desc, descLen);
     text = whole ? seqMappedScores(s, n) : nullptr;
     if (text) qual->put(text, n);

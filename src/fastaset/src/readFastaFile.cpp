@@ -114,10 +114,7 @@ void completeRecord(const FastaRecord& r, QualStream& q, int midHandle, void* sc
     }
     void* s = seqNew();
     seqSetMapped(s, r.header, headerLen, basesLen, length, r.scan.laidOut);
-    if (q.open) {
-        bool sameHeader = qual.headerLen == headerLen && memcmp(qual.header, r.header, headerLen) == 0;
-        seqSetMappedScores(s, qual.header, qual.headerLen, qual.valuesLen, qual.laidOut, sameHeader);
-    }
+    if (q.open) seqSetMappedScores(s, qual.header + qual.headerLen, qual.valuesLen, qual.laidOut);
     seqSetMIDInfo(s, 0, 0);
     scAddSeq(sc, s);
 }

@@ -16,7 +16,6 @@ namespace {
 const uint32_t HEADER_AS_READ = 1;  // the description is still the header line's
 const uint32_t BASES_LAID_OUT = 2;
 const uint32_t SCORES_LAID_OUT = 4;
-const uint32_t SAME_HEADERS = 8;  // the quality record's header line equals the FASTA one
 
 // What a read holds apart from its input: every text of a PHD, SCF or
 // MID-cut read, and for a read kept in its input whatever was changed or
@@ -37,8 +36,7 @@ struct FastaRead {
     int midHandle;
     int midIdx;
     // A read kept in its input: the header line with its sequence lines
-    // right after it; the quality values, after the quality record's own
-    // header line (headerLen bytes long when SAME_HEADERS).
+    // right after it, and the quality value lines.
     uint32_t headerLen;
     uint32_t basesLen;
     uint32_t scoresLen;
@@ -169,12 +167,11 @@ void seqSetMapped(void* s, const char* header, size_t headerLen, size_t basesLen
     r->flags = HEADER_AS_READ | (laidOut ? BASES_LAID_OUT : 0);
 }
 
-void seqSetMappedScores(void* s, const char* header, size_t headerLen, size_t valuesLen, bool laidOut,
-                        bool sameHeader) {
+void seqSetMappedScores(void* s, const char* values, size_t valuesLen, bool laidOut) {
     FastaRead* r = rec(s);
-    r->qualValues = header + headerLen;
+    r->qualValues = values;
     r->scoresLen = (uint32_t)valuesLen;
-    r->flags |= (laidOut ? SCORES_LAID_OUT : 0) | (sameHeader ? SAME_HEADERS : 0);
+    if (laidOut) r->flags |= SCORES_LAID_OUT;
 }
 
 const char* seqMappedHeader(void* s, size_t& n) {
@@ -189,13 +186,6 @@ const char* seqMappedBases(void* s, size_t& n) {
     if (!(r->flags & BASES_LAID_OUT)) return nullptr;
     n = r->basesLen;
     return r->header + r->headerLen;
-}
-
-const char* seqMappedQualHeader(void* s, size_t& n) {
-    FastaRead* r = rec(s);
-    if ((r->flags & (HEADER_AS_READ | SAME_HEADERS)) != (HEADER_AS_READ | SAME_HEADERS)) return nullptr;
-    n = r->headerLen;
-    return r->qualValues - r->headerLen;
 }
 
 const char* seqMappedScores(void* s, size_t& n) {

@@ -30,17 +30,13 @@ bool seqHasScores(void* s);
 // letters. `laidOut`: the lines are exactly as the output writes them.
 // The texts, bases and qualities are taken out of the image when first asked for.
 void seqSetMapped(void* s, const char* header, size_t headerLen, size_t basesLen, int length, bool laidOut);
-// Its quality record likewise: the ">" line, then `valuesLen` bytes of
-// checked values. `sameHeader`: that line equals the FASTA header line.
-void seqSetMappedScores(void* s, const char* header, size_t headerLen, size_t valuesLen, bool laidOut,
-                        bool sameHeader);
-// For the writer: the pieces of the input that can be written unchanged, or
+// Its quality values likewise: `valuesLen` bytes of checked value lines.
+void seqSetMappedScores(void* s, const char* values, size_t valuesLen, bool laidOut);
+// For the writer: the text of the input that can be written unchanged, or
 // null. The header line while the description is the one read; the sequence
-// and value lines when laid out as written; the quality record's own header
-// line when it equals the header line written.
+// and value lines when laid out as written.
 const char* seqMappedHeader(void* s, size_t& n);
 const char* seqMappedBases(void* s, size_t& n);
-const char* seqMappedQualHeader(void* s, size_t& n);
 const char* seqMappedScores(void* s, size_t& n);
 int seqGetLeftClip(void* s);
 int seqGetRightClip(void* s);
