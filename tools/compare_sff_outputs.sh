@@ -4,6 +4,9 @@
 # error, exit status and every file written. Used to show that a change to
 # how the programs read and write leaves their output byte for byte as it was.
 #
+# A few cases show a mend: there the builds must differ, and the new one
+# must print the line the case expects (run_mend below).
+#
 # Usage: sh tools/compare_sff_outputs.sh <old build dir> <new build dir> [reads]
 # Each build dir holds bin/ (flowdump, flowset, fastaset; sffgen in the new
 # one) and config/. A build of an earlier commit, for instance:
@@ -66,11 +69,10 @@ awk 'BEGIN {
 
 count=0
 failed=0
-# run_case <name> <shell command>: runs the command in a fresh directory with
-# each build's programs first on the search path, then compares the results.
-run_case() {
-    count=$((count + 1))
-    set -- "$(echo "$1" | tr ' ' '_')" "$2"
+mended=0
+# run_both <name> <shell command>: runs the command in a fresh directory with
+# each build's programs first on the search path.
+run_both() {
     for side in old new; do
         eval "bin=\$$side/bin"
         dir=$work/$side/$1
@@ -79,6 +81,12 @@ run_case() {
         (cd "$dir" && PATH="$bin:$PATH" IN="$IN" exec sh -c "$2" > stdout 2> stderr < /dev/null) || rc=$?
         echo "$rc" > "$dir/status"
     done
+}
+# run_case <name> <shell command>: the results of both builds must be the same.
+run_case() {
+    count=$((count + 1))
+    set -- "$(echo "$1" | tr ' ' '_')" "$2"
+    run_both "$1" "$2"
     if ! diff -r "$work/old/$1" "$work/new/$1" > /dev/null; then
         failed=$((failed + 1))
         echo "DIFFERS: $1: $2"
@@ -124,5 +132,35 @@ run_case fasta-plain "fastaset -o out.fna \$IN/plain.fna"
 run_case fasta-both "fastaset -e \$IN/some.txt -o out.fna \$IN/plain.fna \$IN/reads.fna"
 run_case fasta-scf-phd "fastaset -o out.fna \$IN/one.scf \$IN/reads.phd \$IN/plain.fna"
 
-echo "$count cases, $failed differ"
+# run_mend <name> <shell command> <line>: the new build prints <line> to
+# standard output where the old one did not; the differences are listed.
+run_mend() {
+    count=$((count + 1))
+    run_both "$1" "$2"
+    if grep -qxF -e "$3" "$work/new/$1/stdout" && ! grep -qxF -e "$3" "$work/old/$1/stdout"; then
+        mended=$((mended + 1))
+        echo "MENDED: $1: $2"
+        diff -r "$work/old/$1" "$work/new/$1" | head -n 8 | sed 's/^/    /'
+    else
+        failed=$((failed + 1))
+        echo "NOT MENDED: $1: $2"
+        diff -r "$work/old/$1" "$work/new/$1" | head -n 5
+    fi
+}
+
+# Outputs are replaced only when the run succeeds. A merge written over one
+# of its own inputs still reads the old file (the same in both builds); the
+# replaced file gets the mode of a new file; a write that fails half-way
+# (past the file size limit; the signal ignored so that the write fails)
+# leaves the earlier file as it was and nothing beside it; /dev/stdout is
+# written in place.
+run_case over-own-input "cp \$IN/srt.sff same.sff && flowset -o same.sff \$IN/mft.sff same.sff \$IN/none.sff"
+run_case to-stdout "flowset -o /dev/stdout \$IN/mid.sff \$IN/srt.sff > piped.sff; echo \$?"
+run_case to-pipe "flowset -o /dev/stdout \$IN/srt.sff | cat > piped.sff"
+run_mend over-own-input-mode "cp \$IN/srt.sff same.sff && chmod 600 same.sff && umask 022 &&
+    flowset -o same.sff \$IN/mft.sff same.sff; ls -l same.sff | cut -c 1-10" "-rw-r--r--"
+run_mend failed-half-way "cp \$IN/mft.sff out.sff; (trap '' XFSZ; ulimit -f 100; flowset -o out.sff \$IN/srt.sff \$IN/mft.sff);
+    echo status \$?; cmp -s out.sff \$IN/mft.sff && echo unchanged; ls" "unchanged"
+
+echo "$count cases, $failed differ, $mended mended"
 [ "$failed" -eq 0 ]

@@ -1,35 +1,91 @@
-// bench_flowset: merges, filters, splits by MID and rescores generated SFF
-// files of one million reads in all with flowset, beside cat copying the
-// same bytes: the rate, its ratio to cat and the peak memory against the
-// bytes of the reads kept (the output), each the best of a few runs.
-//   bench_flowset [reads in all] [files]
+// bench_flowset: flowset on generated SFF files of about 200 MB and 1 GB in
+// all (four inputs each), beside cat copying the same bytes: merge, exclude
+// and include 10 % of the reads at every size; at the first size also the
+// MID split and count, rescoring and flow conversion. Each line gives the
+// best of a few runs: seconds, MB/s of input, the ratio to cat, peak
+// resident memory and peak anonymous memory (the heap, not the file cache)
+// against the bytes of the reads kept (the output).
+//   bench_flowset [MB of input...]        (default 200 1000)
 #include <dirent.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "SffReader.h"
 #include "BenchSupport.h"
+#include "SffReader.h"
 
 namespace {
 
 using bench::fileSize;
-using bench::Timing;
 
 const int RUNS = 3;
+const int FILES = 4;
+// sffgen's reads of 50-250 bases and 400 flows take this much on average.
+const double BYTES_PER_READ = 1305;
 
-Timing run(const std::vector<std::string>& args, const std::string& out = "/dev/null") {
-    return bench::runTimed(args, "", out);
+struct Run {
+    double seconds;
+    long maxRssKb;   // peak resident memory, file pages included
+    long maxAnonKb;  // peak anonymous memory, sampled every millisecond
+    int status;
+};
+
+long anonKb(pid_t pid) {
+    char path[64], line[256];
+    snprintf(path, sizeof path, "/proc/%d/status", int(pid));
+    FILE* f = fopen(path, "r");
+    long kb = 0;
+    while (f && fgets(line, sizeof line, f))
+        if (strncmp(line, "RssAnon:", 8) == 0) kb = atol(line + 8);
+    if (f) fclose(f);
+    return kb;
 }
 
-Timing best(const std::vector<std::string>& args) { return bench::bestOf(RUNS, args, "", "/dev/null"); }
+// Runs the command with its output to /dev/null, sampling its anonymous
+// memory while it runs.
+Run runOnce(const std::vector<std::string>& args) {
+    fflush(stdout);
+    const double start = bench::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen("/dev/null", "w", stdout)) _exit(127);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    Run r{0, 0, 0, -1};
+    int status = 0;
+    struct rusage ru;
+    for (;;) {
+        pid_t done = wait4(pid, &status, WNOHANG, &ru);
+        if (done == pid) break;
+        r.maxAnonKb = std::max(r.maxAnonKb, anonKb(pid));
+        usleep(1000);
+    }
+    r.seconds = bench::now() - start;
+    r.maxRssKb = ru.ru_maxrss;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+Run best(const std::vector<std::string>& args) {
+    Run b = runOnce(args);
+    for (int i = 1; i < RUNS && b.status == 0; i++) {
+        Run t = runOnce(args);
+        if (t.status != 0 || t.seconds < b.seconds) b = t;
+    }
+    return b;
+}
 
 // Every tenth read name of the file, for the include and exclude lists.
 void sampleNames(const std::string& path, FILE* list) {
@@ -50,74 +106,86 @@ long long bytesOf(const std::string& dir, const std::string& prefix) {
     return total;
 }
 
-void report(const char* what, const Timing& t, double mb, const Timing& cat, long long kept) {
-    printf("  %-28s %7.3f s  %8.1f MB/s  %5.2f x cat  peak RSS %6ld MB", what, t.seconds, mb / t.seconds,
-           t.seconds / cat.seconds, t.maxRssKb / 1024);
-    if (kept > 0) printf(" = %4.2f x kept", t.maxRssKb * 1024.0 / double(kept));
-    printf("  status %d\n", t.status);
+void report(const char* what, const Run& t, double mb, const Run& cat, long long kept) {
+    printf("  %-26s %7.3f s %8.1f MB/s %6.2f x cat  RSS %5ld MB  anon %5ld MB", what, t.seconds, mb / t.seconds,
+           t.seconds / cat.seconds, t.maxRssKb / 1024, t.maxAnonKb / 1024);
+    if (kept > 0) printf(" = %4.3f x kept", t.maxAnonKb * 1024.0 / double(kept));
+    printf("%s\n", t.status ? "  FAILED" : "");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    long reads = argc > 1 ? atol(argv[1]) : 1000000;
-    int files = argc > 2 ? atoi(argv[2]) : 4;
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return 1;
-    self[n] = '\0';
-    std::string bin(self);
-    bin = bin.substr(0, bin.rfind('/'));
-
+// One size: generates the inputs, runs every mode, removes the files.
+int benchSize(const std::string& bin, double targetMb, bool everyMode) {
     char tmpl[] = "/tmp/bench_flowset-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
-    std::string dir = tmpl;
+    const std::string dir = tmpl;
+    const long reads = long(targetMb * 1e6 / BYTES_PER_READ);
     std::vector<std::string> inputs;
     long long bytes = 0;
     FILE* list = fopen((dir + "/names").c_str(), "w");
-    for (int f = 0; f < files; f++) {
+    for (int f = 0; f < FILES; f++) {
         std::string path = dir + "/in" + std::to_string(f) + ".sff";
-        Timing g = run({bin + "/sffgen", "-seed", std::to_string(f + 1), "-reads", std::to_string(reads / files),
-                        "-flows", "400", "-minlen", "50", "-maxlen", "250", "-region", std::to_string(f + 1),
-                        path});
+        Run g = runOnce({bin + "/sffgen", "-seed", std::to_string(f + 1), "-reads", std::to_string(reads / FILES),
+                         "-flows", "400", "-minlen", "50", "-maxlen", "250", "-region", std::to_string(f + 1),
+                         path});
         if (g.status != 0) return 1;
         sampleNames(path, list);
         inputs.push_back(path);
         bytes += fileSize(path);
     }
     fclose(list);
-    double mb = bytes / 1e6;
+    const double mb = bytes / 1e6;
 
     std::string catCommand = "cat";
     for (const std::string& in : inputs) catCommand += " '" + in + "'";
-    Timing cat = best({"sh", "-c", catCommand + " > '" + dir + "/copy'"});
+    Run cat = best({"sh", "-c", catCommand + " > '" + dir + "/copy'"});
+    unlink((dir + "/copy").c_str());
 
+    int worst = 0;
     auto flowset = [&](std::vector<std::string> args) {
         args.insert(args.begin(), bin + "/flowset");
         args.insert(args.end(), inputs.begin(), inputs.end());
-        return best(args);
+        Run r = best(args);
+        worst |= r.status;
+        return r;
     };
-    Timing merge = flowset({"-o", dir + "/merged.sff"});
-    Timing exclude = flowset({"-e", dir + "/names", "-o", dir + "/excluded.sff"});
-    Timing include = flowset({"-i", dir + "/names", "-o", dir + "/included.sff"});
-    Timing split = flowset({"-s", "-umid", "none", "-o", dir + "/split.sff"});
-    Timing count = flowset({"-si", "-umid", "none"});
-    Timing rescore = flowset({"-r", "-o", dir + "/rescored.sff"});
-    Timing convert = flowset({"-vq20", "-o", dir + "/converted.sff"});
-
-    printf("flowset on %d generated SFF files, %ld reads of 50-250 bases and 400 flows, %.1f MB\n", files, reads,
+    printf("flowset on %d generated SFF files, %ld reads of 50-250 bases and 400 flows, %.1f MB\n", FILES, reads,
            mb);
-    printf("  best of %d runs, load average %.1f\n", RUNS, bench::loadAverage());
-    printf("  %-28s %7.3f s  %8.1f MB/s\n", "cat (copy)", cat.seconds, mb / cat.seconds);
-    report("merge", merge, mb, cat, fileSize(dir + "/merged.sff"));
-    report("exclude 10%", exclude, mb, cat, fileSize(dir + "/excluded.sff"));
-    report("include 10%", include, mb, cat, fileSize(dir + "/included.sff"));
-    report("split by MID (-s -umid)", split, mb, cat, bytesOf(dir, "split."));
-    report("count by MID (-si)", count, mb, cat, 0);
-    report("rescore (-r)", rescore, mb, cat, fileSize(dir + "/rescored.sff"));
-    report("convert to 168 flows", convert, mb, cat, fileSize(dir + "/converted.sff"));
+    printf("  best of %d runs, load average %.1f before\n", RUNS, bench::loadAverage());
+    printf("  %-26s %7.3f s %8.1f MB/s\n", "cat (copy)", cat.seconds, mb / cat.seconds);
+    struct Mode {
+        const char* name;
+        std::vector<std::string> options;
+        std::string output;  // prefix of the files written
+    };
+    std::vector<Mode> modes = {
+        {"merge", {"-o", dir + "/merged.sff"}, "merged"},
+        {"exclude 10%", {"-e", dir + "/names", "-o", dir + "/excluded.sff"}, "excluded"},
+        {"include 10%", {"-i", dir + "/names", "-o", dir + "/included.sff"}, "included"},
+    };
+    if (everyMode) {
+        modes.push_back({"split by MID (-s -umid)", {"-s", "-umid", "none", "-o", dir + "/split.sff"}, "split."});
+        modes.push_back({"count by MID (-si)", {"-si", "-umid", "none"}, ""});
+        modes.push_back({"rescore (-r)", {"-r", "-o", dir + "/rescored.sff"}, "rescored"});
+        modes.push_back({"convert to 168 flows", {"-vq20", "-o", dir + "/converted.sff"}, "converted"});
+    }
+    for (const Mode& m : modes) {
+        Run r = flowset(m.options);
+        report(m.name, r, mb, cat, m.output.empty() ? 0 : bytesOf(dir, m.output));
+        fflush(stdout);
+    }
+    printf("  load average %.1f after\n", bench::loadAverage());
     if (system(("rm -rf '" + dir + "'").c_str()) != 0) return 1;
-    int worst = merge.status | exclude.status | include.status | split.status | count.status | rescore.status |
-                convert.status;
     return worst == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<double> sizes;
+    for (int i = 1; i < argc; i++) sizes.push_back(atof(argv[i]));
+    if (sizes.empty()) sizes = {200, 1000};
+    const std::string bin = bench::binDir();
+    int status = 0;
+    for (size_t i = 0; i < sizes.size(); i++) status |= benchSize(bin, sizes[i], i == 0);
+    return status;
 }

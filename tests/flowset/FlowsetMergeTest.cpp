@@ -367,3 +367,32 @@ TEST(FlowsetMerge, AFailedWriteLeavesTheEarlierOutput) {
     EXPECT_EQ(readFile(dir.file("out.sff")), "earlier output");
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"a.sff", "b.sff", "out.sff"}));
 }
+
+// Records go out from where they lie in the input; one whose range a trim
+// changed carries new clip points in its header and is otherwise the same
+// bytes, between neighbours that are copied unchanged.
+TEST(FlowsetMerge, NewClipsAmongUnchangedRecords) {
+    TempDir dir;
+    File f;
+    for (const char* name : {"A1", "A2", "A3"}) f.reads.push_back(makeRead(name, "TCAGGATTACAGGATTACA", f.numFlows));
+    std::vector<uint64_t> offsets;
+    std::vector<uint8_t> bytes = encode(f, &offsets);
+    writeFile(dir.file("a.sff"), bytes);
+    uint64_t indexOffset = 0;  // where the last record ends
+    for (int i = 8; i < 16; i++) indexOffset = indexOffset << 8 | bytes[i];
+    offsets.push_back(indexOffset);
+    writeFile(dir.file("trim"), "A2 3 12\n");
+    auto r = flowset({"-t", dir.file("trim"), "-o", dir.file("out.sff"), dir.file("a.sff")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Output o = readBack(dir.file("out.sff"));
+    ASSERT_EQ(o.records.size(), 3u);
+    for (size_t i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        std::vector<uint8_t> want(bytes.begin() + offsets[i], bytes.begin() + offsets[i + 1]);
+        if (i == 1) {
+            const uint8_t clips[8] = {0, 3, 0, 12, 0, 0, 0, 0};
+            std::copy(clips, clips + 8, want.begin() + 8);
+        }
+        EXPECT_EQ(o.records[i].bytes, want);
+    }
+}

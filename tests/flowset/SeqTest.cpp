@@ -59,3 +59,25 @@ TEST(Seq, RecordsKeepTheirOwnData) {
         EXPECT_EQ(seqGetMIDIdx(k.seq), int(i % 3));
     }
 }
+
+// A record kept by reference is the caller's bytes, not a copy; a new head
+// is a copy of its own, taken when it is set.
+TEST(Seq, ReferencedRecordsAndTheirHeads) {
+    std::vector<unsigned char> bytes(64);
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = (unsigned char)i;
+    void* plain = seqNew();
+    void* clipped = seqNew();
+    seqSetBytesRef(plain, 64, bytes.data());
+    seqSetBytesRef(clipped, 64, bytes.data());
+    std::vector<unsigned char> head(bytes.begin(), bytes.begin() + SEQ_HEAD_BYTES);
+    head[8] = 0xAA;
+    seqSetHead(clipped, head.data());
+    head[8] = 0;
+    bytes[1] = 0xBB;
+    EXPECT_EQ(seqGetBytes(plain), bytes.data());
+    EXPECT_EQ(seqGetNumBytes(clipped), 64);
+    EXPECT_EQ(seqGetHead(plain), nullptr);
+    ASSERT_NE(seqGetHead(clipped), nullptr);
+    EXPECT_EQ(seqGetHead(clipped)[8], 0xAA);
+    EXPECT_EQ(seqGetHead(clipped)[1], 1);
+}

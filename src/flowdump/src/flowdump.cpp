@@ -35,10 +35,13 @@ struct Dump {
     exit(0);
 }
 
+// Without names the file is read once from start to end: in blocks, which
+// costs less than mapping every page. Named reads are found by seeks into
+// the mapping.
 void openInput(Dump& d) {
     if (d.opt.path == "-") {
         d.in.attach(STDIN_FILENO, "(stdin)", false);
-    } else if (!d.in.open(d.opt.path)) {
+    } else if (!d.in.open(d.opt.path, !d.opt.accessions.empty())) {
         fprintf(stderr, "Error:  Unable to open SFF file:  %s\n", d.opt.path.c_str());
         dumpUsage();
     }

@@ -86,7 +86,6 @@ void generateSeqs(void* sc, void* runList, int manifestFlag, const char* path, i
         if (compare(entries[i - 1], entries[i]) == 0)
             fail(formatText("Error:  Duplicate accession %s found.  Unable to write SFF file.\n", accno(entries[i])));
 
-    // Records are written from where they are kept, many in one write.
     static BlockWriter out;
     if (!out.open(path)) fail(formatText("Error:  Unable to open output file:  %s\n", path));
 
@@ -111,7 +110,17 @@ void generateSeqs(void* sc, void* runList, int manifestFlag, const char* path, i
     for (int i = 0; i < count; i++) {
         void* s = scGetSeq(sc, i);
         seqSetFileOffset(s, pos);
-        out.putStable(seqGetBytes(s), size_t(seqGetNumBytes(s)));
+        // Straight from where the record is kept: mostly the input's
+        // mapping, where the records of a file follow one another and go
+        // out in few large writes.
+        const unsigned char* bytes = seqGetBytes(s);
+        size_t n = size_t(seqGetNumBytes(s));
+        if (const unsigned char* head = seqGetHead(s)) {
+            out.put(head, SEQ_HEAD_BYTES);
+            bytes += SEQ_HEAD_BYTES;
+            n -= SEQ_HEAD_BYTES;
+        }
+        out.putStable(bytes, n);
         if (volumeFlag) {
             printf("Volume:\t%s\t%d\t%d\n", seqGetAccno(s), seqGetClipLeft(s), seqGetClipRight(s));
             fflush(stdout);

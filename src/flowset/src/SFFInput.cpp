@@ -79,6 +79,15 @@ void applyTrim(int* trims, int index, int numBases, int trimReset, const char* n
     }
 }
 
+// A record whose range changed keeps it as its quality clips and drops
+// its adapter clips.
+void setClips(unsigned char* record, int left, int right) {
+    setuint16(record + 8, (unsigned)left);
+    setuint16(record + 10, (unsigned)right);
+    setuint16(record + 12, 0);
+    setuint16(record + 14, 0);
+}
+
 }  // namespace
 
 int checkFlowset(const char* path, int flowCountFree) {
@@ -142,6 +151,8 @@ void readFlowset(const char* path, int midHandle, void* collection, void* runLis
     const bool fileRescored = readManifest(st, runList);
     if (r.readHeader(false) != SFF_OK) failWith(r);  // back to the first record
     const bool convert = targetFlows > 0 && targetFlows != F;
+    // Records of a mapped file stay where they are; a stream's are copied.
+    const bool mapped = r.keepRecords();
 
     SffRecord& rec = st.record;
     uint32_t count = 0;
@@ -189,23 +200,28 @@ void readFlowset(const char* path, int midHandle, void* collection, void* runLis
                 applyTrim(trims, inthashGet(trimTable, name), numBases, trimReset, name, left, right);
 
             const bool clipped = left != left0 || right != right0;
-            if (clipped || rescore || convert) {
+            if (rescore || convert || (clipped && !mapped)) {
                 // The reader's bytes are read-only: a changed record is
                 // built in the reused scratch buffer.
                 std::vector<unsigned char>& b = st.scratch;
                 b.resize(convert ? std::max<size_t>(length, convertedRecordCapacity(H, numBases, targetFlows))
                                  : length);
                 memcpy(b.data(), rec.bytes, length);
-                if (clipped) {
-                    setuint16(b.data() + 8, (unsigned)left);
-                    setuint16(b.data() + 10, (unsigned)right);
-                    setuint16(b.data() + 12, 0);
-                    setuint16(b.data() + 14, 0);
-                }
+                if (clipped) setClips(b.data(), left, right);
                 int recordLength = (int)length;
                 if (rescore) _rescoreBases(b.data(), H, D, numBases, F, 2);
                 if (convert) recordLength = _convertToFlows(b.data(), H, D, numBases, F, 2, targetFlows);
                 seqSetBytes(seq, recordLength, b.data());
+            } else if (mapped) {
+                // Written from where it lies in the input; new clip points
+                // go in a copy of the fixed header only.
+                seqSetBytesRef(seq, (int)length, rec.bytes);
+                if (clipped) {
+                    unsigned char head[SEQ_HEAD_BYTES];
+                    memcpy(head, rec.bytes, SEQ_HEAD_BYTES);
+                    setClips(head, left, right);
+                    seqSetHead(seq, head);
+                }
             } else {
                 seqSetBytes(seq, (int)length, rec.bytes);
             }

@@ -16,9 +16,9 @@ void SffRecord::cumulativeFlowIndexes(std::vector<uint32_t>& out) const {
 
 SffReader::~SffReader() { close(); }
 
-bool SffReader::open(const std::string& path) {
+bool SffReader::open(const std::string& path, bool map) {
     close();
-    if (!in_.open(path)) return false;
+    if (!in_.open(path, map)) return false;
     _reset(path);
     return true;
 }
@@ -156,6 +156,7 @@ SffStatus SffReader::next(SffRecord& rec) {
 // next one is fetched. Its header came in with the previous prefetch.
 void SffReader::_prefetchNext() {
     const uint64_t MOST = 1 << 16;
+    in_.walkAhead(pos_);
     const unsigned char* next = in_.mappedAt(pos_, SFF_READ_FIXED);
     if (!next) return;
     SffReadHeader h;

@@ -50,8 +50,9 @@ public:
     SffReader(const SffReader&) = delete;
     SffReader& operator=(const SffReader&) = delete;
 
-    // Opens a file in binary mode; false when it cannot be opened.
-    bool open(const std::string& path);
+    // Opens a file in binary mode; false when it cannot be opened. `map`
+    // as for BlockReader::open.
+    bool open(const std::string& path, bool map = true);
     // Reads from a descriptor the caller owns (standard input: not seekable).
     void attach(int fd, const std::string& displayName, bool seekable);
     void close();
@@ -66,6 +67,10 @@ public:
 
     // The next record from the end of the header on.
     SffStatus next(SffRecord& rec);
+    // Records handed out from now on stay valid after close(), until the
+    // process ends: true for a mapped file. False for a stream, whose
+    // records last only until the next call.
+    bool keepRecords() { return in_.keepMapping(); }
     // The record at `offset`; leaves the walk of next() where it was.
     SffStatus readAt(uint64_t offset, SffRecord& rec);
     // `n` bytes at `offset` (seekable input only).

@@ -22,7 +22,8 @@ struct Seq {
     int rescore;
     char* accno;
     uint64_t fileOffset;
-    unsigned char* bytes;
+    const unsigned char* bytes;
+    unsigned char* head;  // replaces the first SEQ_HEAD_BYTES of bytes, or null
 };
 
 Seq* S(void* seq) { return (Seq*)seq; }
@@ -51,6 +52,7 @@ void* seqNew() {
     s->accno = nullptr;
     s->fileOffset = 0;
     s->bytes = nullptr;
+    s->head = nullptr;
     return s;
 }
 
@@ -89,6 +91,20 @@ void seqSetBytes(void* seq, int count, const unsigned char* bytes) {
     s->bytes = copy;
     s->numBytes = count;
 }
+
+void seqSetBytesRef(void* seq, int count, const unsigned char* bytes) {
+    SAFE_ASSERT(count >= 0);
+    S(seq)->bytes = bytes;
+    S(seq)->numBytes = count;
+}
+
+void seqSetHead(void* seq, const unsigned char* head) {
+    Seq* s = S(seq);
+    if (!s->head) s->head = (unsigned char*)records.alloc(SEQ_HEAD_BYTES);
+    memcpy(s->head, head, SEQ_HEAD_BYTES);
+}
+
+const unsigned char* seqGetHead(void* seq) { return S(seq)->head; }
 
 int seqGetMIDHandle(void* seq) { return S(seq)->midHandle; }
 int seqGetMIDIdx(void* seq) { return S(seq)->midIdx; }

@@ -28,6 +28,14 @@ const unsigned char* seqGetBytes(void* seq);
 int seqGetNumBytes(void* seq);
 // Copies `count` bytes of the record as it will be written.
 void seqSetBytes(void* seq, int count, const unsigned char* bytes);
+// Keeps a pointer to the record's `count` bytes, which stay where they are
+// until the process ends (a record in a kept input mapping).
+void seqSetBytesRef(void* seq, int count, const unsigned char* bytes);
+// Bytes written in place of the record's first SEQ_HEAD_BYTES (its fixed
+// header with new clip points); copied. Null until set.
+const int SEQ_HEAD_BYTES = 16;
+void seqSetHead(void* seq, const unsigned char* head);
+const unsigned char* seqGetHead(void* seq);
 int seqGetMIDHandle(void* seq);
 int seqGetMIDIdx(void* seq);
 void seqSetMIDInfo(void* seq, int handle, int index);

@@ -14,6 +14,9 @@ namespace {
 // A walk through a mapped file gives its pages back in steps of this much,
 // so that its resident memory stays small however large the file is.
 const uint64_t RELEASE_STEP = uint64_t(4) << 20;
+// A walk maps the pages ahead of it this much at a time: a page fault
+// costs far more than mapping the page among many in one call.
+const uint64_t MAP_AHEAD_STEP = uint64_t(2) << 20;
 
 uint64_t pageSize() {
     static const uint64_t size = uint64_t(sysconf(_SC_PAGESIZE));
@@ -24,34 +27,34 @@ uint64_t pageSize() {
 
 BlockReader::~BlockReader() { close(); }
 
-bool BlockReader::open(const std::string& path) {
+bool BlockReader::open(const std::string& path, bool map) {
     close();
     int fd;
     do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return false;
     struct stat st;
-    _attach(fd, fstat(fd, &st) == 0 && S_ISREG(st.st_mode), true);
+    _attach(fd, fstat(fd, &st) == 0 && S_ISREG(st.st_mode), true, map);
     return true;
 }
 
 void BlockReader::attach(int fd, bool seekable) {
     close();
-    _attach(fd, seekable, false);
+    _attach(fd, seekable, false, true);
 }
 
-void BlockReader::_attach(int fd, bool seekable, bool owned) {
+void BlockReader::_attach(int fd, bool seekable, bool owned, bool map) {
     fd_ = fd;
     owned_ = owned;
     seekable_ = false;
-    size_ = pos_ = released_ = 0;
+    size_ = pos_ = released_ = mappedFrom_ = mappedTo_ = 0;
     head_ = end_ = 0;
     eof_ = false;
     struct stat st;
     if (seekable && fstat(fd, &st) == 0 && st.st_size >= 0) {
         seekable_ = true;
         size_ = uint64_t(st.st_size);
-        if (S_ISREG(st.st_mode) && size_ > 0) {
+        if (map && S_ISREG(st.st_mode) && size_ > 0) {
             void* map = mmap(nullptr, size_t(size_), PROT_READ, MAP_PRIVATE, fd, 0);
             if (map != MAP_FAILED) {
                 map_ = static_cast<const unsigned char*>(map);
@@ -64,9 +67,15 @@ void BlockReader::_attach(int fd, bool seekable, bool owned) {
     if (!map_ && buffer_.size() < BLOCK) buffer_.resize(BLOCK);
 }
 
+bool BlockReader::keepMapping() {
+    if (map_) kept_ = true;
+    return kept_;
+}
+
 void BlockReader::close() {
-    if (map_) munmap(const_cast<unsigned char*>(map_), size_t(size_));
+    if (map_ && !kept_) munmap(const_cast<unsigned char*>(map_), size_t(size_));
     map_ = nullptr;
+    kept_ = false;
     if (fd_ >= 0 && owned_) ::close(fd_);
     fd_ = -1;
     owned_ = false;
@@ -110,6 +119,19 @@ void BlockReader::prefetch(uint64_t offset, size_t n) const {
     for (size_t i = 0; i < n; i += 64) __builtin_prefetch(p + i);
 }
 
+void BlockReader::walkAhead(uint64_t offset) {
+    if (!map_ || offset >= size_) return;
+    const bool within = offset >= mappedFrom_ && offset < mappedTo_;
+    if (within && offset + MAP_AHEAD_STEP / 2 <= mappedTo_) return;
+    const uint64_t page = offset / pageSize() * pageSize();
+    const uint64_t from = within ? mappedTo_ : page;
+    const uint64_t to = std::min(size_, offset + MAP_AHEAD_STEP);
+    // Only a hint: a kernel without it leaves the pages to be faulted in.
+    if (from < to) madvise(const_cast<unsigned char*>(map_) + from, size_t(to - from), MADV_POPULATE_READ);
+    if (!within) mappedFrom_ = page;
+    mappedTo_ = to;
+}
+
 // Reads until `n` bytes stand from head_ on or the input ends. The buffer
 // grows only while it is full of bytes that arrived, so a size taken from a
 // damaged stream costs no more memory than the stream delivers.
@@ -137,6 +159,9 @@ const unsigned char* BlockReader::_peekStream(size_t n, size_t& got) {
 // can name one) releases no more than the mapping: the range beyond it may
 // belong to other memory of the process.
 void BlockReader::_releaseBehind(uint64_t offset) {
+    // Kept bytes are used again later (written out from where they lie):
+    // pages given back would have to be brought in once more.
+    if (kept_) return;
     offset = std::min(offset, size_);
     // A jump back (to the start after a look at the index) starts a new walk.
     if (offset < released_) released_ = offset / pageSize() * pageSize();

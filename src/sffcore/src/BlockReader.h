@@ -16,8 +16,11 @@ public:
     BlockReader(const BlockReader&) = delete;
     BlockReader& operator=(const BlockReader&) = delete;
 
-    // Opens a file for reading; false when it cannot be opened.
-    bool open(const std::string& path);
+    // Opens a file for reading; false when it cannot be opened. A regular
+    // file is mapped unless `map` is false: then it is read in blocks like
+    // a stream, but can seek. A walk that reads a large file once is faster
+    // so; bytes kept past the walk, or reached by seeks, want the mapping.
+    bool open(const std::string& path, bool map = true);
     // Reads from `fd`, which the caller keeps open. A seekable input is read
     // from its offset 0 on; a stream counts offsets from where it stands.
     void attach(int fd, bool seekable);
@@ -43,12 +46,19 @@ public:
     }
     // Asks the processor to bring those bytes into its cache ahead of use.
     void prefetch(uint64_t offset, size_t n) const;
+    // A walk through a mapped file reads on from `offset`: the pages ahead
+    // are mapped in large steps, not one fault at a time.
+    void walkAhead(uint64_t offset);
+    // Keeps the mapping of a mapped file past close(), until the process
+    // ends, so that the bytes handed out stay valid; false for a stream,
+    // whose bytes must be copied.
+    bool keepMapping();
 
     // Largest block a stream reads at once.
-    static constexpr size_t BLOCK = size_t(1) << 20;
+    static constexpr size_t BLOCK = size_t(256) << 10;
 
 private:
-    void _attach(int fd, bool seekable, bool owned);
+    void _attach(int fd, bool seekable, bool owned, bool map);
     const unsigned char* _peekStream(size_t n, size_t& got);
     void _releaseBehind(uint64_t offset);
 
@@ -59,7 +69,9 @@ private:
     uint64_t pos_ = 0;
     // A mapped file.
     const unsigned char* map_ = nullptr;
+    bool kept_ = false;
     uint64_t released_ = 0;  // pages before this offset were given back
+    uint64_t mappedFrom_ = 0, mappedTo_ = 0;  // pages walkAhead() has mapped
     // A stream: buffer_[head_, end_) holds the input from pos_ on.
     std::vector<unsigned char> buffer_;
     size_t head_ = 0;

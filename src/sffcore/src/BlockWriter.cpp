@@ -88,6 +88,7 @@ bool BlockWriter::open(const std::string& path) {
     used_ = 0;
     pending_.clear();
     pendingBytes_ = 0;
+    lastStable_ = false;
     if (buffer_.empty()) buffer_.resize(BUFFER);
     return fd_ >= 0;
 }
@@ -106,6 +107,7 @@ void BlockWriter::put(const void* bytes, size_t n) {
         } else {
             _add(at, k);
         }
+        lastStable_ = false;
         used_ += k;
         position_ += k;
         p += k;
@@ -116,7 +118,15 @@ void BlockWriter::put(const void* bytes, size_t n) {
 
 void BlockWriter::putStable(const void* bytes, size_t n) {
     if (n == 0) return;
-    _add(bytes, n);
+    // Right after the stable piece before it (the next record of the same
+    // input): one piece.
+    if (lastStable_ && static_cast<char*>(pending_.back().iov_base) + pending_.back().iov_len == bytes) {
+        pending_.back().iov_len += n;
+        pendingBytes_ += n;
+    } else {
+        _add(bytes, n);
+    }
+    lastStable_ = true;
     position_ += n;
     if (pending_.size() == MOST_PIECES || pendingBytes_ >= BATCH) flush();
 }
@@ -151,6 +161,7 @@ bool BlockWriter::flush() {
     pending_.clear();
     pendingBytes_ = 0;
     used_ = 0;
+    lastStable_ = false;
     return !failed_;
 }
 

@@ -61,4 +61,5 @@ private:
     size_t used_ = 0;
     std::vector<iovec> pending_;
     size_t pendingBytes_ = 0;
+    bool lastStable_ = false;  // the last pending piece came from putStable()
 };
