@@ -97,14 +97,15 @@ void completeRecord(const FastaRecord& r, QualStream& q, int midHandle, void* sc
     if (include || exclude) {
         static std::string name;
         name.assign(accno, accnoLength);
-        if ((include && !inthashExists(include, name.c_str())) || (exclude && inthashExists(exclude, name.c_str())))
-            return;
+        if (include && !inthashExists(include, name.c_str())) return;
+        if (exclude && inthashExists(exclude, name.c_str())) return;
     }
 
     size_t headerLen = (size_t)(r.bases - r.header);  // line feed included
     size_t basesLen = (size_t)(r.scan.end - r.bases);
-    // A zero byte ends the description where the program's texts end it, so
-    // such a header is not written as it stands.
+    // Kept where it stands unless a MID filter cuts it, a length does not fit
+    // the record, or a zero byte ends the description early (texts end there,
+    // so the header line would not be written as it stands).
     bool asItStands = midHandle < 0 && headerLen <= UINT32_MAX && basesLen <= UINT32_MAX &&
                       (!q.open || (qual.headerLen <= UINT32_MAX && qual.valuesLen <= UINT32_MAX)) &&
                       !memchr(r.header, '\0', (size_t)(r.lineEnd - r.header));
