@@ -1,12 +1,12 @@
-// bench_fastaset: converts generated FASTA+quality files of one million reads
-// with fastaset and compares the rate with cat copying the same bytes.
-//   bench_fastaset [reads] [bases per read]
+// bench_fastaset: fastaset on generated FASTA and quality files of a given
+// size (reads of about 100 bases, 60 values a line as fastaset writes them),
+// beside cat copying the same bytes.
+//   bench_fastaset [MB ...]      (default: 200 1000)
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -39,43 +39,51 @@ Timing best(int runs, const std::vector<std::string>& args, const std::string& o
     return b;
 }
 
-void generate(const std::string& dir, int reads, int length) {
+// Reads until the two files hold about `bytes`; returns the number of reads.
+long generate(const std::string& dir, long long bytes) {
     FILE* fa = fopen((dir + "/in.fna").c_str(), "w");
     FILE* qu = fopen((dir + "/in.qual").c_str(), "w");
     if (!fa || !qu) {
         perror("bench_fastaset: cannot create input");
         exit(1);
     }
-    std::mt19937 rng(12345);
+    unsigned seed = 12345;
     std::string seq, qual;
-    for (int r = 0; r < reads; r++) {
-        int n = length - 20 + (int)(rng() % 41);
+    long long written = 0;
+    long r = 0;
+    for (; written < bytes; r++) {
+        int n = 80 + (int)(bench::nextRandom(seed) % 41);
         seq.clear();
         qual.clear();
         for (int i = 0; i < n; i++) {
-            seq += "ACGT"[rng() & 3];
-            if (i % 60 == 59 || i == n - 1) seq += '\n';
-            qual += std::to_string(10 + rng() % 31);
-            qual += (i % 60 == 59 || i == n - 1) ? '\n' : ' ';
+            seq += "ACGT"[bench::nextRandom(seed) & 3];
+            int v = 10 + (int)(bench::nextRandom(seed) % 31);
+            qual += (char)('0' + v / 10);
+            qual += (char)('0' + v % 10);
+            char end = (i % 60 == 59 || i == n - 1) ? '\n' : ' ';
+            if (end == '\n') seq += '\n';
+            qual += end;
         }
-        fprintf(fa, ">R%08d length=%d xy=%d\n%s", r, n, r % 977, seq.c_str());
-        fprintf(qu, ">R%08d length=%d xy=%d\n%s", r, n, r % 977, qual.c_str());
+        char header[64];
+        int h = snprintf(header, sizeof header, ">R%08ld length=%d xy=%ld\n", r, n, r % 977);
+        fwrite(header, 1, (size_t)h, fa);
+        fwrite(seq.data(), 1, seq.size(), fa);
+        fwrite(header, 1, (size_t)h, qu);
+        fwrite(qual.data(), 1, qual.size(), qu);
+        written += 2 * h + (long long)(seq.size() + qual.size());
     }
-    fclose(fa);
-    fclose(qu);
+    if (fclose(fa) != 0 || fclose(qu) != 0) {
+        perror("bench_fastaset: cannot write input");
+        exit(1);
+    }
+    return r;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    int reads = argc > 1 ? atoi(argv[1]) : 1000000;
-    int length = argc > 2 ? atoi(argv[2]) : 100;
-    std::string bin = bench::binDir();
-
+int runSize(const std::string& bin, long long megabytes) {
     char tmpl[] = "/tmp/bench_fastaset-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     std::string dir = tmpl;
-    generate(dir, reads, length);
+    long reads = generate(dir, megabytes * 1000000);
     long long bytes = bench::fileSize(dir + "/in.fna") + bench::fileSize(dir + "/in.qual");
     double mb = bytes / 1e6;
 
@@ -86,16 +94,30 @@ int main(int argc, char** argv) {
     Timing fs = best(RUNS, {bin + "/fastaset", "-o", dir + "/out.fna", dir + "/in.fna"}, "/dev/null");
     long long outBytes = bench::fileSize(dir + "/out.fna") + bench::fileSize(dir + "/out.qual");
 
-    printf("fastaset FASTA+quality conversion, %d reads of ~%d bases, %.1f MB in, %.1f MB out\n", reads,
-           length, mb, outBytes / 1e6);
-    double load[3] = {0, 0, 0};
-    if (getloadavg(load, 3) < 1) load[0] = -1;
-    printf("  best of %d runs, load average %.1f\n", RUNS, load[0]);
+    printf("fastaset on FASTA with qualities, %ld reads of 80-120 bases, %.1f MB in, %.1f MB out\n", reads, mb,
+           outBytes / 1e6);
+    printf("  best of %d runs, load average %.1f on %ld processors\n", RUNS, bench::loadAverage(),
+           sysconf(_SC_NPROCESSORS_ONLN));
     printf("  cat (copy)  %7.2f s  %8.1f MB/s  cpu %.2f s\n", cat.run.seconds, mb / cat.run.seconds,
            cat.cpuSeconds);
     printf("  fastaset    %7.2f s  %8.1f MB/s  %5.2f x cat  cpu %.2f s  peak RSS %ld MB  status %d\n",
            fs.run.seconds, mb / fs.run.seconds, fs.run.seconds / cat.run.seconds, fs.cpuSeconds,
            fs.run.maxRssKb / 1024, fs.run.status);
+    fflush(stdout);
+    // The disk is shared: the inputs go as soon as they are measured.
     if (system(("rm -rf '" + dir + "'").c_str()) != 0) return 1;
     return fs.run.status == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<long long> sizes;
+    for (int i = 1; i < argc; i++) sizes.push_back(atoll(argv[i]));
+    if (sizes.empty()) sizes = {200, 1000};
+    std::string bin = bench::binDir();
+    int status = 0;
+    for (long long mb : sizes)
+        if (runSize(bin, mb) != 0) status = 1;
+    return status;
 }

@@ -215,3 +215,108 @@ TEST(FastaQual, SequenceLinesKeepOnlyLetters) {
     for (size_t at = 0; at < all.size(); at += 60) lines += all.substr(at, 60) + "\n";
     EXPECT_EQ(readFile(dir.file("out.fna")), ">r1\n" + lines);
 }
+
+namespace {
+
+// Two reads of 121 and 60 bases with their qualities, laid out by `layout`:
+// (text of the values or bases, per-line count, separator between values).
+struct Layout {
+    int perLine;
+    std::string sep;        // between values on a line
+    std::string lineEnd;    // after every line
+    std::string qualValue;  // format of one value: "" plain, "0" with a leading zero
+};
+
+std::string baseLines(const std::string& bases, const Layout& l) {
+    std::string s;
+    for (size_t at = 0; at < bases.size(); at += l.perLine) s += bases.substr(at, l.perLine) + l.lineEnd;
+    return s;
+}
+
+std::string qualLines(int n, int first, const Layout& l) {
+    std::string s;
+    for (int i = 0; i < n; i++) {
+        s += l.qualValue + std::to_string((first + i) % 100);
+        s += (i % l.perLine == l.perLine - 1 || i == n - 1) ? l.lineEnd : l.sep;
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST(FastaQual, OutputIsTheSameWhateverTheInputLayout) {
+    // Text laid out as the output is may be written as it stands; anything
+    // else must be rebuilt, so every layout gives the same bytes.
+    const Layout WRITTEN{60, " ", "\n", ""};
+    const std::string b1 = repeat("ACGTTGCA", 16).substr(0, 121), b2 = repeat("GATC", 15);
+    const struct {
+        const char* layout;
+        std::string fasta, qual;
+    } CASES[] = {
+        {"as written", ">r1 d\n" + baseLines(b1, WRITTEN) + ">r2\n" + baseLines(b2, WRITTEN),
+         ">r1 d\n" + qualLines(121, 0, WRITTEN) + ">r2\n" + qualLines(60, 5, WRITTEN)},
+        {"quality headers of their own", ">r1 d\n" + baseLines(b1, WRITTEN) + ">r2\n" + baseLines(b2, WRITTEN),
+         ">r1\n" + qualLines(121, 0, WRITTEN) + ">r2 q\n" + qualLines(60, 5, WRITTEN)},
+        {"lines of 61", ">r1 d\n" + baseLines(b1, {61, " ", "\n", ""}) + ">r2\n" + baseLines(b2, {61, " ", "\n", ""}),
+         ">r1 d\n" + qualLines(121, 0, {61, " ", "\n", ""}) + ">r2\n" + qualLines(60, 5, {61, " ", "\n", ""})},
+        {"lines of 59", ">r1 d\n" + baseLines(b1, {59, " ", "\n", ""}) + ">r2\n" + baseLines(b2, {59, " ", "\n", ""}),
+         ">r1 d\n" + qualLines(121, 0, {59, " ", "\n", ""}) + ">r2\n" + qualLines(60, 5, {59, " ", "\n", ""})},
+        {"short line inside", ">r1 d\n" + b1.substr(0, 30) + "\n" + baseLines(b1.substr(30), WRITTEN) + ">r2\n" + b2 + "\n",
+         ">r1 d\n" + qualLines(30, 0, WRITTEN) + qualLines(91, 30, WRITTEN) + ">r2\n" + qualLines(60, 5, WRITTEN)},
+        {"empty lines", ">r1 d\n" + baseLines(b1, WRITTEN) + "\n>r2\n\n" + baseLines(b2, WRITTEN),
+         ">r1 d\n" + qualLines(121, 0, WRITTEN) + "\n>r2\n\n" + qualLines(60, 5, WRITTEN)},
+        {"carriage returns", ">r1 d\n" + baseLines(b1, {60, " ", "\r\n", ""}) + ">r2\n" + baseLines(b2, WRITTEN),
+         ">r1 d\n" + qualLines(121, 0, {60, " ", "\r\n", ""}) + ">r2\n" + qualLines(60, 5, WRITTEN)},
+        {"leading zeros", ">r1 d\n" + baseLines(b1, WRITTEN) + ">r2\n" + baseLines(b2, WRITTEN),
+         ">r1 d\n" + qualLines(121, 0, {60, " ", "\n", "0"}) + ">r2\n" + qualLines(60, 5, WRITTEN)},
+        {"two blanks and tabs", ">r1 d\n" + baseLines(b1, WRITTEN) + ">r2\n" + baseLines(b2, WRITTEN),
+         ">r1 d\n" + qualLines(121, 0, {60, "  ", "\n", ""}) + ">r2\n" + qualLines(60, 5, {60, "\t", "\n", ""})},
+        {"blanks at line ends", ">r1 d\n" + baseLines(b1, {60, " ", " \n", ""}) + ">r2\n" + baseLines(b2, WRITTEN),
+         ">r1 d\n" + qualLines(121, 0, {60, " ", " \n", ""}) + ">r2\n" + qualLines(60, 5, WRITTEN)},
+        {"no line feed at the end", ">r1 d\n" + baseLines(b1, WRITTEN) + ">r2\n" + b2,
+         ">r1 d\n" + qualLines(121, 0, WRITTEN) + ">r2\n" + qualLines(60, 5, {60, " ", "", ""})},
+    };
+    const std::string fastaOut = ">r1 d\n" + baseLines(b1, WRITTEN) + ">r2\n" + baseLines(b2, WRITTEN);
+    const std::string qualOut = ">r1 d\n" + qualLines(121, 0, WRITTEN) + ">r2\n" + qualLines(60, 5, WRITTEN);
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.layout);
+        TempDir dir;
+        writeFile(dir.file("in.fna"), c.fasta);
+        writeFile(dir.file("in.qual"), c.qual);
+        RunResult r = runIn(dir, {"-o", "out.fna", "in.fna"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(readFile(dir.file("out.fna")) == fastaOut) << readFile(dir.file("out.fna"));
+        EXPECT_TRUE(readFile(dir.file("out.qual")) == qualOut) << readFile(dir.file("out.qual"));
+    }
+}
+
+TEST(FastaQual, HeaderWithAZeroByteEndsAtIt) {
+    TempDir dir;
+    std::string header = ">r1 ab" + std::string(1, '\0') + "cd\n";
+    writeFile(dir.file("in.fna"), header + "ACGT\n");
+    writeFile(dir.file("in.qual"), header + "1 2 3 4\n");
+    RunResult r = runIn(dir, {"-o", "out.fna", "in.fna"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("out.fna")), ">r1 ab\nACGT\n");
+    EXPECT_EQ(readFile(dir.file("out.qual")), ">r1 ab\n1 2 3 4\n");
+}
+
+TEST(FastaQual, InputsThatEndAtAPageBoundary) {
+    // The last byte of each file is the last of a page, inside a run of bases
+    // and right after a value: nothing may be read past it.
+    for (size_t size : {size_t(4096), size_t(65536)}) {
+        SCOPED_TRACE(size);
+        TempDir dir;
+        size_t k = (size - 6) / 2;  // ">r1\n", k times "7 ", then "77"
+        std::string qual = ">r1\n" + repeat("7 ", (int)k) + "77";
+        size_t n = k + 1;
+        std::string fasta = ">r1 " + repeat("x", (int)(size - 5 - n)) + "\n" + repeat("C", (int)n);
+        ASSERT_EQ(qual.size(), size);
+        ASSERT_EQ(fasta.size(), size);
+        writeFile(dir.file("in.fna"), fasta);
+        writeFile(dir.file("in.qual"), qual);
+        RunResult r = runIn(dir, {"-o", "out.fna", "in.fna"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readFile(dir.file("out.fna")).size(), size + (n + 59) / 60);
+    }
+}

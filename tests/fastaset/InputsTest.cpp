@@ -1,10 +1,13 @@
 // Input recognition, directories, output names and the command line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FastasetTestUtil.h"
@@ -183,4 +186,45 @@ TEST(Inputs, VersionGoesToStandardOutput) {
     EXPECT_EQ(r.out.rfind("fastaset ", 0), 0u);
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3);
     EXPECT_EQ(r.out.substr(r.out.size() - 2), "\n\n");
+}
+
+TEST(Inputs, PipesAreReadWhole) {
+    // A named pipe cannot be read twice nor mapped: its bytes are read in,
+    // then recognised and parsed as a file's would be. Its quality file
+    // beside it is an ordinary file.
+    const struct {
+        const char* what;
+        const char* name;
+        std::string bytes;
+        std::string fastaOut;
+    } CASES[] = {
+        {"FASTA", "in.fna", ">r1 x\nACGT\nAC\n>r2\nGG\n", ">r1 x\nACGTAC\n>r2\nGG\n"},
+        {"PHD", "in.phd", "BEGIN_SEQUENCE p1\nBEGIN_DNA\na 25 1\nc 10 2\nEND_DNA\nEND_SEQUENCE\n", "\nAc\n"},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir.file("in.qual"), ">r1\n1 2 3 4 5 6\n>r2\n7 8\n");
+        ASSERT_EQ(mkfifo(dir.file(c.name).c_str(), 0600), 0);
+        // The writer waits for the program to open the pipe, and gives up
+        // when it ends without doing so.
+        std::atomic<bool> ended{false};
+        std::thread writer([&] {
+            int fd;
+            while ((fd = open(dir.file(c.name).c_str(), O_WRONLY | O_NONBLOCK)) < 0 && !ended) usleep(1000);
+            if (fd < 0) return;
+            EXPECT_EQ(write(fd, c.bytes.data(), c.bytes.size()), (ssize_t)c.bytes.size());
+            close(fd);
+        });
+        RunResult r = runIn(dir, {"-o", "out.fna", c.name});
+        ended = true;
+        writer.join();
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        std::string out = readFile(dir.file("out.fna"));
+        EXPECT_EQ(out.substr(out.size() - std::min(out.size(), c.fastaOut.size())), c.fastaOut);
+        if (std::string(c.what) == "FASTA") {
+            EXPECT_EQ(readFile(dir.file("out.qual")), ">r1 x\n1 2 3 4 5 6\n>r2\n7 8\n");
+        }
+    }
 }

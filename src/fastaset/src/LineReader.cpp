@@ -6,9 +6,10 @@
 #include <cstring>
 
 void LineReader::reset(FILE* fp) {
+    fp_ = fp;
     fd_ = fileno(fp);
     off_t at = ftello(fp);
-    if (at >= 0) lseek(fd_, at, SEEK_SET);
+    if (at >= 0 && fd_ >= 0) lseek(fd_, at, SEEK_SET);
     begin_ = end_ = 0;
     eof_ = false;
     savedAt_ = nullptr;
@@ -26,8 +27,12 @@ bool LineReader::fill() {
     if (buf_.size() - end_ < 2) buf_.resize(buf_.size() * 2);
     // One byte always stays free after the data for a last line's zero.
     ssize_t n;
-    do n = read(fd_, buf_.data() + end_, buf_.size() - end_ - 1);
-    while (n < 0 && errno == EINTR);
+    if (fd_ < 0) {
+        n = (ssize_t)fread(buf_.data() + end_, 1, buf_.size() - end_ - 1, fp_);
+    } else {
+        do n = read(fd_, buf_.data() + end_, buf_.size() - end_ - 1);
+        while (n < 0 && errno == EINTR);
+    }
     if (n <= 0) {  // a read error ends the input as the end of the file does
         eof_ = true;
         return false;

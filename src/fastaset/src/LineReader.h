@@ -9,8 +9,9 @@
 class LineReader {
 public:
     LineReader() : buf_(INITIAL_SIZE) {}
-    // Starts reading `fp` (not owned) from its current position; the stream
-    // must hold no buffered input (just opened or rewound).
+    // Starts reading `fp` (not owned) from its current position. A stream
+    // with a descriptor is read through it and must hold no buffered input
+    // (just opened or rewound).
     void reset(FILE* fp);
     // The next line with its line feed (none on a last unterminated line),
     // followed by a zero byte; false at end of file. Valid until the next call.
@@ -39,6 +40,7 @@ private:
         *at = '\0';
     }
     int fd_ = -1;  // read directly: stdio would split each block in two reads
+    FILE* fp_ = nullptr;  // a stream over memory has no descriptor
     std::vector<char> buf_;
     size_t begin_ = 0, end_ = 0;  // unread bytes are buf_[begin_, end_)
     bool eof_ = false;

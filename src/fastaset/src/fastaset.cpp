@@ -27,14 +27,22 @@ void status(const char* line) {
 }
 
 // Plain mode: every read a MID list matched, every read of an input without
-// one, and the PHD and SCF reads.
+// one, and the PHD and SCF reads. When that is every read, the collection
+// itself (numbered as a copy would be).
+bool plainRead(void* s) {
+    int handle = seqGetMIDHandle(s), idx = seqGetMIDIdx(s);
+    return handle == SEQ_NO_MID || (handle >= 0 && idx >= 0);
+}
+
 void* plainSelection(void* sc) {
-    void* out = scNew();
     int total = scGetNumSeq(sc);
+    int first = 0;
+    while (first < total && plainRead(scGetSeq(sc, first))) first++;
+    if (first == total) return sc;
+    void* out = scNew();
     for (int i = 0; i < total; i++) {
         void* s = scGetSeq(sc, i);
-        int handle = seqGetMIDHandle(s), idx = seqGetMIDIdx(s);
-        if (handle == SEQ_NO_MID || (handle >= 0 && idx >= 0)) scAddSeq(out, s);
+        if (plainRead(s)) scAddSeq(out, s);
     }
     return out;
 }

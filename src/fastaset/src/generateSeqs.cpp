@@ -1,86 +1,20 @@
 #include "generateSeqs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <string>
 
-#include "RTUtil.h"
+#include "FastaOutput.h"
+#include "FastaText.h"
 #include "sc.h"
 #include "seq.h"
 
 namespace {
 
-const int PER_LINE = 60;
 const unsigned char DEFAULT_QUALITY = 20;
 
-// An output file filled through one reused buffer, written in large blocks;
-// a failed write or close ends the program instead of leaving a short file.
-class OutFile {
-public:
-    OutFile(const char* path, const char* openError) : path_(path), buf_(new char[BUF_SIZE]) {
-        fd_ = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        if (fd_ < 0) {
-            fprintf(stderr, openError, path);
-            doExit(-1);
-        }
-    }
-    // Room for at least `n` more bytes at cursor(); `n` <= BUF_SIZE.
-    char* room(size_t n) {
-        if (used_ + n > BUF_SIZE) flush();
-        return buf_.get() + used_;
-    }
-    void advance(size_t n) { used_ += n; }
-    void put(const char* p, size_t n) {
-        while (n > 0) {
-            size_t k = n < BUF_SIZE ? n : BUF_SIZE;
-            memcpy(room(k), p, k);
-            used_ += k;
-            p += k;
-            n -= k;
-        }
-    }
-    void put(char c) { *room(1) = c, used_++; }
-    void close() {
-        flush();
-        if (::close(fd_) != 0) failed();
-    }
-
-    static const size_t BUF_SIZE = 1u << 20;
-
-private:
-    // Written directly: stdio would split each block in two writes.
-    void flush() {
-        const char* p = buf_.get();
-        size_t left = used_;
-        while (left > 0) {
-            ssize_t n = write(fd_, p, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                failed();
-                return;
-            }
-            p += n;
-            left -= (size_t)n;
-        }
-        used_ = 0;
-    }
-    void failed() {
-        fprintf(stderr, "Error:  Unable to write file:  %s\n", path_);
-        doExit(-1);
-    }
-    const char* path_;
-    int fd_;
-    std::unique_ptr<char[]> buf_;
-    size_t used_ = 0;
-};
-
-void writeHeader(OutFile& out, const char* description, size_t length) {
+void writeHeader(FastaOutput& out, const char* description, size_t length) {
     out.put('>');
     out.put(description, length);
     out.put('\n');
@@ -97,10 +31,7 @@ void writtenRange(void* s, bool trimmed, int& from, int& to) {
     if (to < from) to = from;
 }
 
-void writeBases(OutFile& out, void* s, bool trimmed) {
-    int from, to;
-    writtenRange(s, trimmed, from, to);
-    const char* seq = seqGetSequence(s);
+void writeBases(FastaOutput& out, const char* seq, int from, int to) {
     for (int p = from; p < to; p += PER_LINE) {
         int n = to - p < PER_LINE ? to - p : PER_LINE;
         out.put(seq + p, (size_t)n);
@@ -124,16 +55,14 @@ struct QualText {
     }
 };
 
-void writeQuals(OutFile& out, void* s, bool trimmed) {
+// Null `scores`: the read has none, and every base gets the default.
+void writeQuals(FastaOutput& out, const unsigned char* scores, int from, int to) {
     static const QualText q;
-    int from, to;
-    writtenRange(s, trimmed, from, to);
-    const unsigned char* scores = seqGetScores(s);
+    // At most four bytes per value ("255" and its separator).
+    char line[PER_LINE * 4];
     for (int p = from; p < to; p += PER_LINE) {
         int end = to - p < PER_LINE ? to : p + PER_LINE;
-        // At most four bytes per value ("255" and its separator).
-        char* w = out.room((size_t)(end - p) * 4);
-        char* start = w;
+        char* w = line;
         if (scores) {
             for (int i = p; i < end; i++) {
                 const QualText::Entry& e = q.entry[scores[i]];
@@ -148,31 +77,51 @@ void writeQuals(OutFile& out, void* s, bool trimmed) {
             }
         }
         w[-1] = '\n';  // the last value's blank
-        out.advance((size_t)(w - start));
+        out.put(line, (size_t)(w - line));
     }
+}
+
+// A read kept in its input is copied from there wherever its text is as
+// written: the header line while the description is unchanged, the sequence
+// and value lines when they are laid out as written and the whole read is
+// written. Whatever else is made here.
+void writeRead(FastaOutput& fasta, FastaOutput* qual, void* s, bool trimmed) {
+    int from, to;
+    writtenRange(s, trimmed, from, to);
+    bool whole = from == 0 && to == seqGetLength(s);
+    size_t headerLen = 0, descLen = 0, n = 0;
+    const char* header = seqMappedHeader(s, headerLen);
+    const char* desc = nullptr;
+    if (!header) {
+        desc = seqGetDescription(s);
+        descLen = strlen(desc);  // once for both files
+    }
+
+    if (header) fasta.put(header, headerLen);
+    else writeHeader(fasta, desc, descLen);
+    const char* text = whole ? seqMappedBases(s, n) : nullptr;
+    if (text) fasta.put(text, n);
+    else writeBases(fasta, seqGetSequence(s), from, to);
+
+    if (!qual) return;
+    if (header) qual->put(header, headerLen);
+    else writeHeader(*qual, desc, descLen);
+    text = whole ? seqMappedScores(s, n) : nullptr;
+    if (text) qual->put(text, n);
+    else writeQuals(*qual, seqHasScores(s) ? seqGetScores(s) : nullptr, from, to);
 }
 
 }  // namespace
 
 void generateSeqs(void* sc, const char* fastaPath, const char* qualPath, bool trimmed) {
     int count = scGetNumSeq(sc);
-    OutFile fasta(fastaPath, "Error:  Unable to open file for writing:  %s\n");
+    FastaOutput fasta(fastaPath, "Error:  Unable to open file for writing:  %s\n");
     bool anyScores = false;
-    for (int i = 0; i < count && !anyScores; i++) anyScores = seqGetScores(scGetSeq(sc, i)) != nullptr;
-    std::unique_ptr<OutFile> qual;
-    if (anyScores) qual.reset(new OutFile(qualPath, "Error:  Unable to open qual file for writing:  %s\n"));
+    for (int i = 0; i < count && !anyScores; i++) anyScores = seqHasScores(scGetSeq(sc, i));
+    std::unique_ptr<FastaOutput> qual;
+    if (anyScores) qual.reset(new FastaOutput(qualPath, "Error:  Unable to open qual file for writing:  %s\n"));
 
-    for (int i = 0; i < count; i++) {
-        void* s = scGetSeq(sc, i);
-        const char* description = seqGetDescription(s);
-        size_t length = strlen(description);  // once for both files
-        writeHeader(fasta, description, length);
-        writeBases(fasta, s, trimmed);
-        if (qual) {
-            writeHeader(*qual, description, length);
-            writeQuals(*qual, s, trimmed);
-        }
-    }
+    for (int i = 0; i < count; i++) writeRead(fasta, qual.get(), scGetSeq(sc, i), trimmed);
     fasta.close();
     if (qual) qual->close();
     printf("   %d reads written into the fasta file.\n", count);

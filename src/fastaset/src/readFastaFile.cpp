@@ -1,12 +1,14 @@
 #include "readFastaFile.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "CharClass.h"
 #include "FastaNames.h"
+#include "FastaText.h"
 #include "RTUtil.h"
 #include "SffToolsProxy.h"
 #include "inthash.h"
@@ -16,13 +18,12 @@
 
 namespace {
 
-// Working state reused for every record of every file: no allocation per read.
+// One record as it stands in the image.
 struct FastaRecord {
-    std::string accno;
-    std::string description;
-    char* bases = nullptr;  // gathered in the read store (seqBasesRoom)
-    size_t length = 0;
-    bool skipped = false;
+    const char* header;  // ">" ...
+    const char* lineEnd;  // the header's line feed, or the end of the input
+    const char* bases;   // its sequence lines
+    BasesScan scan;
 };
 
 size_t accnoLen(const char* text) {
@@ -31,30 +32,23 @@ size_t accnoLen(const char* text) {
     return n;
 }
 
-// Room for `more` bases after those gathered so far.
-char* basesRoom(FastaRecord& r, size_t more, const char* path) {
-    if (r.length + more > (size_t)INT_MAX) {
-        fprintf(stderr, "Error:  Read %s has too many bases:  %s\n", r.accno.c_str(), path);
-        doExit(-1);
-    }
-    r.bases = seqBasesRoom(r.length, more);
-    return r.bases + r.length;
-}
+// Reads that go through a MID filter are cut, and so are kept apart from the
+// input; these buffers serve every such read.
+struct Scratch {
+    std::string text;
+    std::vector<char> bases;
+    std::vector<unsigned char> quals;
+};
 
-void completeRecord(FastaRecord& r, QualStream& q, int midHandle, void* sc) {
-    if (r.length == 0) return;  // no bases: no read, and its qualities stay unread
-    int length = (int)r.length;
-    if (q.fp && !_readqual(q, r.accno.c_str(), length)) {
-        fprintf(stderr, "Error:  Invalid format/synchronization of qual file:  %s\n", q.path.c_str());
-        doExit(-1);
-    }
-    if (r.skipped) return;
-
-    r.bases[r.length] = '\0';  // room for it is always kept
+void keepApart(const FastaRecord& r, int length, const QualRecord* qual, int midHandle, void* sc) {
+    static Scratch w;
+    w.bases.resize((size_t)length + 1);
+    gatherLetters(r.bases, (size_t)(r.scan.end - r.bases), w.bases.data());
+    w.bases[(size_t)length] = '\0';
     int left = 0, right = 0;
     int handle = 0, idx = 0;
     if (midHandle >= 0) {
-        if (filterSeq(r.bases, length, midHandle, &left, &right)) {
+        if (filterSeq(w.bases.data(), length, midHandle, &left, &right)) {
             handle = midHandle;
             idx = getLastMatchedMIDIdx(midHandle);
             // Keep the cut counts inside the read whatever the matcher says.
@@ -70,77 +64,87 @@ void completeRecord(FastaRecord& r, QualStream& q, int midHandle, void* sc) {
     int kept = length - left - right;
 
     void* s = seqNew();
-    seqSetAccno(s, r.accno.c_str());
-    seqSetDescription(s, r.description.c_str());
-    seqTakeSequence(s, (size_t)left, kept);
+    w.text.assign(r.header + 1, accnoLen(r.header + 1));
+    seqSetAccno(s, w.text.c_str());
+    w.text.assign(r.header + 1, (size_t)(r.lineEnd - r.header - 1));
+    seqSetDescription(s, w.text.c_str());
+    seqSetSequence(s, w.bases.data() + left, kept);
     seqSetMIDInfo(s, handle, idx);
-    if (q.fp) seqTakeScores(s, (size_t)left, kept);
+    if (qual) {
+        w.quals.resize((size_t)length + 1);
+        gatherQualities(qual->header + qual->headerLen, qual->valuesLen, w.quals.data());
+        seqSetScores(s, w.quals.data() + left, kept);
+    }
+    scAddSeq(sc, s);
+}
+
+void completeRecord(const FastaRecord& r, QualStream& q, int midHandle, void* sc, void* include,
+                    void* exclude, const char* path) {
+    if (r.scan.count == 0) return;  // no bases: no read, and its qualities stay unread
+    const char* accno = r.header + 1;
+    size_t accnoLength = accnoLen(accno);
+    if (r.scan.count > (uint64_t)INT_MAX) {
+        std::string name(accno, accnoLength);
+        fprintf(stderr, "Error:  Read %s has too many bases:  %s\n", name.c_str(), path);
+        doExit(-1);
+    }
+    int length = (int)r.scan.count;
+    QualRecord qual;
+    if (q.open && !_readqual(q, accno, accnoLength, length, qual)) {
+        fprintf(stderr, "Error:  Invalid format/synchronization of qual file:  %s\n", q.path.c_str());
+        doExit(-1);
+    }
+    if (include || exclude) {
+        static std::string name;
+        name.assign(accno, accnoLength);
+        if (include && !inthashExists(include, name.c_str())) return;
+        if (exclude && inthashExists(exclude, name.c_str())) return;
+    }
+
+    size_t headerLen = (size_t)(r.bases - r.header);  // line feed included
+    size_t basesLen = (size_t)(r.scan.end - r.bases);
+    // Kept where it stands unless a MID filter cuts it, a length does not fit
+    // the record, or a zero byte ends the description early (texts end there,
+    // so the header line would not be written as it stands).
+    bool asItStands = midHandle < 0 && headerLen <= UINT32_MAX && basesLen <= UINT32_MAX &&
+                      (!q.open || (qual.headerLen <= UINT32_MAX && qual.valuesLen <= UINT32_MAX)) &&
+                      !memchr(r.header, '\0', (size_t)(r.lineEnd - r.header));
+    if (!asItStands) {
+        keepApart(r, length, q.open ? &qual : nullptr, midHandle, sc);
+        return;
+    }
+    void* s = seqNew();
+    seqSetMapped(s, r.header, headerLen, basesLen, length, r.scan.laidOut);
+    if (q.open) seqSetMappedScores(s, qual.header + qual.headerLen, qual.valuesLen, qual.laidOut);
+    seqSetMIDInfo(s, 0, 0);
     scAddSeq(sc, s);
 }
 
 }  // namespace
 
-int readFastaFile(FILE* fp, const char* path, int midHandle, void* sc, void* include,
+int readFastaFile(const InputImage& in, const char* path, int midHandle, void* sc, void* include,
                   void* exclude) {
-    static FastaRecord rec;
     static QualStream q;
-    static LineReader reader;
-
     makeQualFilename(path, q.path);
-    q.fp = fopen(q.path.c_str(), "r");
-    reader.reset(fp);
-    if (q.fp) q.reader.reset(q.fp);
+    q.open = openInputImage(q.path.c_str(), q.image);
+    q.at = q.image.data;
 
-    rec.accno.clear();
-    rec.description.clear();
-    rec.length = 0;
-    bool first = true;
-    char* text;
-    size_t n;
-    // Whole buffered lines are walked in one pass: no search for each line's end.
-    while (reader.lines(text, n)) {
-        const char* p = text;
-        const char* end = text + n;  // a zero byte sits at end
-        if (first && *p != '>') {
-            fprintf(stderr, "Error:  Invalid fasta format:  %s\n", path);
-            doExit(-1);
-        }
-        first = false;
-        while (p < end) {
-            if (*p == '>') {
-                completeRecord(rec, q, midHandle, sc);
-                const char* nl = (const char*)memchr(p, '\n', (size_t)(end - p));
-                const char* lineEnd = nl ? nl : end;
-                rec.description.assign(p + 1, (size_t)(lineEnd - p - 1));
-                rec.accno.assign(p + 1, accnoLen(p + 1));
-                rec.length = 0;
-                rec.skipped = (include && !inthashExists(include, rec.accno.c_str())) ||
-                              (exclude && inthashExists(exclude, rec.accno.c_str()));
-                p = nl ? nl + 1 : end;
-                continue;
-            }
-            // Sequence lines are usually letters and a line feed: append them
-            // in one piece, and sift character by character only when needed.
-            size_t run = alphaRun(p, end);
-            if (run > 0) {
-                memcpy(basesRoom(rec, run, path), p, run);
-                rec.length += run;
-                p += run;
-            }
-            if (p < end && *p != '\n') {
-                const char* nl = (const char*)memchr(p, '\n', (size_t)(end - p));
-                const char* lineEnd = nl ? nl : end;
-                char* w = basesRoom(rec, (size_t)(lineEnd - p), path);
-                for (; p < lineEnd; p++)
-                    if (isAlphaChar(*p)) *w++ = *p;
-                rec.length = (size_t)(w - rec.bases);
-            }
-            if (p < end) p++;  // the line feed
-        }
-        reader.consume(n);
+    const char* p = in.data;
+    const char* end = in.data + in.size;
+    if (*p != '>') {
+        fprintf(stderr, "Error:  Invalid fasta format:  %s\n", path);
+        doExit(-1);
     }
-    completeRecord(rec, q, midHandle, sc);
-    if (q.fp) fclose(q.fp);
-    q.fp = nullptr;
+    // Every record starts at a ">" line: the walk over the bases stops there.
+    while (p < end) {
+        FastaRecord r;
+        r.header = p;
+        r.lineEnd = (const char*)memchr(p, '\n', (size_t)(end - p));
+        if (!r.lineEnd) r.lineEnd = end;
+        r.bases = r.lineEnd < end ? r.lineEnd + 1 : end;
+        r.scan = scanBases(r.bases, end);
+        completeRecord(r, q, midHandle, sc, include, exclude, path);
+        p = r.scan.end;
+    }
     return 1;
 }

@@ -2,9 +2,9 @@
 // the collection, applying the accession tables and the input's MID filter.
 #pragma once
 
-#include <cstdio>
+#include "InputImage.h"
 
-// `fp` is open at the file's start; `midHandle` < 0 means no MID list.
-// Tables may be null. Returns 1; errors end the program.
-int readFastaFile(FILE* fp, const char* path, int midHandle, void* sc, void* include,
+// `midHandle` < 0 means no MID list. Tables may be null. Returns 1; errors
+// end the program.
+int readFastaFile(const InputImage& in, const char* path, int midHandle, void* sc, void* include,
                   void* exclude);

@@ -1,10 +1,11 @@
 #include "readQualFile.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "CharClass.h"
+#include "FastaText.h"
 #include "RTUtil.h"
-#include "seq.h"
 
 namespace {
 
@@ -21,24 +22,20 @@ void badValue(const QualStream& q, int v) {
 // Blanks that may follow a value on its line (the line feed ends the line).
 inline bool isBlankChar(char c) { return c != '\n' && isSpaceChar(c); }
 
-// Parses the whole lines of `text` (zero byte at text[length]) up to a line
-// that starts with ">" or the end. Each value must start with a digit, so a
-// line of blanks is refused and an empty line adds nothing. Returns the
-// bytes used; `done` is set at a ">" line.
-// Values go to the gathered qualities, `count` of them so far, with room up
-// to `capacity`.
-size_t parseValues(const QualStream& q, const char* text, size_t length, size_t& count, size_t& capacity,
-                   bool& done) {
-    const char* p = text;
-    const char* end = text + length;
-    unsigned char* base = seqScoresRoom(count, capacity - count);
-    unsigned char* out = base + count;
-    unsigned char* outEnd = base + capacity;
-    while (p < end) {
-        if (*p == '>') {
-            done = true;
-            break;
-        }
+struct ValuesScan {
+    const char* end;  // the next ">" line or the end of the input
+    size_t count;
+    bool laidOut;
+};
+
+// Checks the value lines from `p` (a line start; a zero byte at `end`) up to
+// a line that begins with ">" or the end. Each value must start with a digit,
+// so a line of blanks is refused and an empty line adds nothing.
+ValuesScan scanValues(const QualStream& q, const char* p, const char* end) {
+    ValuesScan s{p, 0, true};
+    bool shortLine = false;  // a line of fewer than PER_LINE values came before
+    while (p < end && *p != '>') {
+        size_t onLine = 0;
         for (;;) {
             unsigned d = (unsigned char)*p - '0';
             if (d >= 10) {
@@ -46,40 +43,43 @@ size_t parseValues(const QualStream& q, const char* text, size_t length, size_t&
                     p++;
                     break;
                 }
-                if (p == end) break;  // a last line without its line feed
+                if (p == end) {  // a last line without its line feed
+                    s.laidOut = false;
+                    break;
+                }
                 nonDigit(q);
             }
             // Qualities have one or two digits; longer runs (leading zeros,
             // values out of range) take the general loop.
             unsigned d1 = (unsigned char)p[1] - '0';
-            int v;
             if (d1 >= 10) {
-                v = (int)d;
                 p += 1;
             } else if ((unsigned)((unsigned char)p[2] - '0') >= 10) {
-                v = (int)(d * 10 + d1);
+                if (d == 0) s.laidOut = false;  // written without the zero
                 p += 2;
             } else {
-                v = 0;
+                int v = 0;
                 for (; isDigitChar(*p); p++)
                     if (v < 1000) v = v * 10 + (*p - '0');  // capped: no overflow on long digit runs
                 if (v > 99) badValue(q, v);
+                s.laidOut = false;
             }
-            if (out == outEnd) {
-                // More values than announced: grow, the count check reports it.
-                size_t at = (size_t)(out - base);
-                capacity = 2 * at;
-                base = seqScoresRoom(at, capacity - at);
-                out = base + at;
-                outEnd = base + capacity;
+            onLine++;
+            // As written: one blank before the next value, or the line feed.
+            if (*p == ' ') {
+                p++;
+                if (!isDigitChar(*p)) s.laidOut = false;
+            } else if (*p != '\n') {
+                s.laidOut = false;
             }
-            *out++ = (unsigned char)v;
-            if (*p == ' ') p++;
             while (isBlankChar(*p)) p++;
         }
+        if (shortLine || onLine == 0 || onLine > (size_t)PER_LINE) s.laidOut = false;
+        if (onLine < (size_t)PER_LINE) shortLine = true;
+        s.count += onLine;
     }
-    count = (size_t)(out - base);
-    return (size_t)(p - text);
+    s.end = p;
+    return s;
 }
 
 size_t accnoLen(const char* text) {
@@ -90,38 +90,41 @@ size_t accnoLen(const char* text) {
 
 }  // namespace
 
-int _readqual(QualStream& q, const char* accno, int length) {
+int _readqual(QualStream& q, const char* accno, size_t accnoLength, int length, QualRecord& rec) {
     // The first record of a file may follow other lines; later ones start
     // right where the previous record stopped.
-    char* line;
-    size_t n;
-    bool found;
-    while ((found = q.reader.next(line, n)) && line[0] != '>') {
+    const char* end = q.image.data + q.image.size;
+    const char* p = q.at;
+    while (p < end && *p != '>') {
+        const char* nl = (const char*)memchr(p, '\n', (size_t)(end - p));
+        p = nl ? nl + 1 : end;
     }
-    if (!found) {
+    if (p >= end) {
+        q.at = end;
         fprintf(stderr, "Error:  Reached end of file on quality score file: %s\n", q.path.c_str());
         return 0;
     }
-    const char* name = line + 1;
+    const char* name = p + 1;
     size_t nameLen = accnoLen(name);
-    if (nameLen != strlen(accno) || memcmp(name, accno, nameLen) != 0) {
-        std::string qualAccno(name, nameLen);
+    if (nameLen != accnoLength || memcmp(name, accno, nameLen) != 0) {
+        std::string fastaAccno(accno, accnoLength), qualAccno(name, nameLen);
         fprintf(stderr, "Error:  %s appears next in fasta file, but %s appears next in qual file:  %s\n",
-                accno, qualAccno.c_str(), q.path.c_str());
+                fastaAccno.c_str(), qualAccno.c_str(), q.path.c_str());
         doExit(-1);
     }
-
-    // Room for the expected count up front; more only for a record longer
-    // than announced.
-    size_t count = 0, capacity = (size_t)length + 1;
-    bool done = false;
-    char* text;
-    while (!done && q.reader.lines(text, n))
-        q.reader.consume(parseValues(q, text, n, count, capacity, done));
-    if (count != (size_t)length) {
+    const char* nl = (const char*)memchr(p, '\n', (size_t)(end - p));
+    const char* values = nl ? nl + 1 : end;
+    ValuesScan s = scanValues(q, values, end);
+    if (s.count != (size_t)length) {
+        std::string fastaAccno(accno, accnoLength);
         fprintf(stderr, "Error:  Quality score length (%d) for %s differs from seq length (%d):  %s\n",
-                (int)count, accno, length, q.path.c_str());
+                (int)s.count, fastaAccno.c_str(), length, q.path.c_str());
         doExit(-1);
     }
+    q.at = s.end;
+    rec.header = p;
+    rec.headerLen = (size_t)(values - p);
+    rec.valuesLen = (size_t)(s.end - values);
+    rec.laidOut = s.laidOut;
     return 1;
 }

@@ -1,27 +1,51 @@
 #include "seq.h"
 
-#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "Arena.h"
+#include "CharClass.h"
+#include "FastaText.h"
 #include "RTUtil.h"
 #include "Util.h"
 
 namespace {
 
+// Flags of a read kept in its input.
+const uint32_t HEADER_AS_READ = 1;  // the description is still the header line's
+const uint32_t BASES_LAID_OUT = 2;
+const uint32_t SCORES_LAID_OUT = 4;
+
+// What a read holds apart from its input: every text of a PHD, SCF or
+// MID-cut read, and for a read kept in its input whatever was changed or
+// asked for.
+struct Owned {
+    char* accno;
+    char* description;
+    char* sequence;
+    unsigned char* scores;
+};
+
+// One cache line: records are many, and fresh memory is dear.
 struct FastaRead {
     int id;
     int length;
     int leftClip;   // -1: unset
     int rightClip;  // -1: unset
-    char* accno;
-    char* description;
-    char* sequence;
-    unsigned char* scores;
     int midHandle;
     int midIdx;
+    // A read kept in its input: the header line with its sequence lines
+    // right after it, and the quality value lines.
+    uint32_t headerLen;
+    uint32_t basesLen;
+    uint32_t scoresLen;
+    uint32_t flags;
+    const char* header;
+    const char* qualValues;
+    Owned* own;
 };
+static_assert(sizeof(FastaRead) == 64, "one cache line per read");
 
 // Records and their texts are never freed. The records sit apart from their
 // texts, so passes over every record (selection, counting) read a dense
@@ -29,70 +53,33 @@ struct FastaRead {
 Arena records;
 Arena texts;
 
-// The bases or qualities of the read being read, gathered in place: taking
-// them for the read leaves them where they are.
-class Gathered {
-public:
-    char* room(size_t used, size_t more) {
-        size_t need = (used + more + 1 + 7) & ~size_t(7);  // + a terminating zero
-        if (need > cap_) _grow(used, need);
-        return at_;
-    }
-    // The first `n` bytes stay for good, ended by a zero; more is gathered
-    // after them.
-    char* take(size_t n) {
-        char* p = at_;
-        p[n] = '\0';
-        size_t used = (n + 1 + 7) & ~size_t(7);
-        at_ += used;
-        cap_ -= used;
-        taken_ = true;
-        return p;
-    }
-
-private:
-    static const size_t CHUNK = 8u << 20;
-    void _grow(size_t used, size_t need) {
-        size_t size = need > CHUNK / 4 ? need + need / 2 : CHUNK;
-        if (size > UINT_MAX) {
-            fprintf(stderr, "Error:  The computation ran out of memory and is unable to continue.\n");
-            doExit(-1);
-        }
-        char* block = (char*)Arena::mapBlock(size);
-        if (used > 0) memcpy(block, at_, used);
-        // A block that holds no taken read is not needed any more.
-        if (!taken_) Arena::unmapBlock(block_, blockSize_);
-        block_ = at_ = block;
-        blockSize_ = cap_ = size;
-        taken_ = false;
-    }
-    char* block_ = nullptr;
-    size_t blockSize_ = 0;
-    char* at_ = nullptr;
-    size_t cap_ = 0;
-    bool taken_ = false;
-};
-
-Gathered gatheredBases;
-Gathered gatheredScores;
-
 char* arenaCopy(const char* text, size_t n) { return texts.copy(text, n); }
 
 FastaRead* rec(void* s) { return (FastaRead*)s; }
+
+Owned* owned(FastaRead* r) {
+    if (!r->own) {
+        r->own = (Owned*)texts.alloc(sizeof(Owned));
+        memset(r->own, 0, sizeof(Owned));
+    }
+    return r->own;
+}
+
+size_t accnoLen(const char* text) {
+    size_t n = 0;
+    while (text[n] && !isSpaceChar(text[n])) n++;
+    return n;
+}
 
 }  // namespace
 
 void* seqNew() {
     static_assert(alignof(FastaRead) <= Arena::ALIGN, "records are carved from the arena");
     FastaRead* r = (FastaRead*)records.alloc(sizeof(FastaRead));
+    memset(r, 0, sizeof *r);
     r->id = -1;
-    r->length = 0;
     r->leftClip = -1;
     r->rightClip = -1;
-    r->accno = nullptr;
-    r->description = nullptr;
-    r->sequence = nullptr;
-    r->scores = nullptr;
     r->midHandle = SEQ_NO_MID;
     r->midIdx = SEQ_NO_MID;
     return r;
@@ -101,59 +88,111 @@ void* seqNew() {
 int seqGetId(void* s) { return rec(s)->id; }
 void seqSetId(void* s, int id) { rec(s)->id = id; }
 
-const char* seqGetAccno(void* s) { return rec(s)->accno; }
-void seqSetAccno(void* s, const char* accno) { rec(s)->accno = arenaCopy(accno, strlen(accno)); }
+const char* seqGetAccno(void* s) {
+    FastaRead* r = rec(s);
+    Owned* o = owned(r);
+    if (!o->accno && r->header) o->accno = arenaCopy(r->header + 1, accnoLen(r->header + 1));
+    return o->accno;
+}
+void seqSetAccno(void* s, const char* accno) { owned(rec(s))->accno = arenaCopy(accno, strlen(accno)); }
 
-const char* seqGetDescription(void* s) { return rec(s)->description; }
+const char* seqGetDescription(void* s) {
+    FastaRead* r = rec(s);
+    Owned* o = owned(r);
+    if (!o->description && r->header) o->description = arenaCopy(r->header + 1, r->headerLen - 2);
+    return o->description;
+}
 void seqSetDescription(void* s, const char* desc) {
-    rec(s)->description = arenaCopy(desc, strlen(desc));
+    FastaRead* r = rec(s);
+    owned(r)->description = arenaCopy(desc, strlen(desc));
+    r->flags &= ~HEADER_AS_READ;
 }
 
 int seqGetLength(void* s) { return rec(s)->length; }
-const char* seqGetSequence(void* s) { return rec(s)->sequence; }
+
+const char* seqGetSequence(void* s) {
+    FastaRead* r = rec(s);
+    Owned* o = owned(r);
+    if (!o->sequence && r->header) {
+        o->sequence = (char*)texts.alloc((size_t)r->length + 1);
+        gatherLetters(r->header + r->headerLen, r->basesLen, o->sequence);
+        o->sequence[r->length] = '\0';
+    }
+    return o->sequence;
+}
 
 void seqSetSequence(void* s, const char* text, int count) {
-    rec(s)->sequence = arenaCopy(text, (size_t)count);
-    rec(s)->length = count;
+    FastaRead* r = rec(s);
+    owned(r)->sequence = arenaCopy(text, (size_t)count);
+    r->length = count;
+    r->flags &= ~BASES_LAID_OUT;
 }
 
-char* seqBasesRoom(size_t used, size_t more) { return gatheredBases.room(used, more); }
-
-void seqTakeSequence(void* s, size_t offset, int count) {
-    rec(s)->sequence = gatheredBases.take(offset + (size_t)count) + offset;
-    rec(s)->length = count;
+const unsigned char* seqGetScores(void* s) {
+    FastaRead* r = rec(s);
+    Owned* o = owned(r);
+    if (!o->scores && r->qualValues) {
+        o->scores = (unsigned char*)texts.alloc((size_t)r->length + 1);
+        gatherQualities(r->qualValues, r->scoresLen, o->scores);
+    }
+    return o->scores;
 }
 
-const unsigned char* seqGetScores(void* s) { return rec(s)->scores; }
-
-namespace {
-
-void checkScoreCount(FastaRead* r, int count) {
-    if (count == r->length) return;
-    if (r->length != 0)
-        fprintf(stderr, "Error:  Sequence has a different number of bases and quality scores.\n");
-    else
-        fprintf(stderr, "Error:  Software must set bases before scores.\n");
-    doExit(-1);
+bool seqHasScores(void* s) {
+    FastaRead* r = rec(s);
+    return r->qualValues || (r->own && r->own->scores);
 }
-
-}  // namespace
 
 void seqSetScores(void* s, const unsigned char* scores, int count) {
     FastaRead* r = rec(s);
-    checkScoreCount(r, count);
-    r->scores = (unsigned char*)texts.alloc((size_t)count + 1);
-    memcpy(r->scores, scores, (size_t)count);
+    if (count != r->length) {
+        if (r->length != 0)
+            fprintf(stderr, "Error:  Sequence has a different number of bases and quality scores.\n");
+        else
+            fprintf(stderr, "Error:  Software must set bases before scores.\n");
+        doExit(-1);
+    }
+    Owned* o = owned(r);
+    o->scores = (unsigned char*)texts.alloc((size_t)count + 1);
+    memcpy(o->scores, scores, (size_t)count);
+    r->flags &= ~SCORES_LAID_OUT;
 }
 
-unsigned char* seqScoresRoom(size_t used, size_t more) {
-    return (unsigned char*)gatheredScores.room(used, more);
-}
-
-void seqTakeScores(void* s, size_t offset, int count) {
+void seqSetMapped(void* s, const char* header, size_t headerLen, size_t basesLen, int length, bool laidOut) {
     FastaRead* r = rec(s);
-    checkScoreCount(r, count);
-    r->scores = (unsigned char*)gatheredScores.take(offset + (size_t)count) + offset;
+    r->header = header;
+    r->headerLen = (uint32_t)headerLen;
+    r->basesLen = (uint32_t)basesLen;
+    r->length = length;
+    r->flags = HEADER_AS_READ | (laidOut ? BASES_LAID_OUT : 0);
+}
+
+void seqSetMappedScores(void* s, const char* values, size_t valuesLen, bool laidOut) {
+    FastaRead* r = rec(s);
+    r->qualValues = values;
+    r->scoresLen = (uint32_t)valuesLen;
+    if (laidOut) r->flags |= SCORES_LAID_OUT;
+}
+
+const char* seqMappedHeader(void* s, size_t& n) {
+    FastaRead* r = rec(s);
+    if (!(r->flags & HEADER_AS_READ)) return nullptr;
+    n = r->headerLen;
+    return r->header;
+}
+
+const char* seqMappedBases(void* s, size_t& n) {
+    FastaRead* r = rec(s);
+    if (!(r->flags & BASES_LAID_OUT)) return nullptr;
+    n = r->basesLen;
+    return r->header + r->headerLen;
+}
+
+const char* seqMappedScores(void* s, size_t& n) {
+    FastaRead* r = rec(s);
+    if (!(r->flags & SCORES_LAID_OUT)) return nullptr;
+    n = r->scoresLen;
+    return r->qualValues;
 }
 
 int seqGetLeftClip(void* s) {

@@ -22,16 +22,22 @@ void seqSetSequence(void* s, const char* text, int count);
 // One byte per base (values 0..255); null when the read has no qualities.
 const unsigned char* seqGetScores(void* s);
 void seqSetScores(void* s, const unsigned char* scores, int count);
-// Readers that gather a read piece by piece do it in place in the read
-// store, so that keeping the read copies nothing. Room for `more` bytes
-// after the `used` ones already gathered (they move along when the room
-// runs out); valid until the next call.
-char* seqBasesRoom(size_t used, size_t more);
-unsigned char* seqScoresRoom(size_t used, size_t more);
-// Make `count` gathered bytes from `offset` the read's bases (qualities), as
-// seqSetSequence (seqSetScores) would; the next read is gathered after them.
-void seqTakeSequence(void* s, size_t offset, int count);
-void seqTakeScores(void* s, size_t offset, int count);
+// Whether the read has qualities, without bringing them together.
+bool seqHasScores(void* s);
+// A FASTA read kept where it stands in its input image (which stays until
+// the process ends): its ">" header line of `headerLen` bytes, line feed
+// included, followed by `basesLen` bytes of sequence lines holding `length`
+// letters. `laidOut`: the lines are exactly as the output writes them.
+// The texts, bases and qualities are taken out of the image when first asked for.
+void seqSetMapped(void* s, const char* header, size_t headerLen, size_t basesLen, int length, bool laidOut);
+// Its quality values likewise: `valuesLen` bytes of checked value lines.
+void seqSetMappedScores(void* s, const char* values, size_t valuesLen, bool laidOut);
+// For the writer: the text of the input that can be written unchanged, or
+// null. The header line while the description is the one read; the sequence
+// and value lines when laid out as written.
+const char* seqMappedHeader(void* s, size_t& n);
+const char* seqMappedBases(void* s, size_t& n);
+const char* seqMappedScores(void* s, size_t& n);
 int seqGetLeftClip(void* s);
 int seqGetRightClip(void* s);
 void seqSetClipPoints(void* s, int left, int right);
