@@ -32,6 +32,24 @@ struct Project {
 
 using filetext::readerOf;
 
+struct Printed {
+    std::string out, err;
+};
+
+// findArtifacts with standard input that is not a terminal, so it never
+// prompts; returns what it printed.
+Printed runFindArtifacts(SeedTable& t, SeqCache& store, std::vector<int>& result) {
+    FILE* in = readerOf("");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    t.findArtifacts(&store, result, in);
+    Printed printed;
+    printed.out = testing::internal::GetCapturedStdout();
+    printed.err = testing::internal::GetCapturedStderr();
+    fclose(in);
+    return printed;
+}
+
 TEST(SeedTableRepeatsTest, Pruning) {
     Project p;
     SeedTable t(200, 20, &p.ctx, 3, false, 0);  // hit limit 70
@@ -148,13 +166,7 @@ TEST(SeedTableRepeatsTest, Artifacts) {
     p.addRead(200);
 
     std::vector<int> result{99};
-    FILE* in = readerOf("");  // not a terminal: no prompt
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    t.findArtifacts(&p.store, result, in);
-    const std::string out = testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
-    fclose(in);
+    const auto [out, err] = runFindArtifacts(t, p.store, result);
     EXPECT_EQ(result, (std::vector<int>{99, 0}));
     EXPECT_EQ(p.ctx.overlapSeedHitLimit, 151 + 185);
     EXPECT_THAT(err, HasSubstr("using the autodetected threshold 336.\n"));
@@ -187,13 +199,7 @@ TEST(SeedTableRepeatsTest, ArtifactPatternsMerge) {
     t.buildTree();
 
     std::vector<int> result;
-    FILE* in = readerOf("");
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    t.findArtifacts(&p.store, result, in);
-    const std::string out = testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
-    fclose(in);
+    const auto [out, err] = runFindArtifacts(t, p.store, result);
     // Seed counts: poly-A 255, ACACACACAC 150, CACACACACA 146; each is
     // a single run, so the threshold takes all three.
     EXPECT_THAT(err, HasSubstr("using the autodetected threshold 146.\n"));

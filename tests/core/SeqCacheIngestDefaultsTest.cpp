@@ -55,27 +55,6 @@ std::vector<uint8_t> qualRuns(std::vector<std::pair<int, uint8_t>> runs) {
     return q;
 }
 
-struct Kept {
-    std::string accno;
-    uint32_t length;
-    uint32_t flags;
-    int start;
-    std::string bases;
-};
-
-void expectKept(SeqCache& store, const std::vector<Kept>& want) {
-    ASSERT_EQ(store.getNumSequences(), (int)want.size());
-    for (size_t i = 0; i < want.size(); i++) {
-        SCOPED_TRACE("read id " + std::to_string(i));
-        const SeqCacheMetadata& m = store.scmList[i];
-        EXPECT_EQ(accno(store, (int)i), want[i].accno);
-        EXPECT_EQ(m.length, want[i].length);
-        EXPECT_EQ(m.getFlags(), want[i].flags);
-        EXPECT_EQ(m.getStart(), want[i].start);
-        EXPECT_EQ(storedBases(store, (int)i), want[i].bases);
-    }
-}
-
 InputFile* fastaInput(const std::string& path) {
     return new InputFile(false, path, InputFile::FASTA_FILE, InputFile::STANDARD_SCORES, InputFile::GENERAL_ACCNO,
                          false);
@@ -108,7 +87,10 @@ TEST(SeqCacheIngestDefaults, SffReadsLoseLowQualityEndsAndPrimers) {
     store.openTrimFile(true);
     store.addFlowset(in.get());
     store.closeTrimFile();
-    expectKept(store, {{"t1", 120, 0, 1, a}, {"t2", 100, 0, 1, b}, {"t3", 90, 0, 1, c}, {"t4", 100, 0, 11, d}});
+    expectStoredReads(store, {{"t1", 120, 0, UNCHECKED, 1, a},
+                              {"t2", 100, 0, UNCHECKED, 1, b},
+                              {"t3", 90, 0, UNCHECKED, 1, c},
+                              {"t4", 100, 0, UNCHECKED, 11, d}});
     EXPECT_EQ(readFile(p.file("QelTrimStatus.txt")), TRIM_HEADER +
                                                          "t1\t1-120\t120\t1-140\t140\t140\n"
                                                          "t2\t1-100\t100\t1-144\t144\t144\n"
@@ -129,7 +111,7 @@ TEST(SeqCacheIngestDefaults, FastqReadsLoseLowQualityTailsAndAdaptors) {
     store.openTrimFile(true);
     store.addFastaFile(in.get());
     store.closeTrimFile();
-    expectKept(store, {{"q1", 60, 0, 1, good}, {"q2", 80, 0, 1, insert}});
+    expectStoredReads(store, {{"q1", 60, 0, UNCHECKED, 1, good}, {"q2", 80, 0, UNCHECKED, 1, insert}});
     EXPECT_EQ(readFile(p.file("QelTrimStatus.txt")), TRIM_HEADER +
                                                          "q1\t1-60\t60\t1-80\t80\t80\n"
                                                          "q2\t1-80\t80\t1-120\t120\t120\n");
@@ -163,7 +145,7 @@ TEST(SeqCacheIngestDefaults, RescoredQualitiesDecideQualityTrimming) {
         store.closeTrimFile();
         qualDeleteProxy();
         if (rescore) {
-            expectKept(store, {{"r1", 100, 0, 1, b}});
+            expectStoredReads(store, {{"r1", 100, 0, UNCHECKED, 1, b}});
             std::vector<unsigned char> classes;
             store.getSeqBasesScores(0, classes, 1, 100);
             EXPECT_EQ(classes, std::vector<unsigned char>(100, 33));
@@ -221,7 +203,7 @@ TEST(SeqCacheIngestDefaults, ScreeningTrimsVectorAndDropsScreenedReads) {
     store.openTrimFile(true);
     store.addFlowset(in.get());
     store.closeTrimFile();
-    expectKept(store, {{"v1", 100, 0, 71, insert}, {"p1", 100, 0, 1, plain}});
+    expectStoredReads(store, {{"v1", 100, 0, UNCHECKED, 71, insert}, {"p1", 100, 0, UNCHECKED, 1, plain}});
     EXPECT_EQ(p.log.str().rfind("Indexing/Screening reads.sff...\n", 0), 0u) << p.log.str();
     EXPECT_EQ(readFile(p.file("QelTrimStatus.txt")), TRIM_HEADER +
                                                          "v1\t71-170\t100\t1-170\t170\t170\n"
@@ -234,15 +216,15 @@ TEST(SeqCacheIngestDefaults, ScreeningTrimsVectorAndDropsScreenedReads) {
 // becomes an ordinary read under the plain name.
 TEST(SeqCacheIngestDefaults, AccessionListsSelectSplitHalvesByName) {
     const std::string left = bases(80, 21), right = bases(76, 22), solo = bases(150, 23);
-    const Kept leftHalf{"p1_left", 80, 1, 121, reverseComplementOf(left)};
-    const Kept rightHalf{"p1_right", 76, 2, 125, right};
-    const Kept leftAlone{"p1", 80, 0, 1, left};
-    const Kept rightAlone{"p1", 76, 0, 125, right};
-    const Kept single{"p2", 150, 0, 1, solo};
+    const StoredRead leftHalf{"p1_left", 80, 1, UNCHECKED, 121, reverseComplementOf(left)};
+    const StoredRead rightHalf{"p1_right", 76, 2, UNCHECKED, 125, right};
+    const StoredRead leftAlone{"p1", 80, 0, UNCHECKED, 1, left};
+    const StoredRead rightAlone{"p1", 76, 0, UNCHECKED, 125, right};
+    const StoredRead single{"p2", 150, 0, UNCHECKED, 1, solo};
     const struct {
         const char* name;
         std::set<std::string> include, exclude;
-        std::vector<Kept> kept;
+        std::vector<StoredRead> kept;
     } cases[] = {
         {"no lists", {}, {}, {leftHalf, rightHalf, single}},
         {"include a left half", {"p1_left", "p2"}, {}, {leftAlone, single}},
@@ -262,7 +244,7 @@ TEST(SeqCacheIngestDefaults, AccessionListsSelectSplitHalvesByName) {
         in->pairedEnd = true;
         SeqCache store(p.context.get(), false);
         store.addFlowset(in.get());
-        expectKept(store, c.kept);
+        expectStoredReads(store, c.kept);
     }
 }
 
@@ -273,10 +255,10 @@ TEST(SeqCacheIngestDefaults, AccessionListsDropFastaReadsWithoutTrace) {
     const struct {
         const char* name;
         std::set<std::string> include, exclude;
-        Kept kept;
+        StoredRead kept;
     } cases[] = {
-        {"include", {"a"}, {}, {"a", 60, 0, 1, a}},
-        {"exclude", {}, {"a"}, {"b", 70, 0, 1, b}},
+        {"include", {"a"}, {}, {"a", 60, 0, UNCHECKED, 1, a}},
+        {"exclude", {}, {"a"}, {"b", 70, 0, UNCHECKED, 1, b}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,11 +271,11 @@ TEST(SeqCacheIngestDefaults, AccessionListsDropFastaReadsWithoutTrace) {
         store.openTrimFile(true);
         store.addFastaFile(in.get());
         store.closeTrimFile();
-        expectKept(store, {c.kept});
+        expectStoredReads(store, {c.kept});
         EXPECT_EQ(store.sfmList[0]->numSeqs, 1);
         const std::string n = std::to_string(c.kept.length);
         EXPECT_EQ(readFile(p.file("QelTrimStatus.txt")),
-                  TRIM_HEADER + c.kept.accno + "\t1-" + n + "\t" + n + "\t1-" + n + "\t" + n + "\t" + n + "\n");
+                  TRIM_HEADER + *c.kept.accno + "\t1-" + n + "\t" + n + "\t1-" + n + "\t" + n + "\t" + n + "\n");
     }
 }
 
@@ -313,7 +295,8 @@ TEST(SeqCacheIngestDefaults, SraFastqMatesAreNamedAndTheFirstFlipped) {
         SeqCache store(p.context.get(), false);
         store.addFastaFile(first.get());
         store.addFastaFile(second.get());
-        expectKept(store, {{"s1/1", 80, 0x41, 1, flips ? reverseComplementOf(m1) : m1}, {"s1/2", 90, 0x42, 1, m2}});
+        expectStoredReads(store, {{"s1/1", 80, 0x41, UNCHECKED, 1, flips ? reverseComplementOf(m1) : m1},
+                                  {"s1/2", 90, 0x42, UNCHECKED, 1, m2}});
         // A read taken again from its file reads as it was stored.
         for (int id : {0, 1}) {
             Sequence* seq = store.getSequence(id, true, false, false, true);
@@ -337,7 +320,7 @@ TEST(SeqCacheIngestDefaults, SingleFileOfPairedReadsDropsReadsWithALinker) {
     store.openTrimFile(true);
     store.addFastaFile(in.get());
     store.closeTrimFile();
-    expectKept(store, {{"r2", 100, 0, 1, plain}});
+    expectStoredReads(store, {{"r2", 100, 0, UNCHECKED, 1, plain}});
     EXPECT_EQ(readFile(p.file("QelTrimStatus.txt")), TRIM_HEADER +
                                                          "r1\t1-1\t1\t1-164\t164\t164\n"
                                                          "r2\t1-100\t100\t1-100\t100\t100\n");

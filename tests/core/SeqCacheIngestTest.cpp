@@ -20,23 +20,9 @@ using namespace storetest;
 using testsupport::readFile;
 using testsupport::writeFile;
 
-struct Rec {
-    uint32_t length;
-    uint32_t flags;
-    int fileIdx;
-    int start;
-};
-
-void expectRecords(SeqCache& store, const std::vector<Rec>& want) {
-    ASSERT_EQ(store.getNumSequences(), (int)want.size());
-    for (size_t i = 0; i < want.size(); i++) {
-        SCOPED_TRACE("read id " + std::to_string(i));
-        const SeqCacheMetadata& m = store.scmList[i];
-        EXPECT_EQ(m.length, want[i].length);
-        EXPECT_EQ(m.getFlags(), want[i].flags);
-        EXPECT_EQ(m.getFileIdx(), want[i].fileIdx);
-        EXPECT_EQ(m.getStart(), want[i].start);
-    }
+// The records, and one read status for each.
+void expectRecords(SeqCache& store, const std::vector<StoredRead>& want) {
+    expectStoredReads(store, want);
     EXPECT_EQ(store.readStatus.size(), want.size());
 }
 
@@ -66,7 +52,7 @@ TEST(SeqCacheIngest, SffReadsKeepTheirClipsOffsetsAndStatistics) {
         SeqCache store(p.context.get(), false);
         store.addFlowset(in.get());
 
-        expectRecords(store, {{80, 0, 0, 1}, {86, 0, 0, 5}});
+        expectRecords(store, {{UNCHECKED, 80, 0, 0, 1}, {UNCHECKED, 86, 0, 0, 5}});
         EXPECT_EQ(accno(store, 0), "r1");
         EXPECT_EQ(accno(store, 1), "r2");
         if (assembly) {
@@ -104,7 +90,10 @@ TEST(SeqCacheIngest, MinimumLengthOfOneKeepsShortAndOneBaseReads) {
     SeqCache store(p.context.get(), false);
     store.minReadLength = 1;
     store.addFlowset(in.get());
-    expectRecords(store, {{80, 0, 0, 1}, {86, 0, 0, 5}, {15, 0, 0, 1}, {1, 0, 0, 60}});
+    expectRecords(store, {{UNCHECKED, 80, 0, 0, 1},
+                          {UNCHECKED, 86, 0, 0, 5},
+                          {UNCHECKED, 15, 0, 0, 1},
+                          {UNCHECKED, 1, 0, 0, 60}});
     EXPECT_EQ(storedBases(store, 3), reads[3].bases.substr(59, 1));
     SeqFile* f = store.sfmList[0];
     EXPECT_EQ(f->numShortSeqs, 2);
@@ -193,7 +182,10 @@ TEST(SeqCacheIngest, PairedSffReadsSplitAtTheirLinker) {
     store.addFlowset(in.get());
     store.closeTrimFile();
 
-    expectRecords(store, {{80, 1, 0, 121}, {76, 2, 0, 125}, {150, 0, 0, 1}, {100, 0, 0, 49}});
+    expectRecords(store, {{UNCHECKED, 80, 1, 0, 121},
+                          {UNCHECKED, 76, 2, 0, 125},
+                          {UNCHECKED, 150, 0, 0, 1},
+                          {UNCHECKED, 100, 0, 0, 49}});
     EXPECT_EQ(accno(store, 0), "p1_left");
     EXPECT_EQ(accno(store, 1), "p1_right");
     EXPECT_EQ(accno(store, 3), "p3");
@@ -230,7 +222,7 @@ TEST(SeqCacheIngest, MostlyShortPairsCutTheUnsplitReadsToOneBase) {
     in->library = "lib9";
     SeqCache store(p.context.get(), false);
     store.addFlowset(in.get());
-    expectRecords(store, {{30, 1, 0, 75}, {30, 2, 0, 75}, {1, 0, 0, 1}});
+    expectRecords(store, {{UNCHECKED, 30, 1, 0, 75}, {UNCHECKED, 30, 2, 0, 75}, {UNCHECKED, 1, 0, 0, 1}});
     SeqFile* f = store.sfmList[0];
     EXPECT_EQ(f->numShortSeqs, 2);
     EXPECT_EQ(f->numKeptSeqs, 0);
@@ -270,7 +262,7 @@ TEST(SeqCacheIngest, MidFilterCutsTheMidAndDropsOtherReads) {
         else
             store.addFastaFile(in.get());
         store.closeTrimFile();
-        expectRecords(store, {{70, 0, 0, 11}});
+        expectRecords(store, {{UNCHECKED, 70, 0, 0, 11}});
         EXPECT_EQ(storedBases(store, 0), insert);
         EXPECT_EQ(store.sfmList[0]->numSeqs, 1);
         // SFF counts the bases left after the MID, FASTA the bases it examined.
@@ -297,7 +289,7 @@ TEST(SeqCacheIngest, FastaWithQualitiesStoresReadsOfFiftyBasesOrMore) {
     SeqCache store(p.context.get(), false);
     store.addFastaFile(in.get());
 
-    expectRecords(store, {{60, 0, 0, 1}, {50, 0, 0, 1}});
+    expectRecords(store, {{UNCHECKED, 60, 0, 0, 1}, {UNCHECKED, 50, 0, 0, 1}});
     EXPECT_EQ(accno(store, 0), "a");
     EXPECT_EQ(accno(store, 1), "c");
     EXPECT_EQ(storedBases(store, 0), a);
@@ -328,7 +320,7 @@ TEST(SeqCacheIngest, FastaWithoutQualitiesWarnsAndStoresBasesOnly) {
                                                 InputFile::STANDARD_SCORES, InputFile::GENERAL_ACCNO, false));
     SeqCache store(p.context.get(), false);
     store.addFastaFile(in.get());
-    expectRecords(store, {{70, 0, 0, 1}});
+    expectRecords(store, {{UNCHECKED, 70, 0, 0, 1}});
     EXPECT_EQ(storedBases(store, 0), a);
     EXPECT_EQ(p.log.str(),
               "Indexing plain.fa...\n    Warning:  No quality scores file found.\n\r  -> 1 reads, 70 bases.\n");
@@ -351,7 +343,7 @@ TEST(SeqCacheIngest, FastqInBothEncodingsDropsItsQualityTwoTail) {
         store.openTrimFile(true);
         store.addFastaFile(in.get());
         store.closeTrimFile();
-        expectRecords(store, {{57, 0, 0, 1}});
+        expectRecords(store, {{UNCHECKED, 57, 0, 0, 1}});
         EXPECT_EQ(accno(store, 0), "q1");
         EXPECT_EQ(storedBases(store, 0), s.substr(0, 57));
         SeqFile* f = store.sfmList[0];
@@ -378,7 +370,7 @@ TEST(SeqCacheIngest, FastqRecordWithTooFewScoresIsTakenWithoutScores) {
                                                 InputFile::STANDARD_SCORES, InputFile::GENERAL_ACCNO, false));
     SeqCache store(p.context.get(), false);
     store.addFastaFile(in.get());
-    expectRecords(store, {{60, 0, 0, 1}});
+    expectRecords(store, {{UNCHECKED, 60, 0, 0, 1}});
     EXPECT_EQ(storedBases(store, 0), s);
 }
 
@@ -391,7 +383,7 @@ TEST(SeqCacheIngest, AnnotatedFastaReadsJoinTheirTemplates) {
                                                 InputFile::STANDARD_SCORES, InputFile::GENERAL_ACCNO, false));
     SeqCache store(p.context.get(), false);
     store.addFastaFile(in.get());
-    expectRecords(store, {{60, 0x41, 0, 1}, {60, 0x42, 0, 1}, {60, 0, 0, 1}});
+    expectRecords(store, {{UNCHECKED, 60, 0x41, 0, 1}, {UNCHECKED, 60, 0x42, 0, 1}, {UNCHECKED, 60, 0, 0, 1}});
     EXPECT_EQ(store.getPairOtherId(0), 1);
     EXPECT_EQ(store.getPairOtherId(1), 0);
     EXPECT_EQ(store.sfmList[0]->numPairedSeqs, 2);
@@ -411,7 +403,7 @@ TEST(SeqCacheIngest, SraFastqPairsShareTheRunLibrary) {
         inputs.back()->pairedEnd = true;
         store.addFastaFile(inputs.back().get());
     }
-    expectRecords(store, {{60, 0x41, 0, 1}, {60, 0x42, 1, 1}});
+    expectRecords(store, {{UNCHECKED, 60, 0x41, 0, 1}, {UNCHECKED, 60, 0x42, 1, 1}});
     EXPECT_EQ(accno(store, 0), "s1/1");
     EXPECT_EQ(accno(store, 1), "s1/2");
     ASSERT_GE(store.pairInfo->libraries.size(), 1u);

@@ -27,27 +27,6 @@ const std::string TRIM_HEADER =
     "Accno\tTrimpoints Used\tUsed Trimmed Length\tOrig Trimpoints\tOrig Trimmed Length\tRaw Length\n";
 const std::string LINKER = "GTTGGAACCGAAAGGGTTTGAATTCAAACCCTTTCGGTTCCAAC";
 
-struct Rec {
-    std::string accno;
-    uint32_t length;
-    uint32_t flags;
-    int fileIdx;
-    int start;
-};
-
-void expectRecords(SeqCache& store, const std::vector<Rec>& want) {
-    ASSERT_EQ(store.getNumSequences(), (int)want.size());
-    for (size_t i = 0; i < want.size(); i++) {
-        SCOPED_TRACE("read id " + std::to_string(i));
-        const SeqCacheMetadata& m = store.scmList[i];
-        EXPECT_EQ(accno(store, (int)i), want[i].accno);
-        EXPECT_EQ(m.length, want[i].length);
-        EXPECT_EQ(m.getFlags(), want[i].flags);
-        EXPECT_EQ(m.getFileIdx(), want[i].fileIdx);
-        EXPECT_EQ(m.getStart(), want[i].start);
-    }
-}
-
 InputFile* fastaInput(const std::string& path) {
     return new InputFile(false, path, InputFile::FASTA_FILE, InputFile::STANDARD_SCORES, InputFile::GENERAL_ACCNO,
                          false);
@@ -64,14 +43,14 @@ TEST(SeqCacheReload, ReferenceFileComesFirstAndReloadsFromTheState) {
     p.context->refFiles.push_back(new InputFile(p.file("ref.fna"), InputFile::FASTA_FILE, true));
     p.context->readFiles.push_back(fastaInput(p.file("reads.fna")));
     writeFile(p.context->sfmPath, "");
-    const std::vector<Rec> want = {
+    const std::vector<StoredRead> want = {
         {"g1", 90, 0x30, 0, 1}, {"g2", 40, 0x30, 0, 1}, {"f1", 60, 0, 1, 1}, {"f2", 70, 0, 1, 1}};
 
     Chord::doStaticInit();
     ChordMatrix matrix(new ChordCache(), new SeqCache(p.context.get(), false));  // owns both
     SeqCache& run1 = *matrix.getSeqCache();
     run1.readAndUpdate(&matrix, false, true);
-    expectRecords(run1, want);
+    expectStoredReads(run1, want);
     ASSERT_EQ(matrix.getSeqListSize(), 2);
     stringbuffer chordText;
     matrix.getSeqFromChords(1, chordText);
@@ -87,7 +66,7 @@ TEST(SeqCacheReload, ReferenceFileComesFirstAndReloadsFromTheState) {
     p.log.str("");
     SeqCache run2(p.context.get(), false);
     run2.readAndUpdate(nullptr, false, true);
-    expectRecords(run2, want);
+    expectStoredReads(run2, want);
     EXPECT_FALSE(run2.metadataChanged);
     EXPECT_EQ(run2.getNumRefSeq(), 2);
     EXPECT_EQ(run2.numRefFiles, 1);
@@ -115,7 +94,7 @@ TEST(SeqCacheReload, NewReadsAreScreenedWithTheProjectDatabases) {
     SeqCache store(p.context.get(), false);
     store.readAndUpdate(nullptr, false, true);
     EXPECT_TRUE(store.screening);
-    expectRecords(store, {{"v1", 100, 0, 0, 71}, {"p1", 100, 0, 0, 1}});
+    expectStoredReads(store, {{"v1", 100, 0, 0, 71}, {"p1", 100, 0, 0, 1}});
     EXPECT_EQ(storedBases(store, 0), insert);
     EXPECT_EQ(storedBases(store, 1), plain);
     EXPECT_NE(p.log.str().find("Indexing/Screening reads.fna...\n"), std::string::npos) << p.log.str();

@@ -1,12 +1,14 @@
 // Shared by the read store tests: a project directory with a Context that
 // logs into a string, SFF files built straight from the byte layout, and
-// FASTA, quality and FASTQ text.
+// FASTA, quality and FASTQ text, and a check of the stored records.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -149,6 +151,40 @@ inline std::string storedBases(SeqCache& store, int id) {
 inline std::string accno(SeqCache& store, int id) {
     const char* a = store.getAccno(id);
     return a ? a : "";
+}
+
+inline constexpr std::nullopt_t UNCHECKED = std::nullopt;
+
+// One read as the store should hold it. A field set to UNCHECKED, and the
+// bases when left out, are not checked.
+struct StoredRead {
+    std::optional<std::string> accno;
+    uint32_t length;
+    uint32_t flags;
+    std::optional<int> fileIdx;
+    int start;
+    std::optional<std::string> bases = UNCHECKED;
+};
+
+inline void expectStoredReads(SeqCache& store, const std::vector<StoredRead>& want) {
+    ASSERT_EQ(store.getNumSequences(), (int)want.size());
+    for (size_t i = 0; i < want.size(); i++) {
+        SCOPED_TRACE("read id " + std::to_string(i));
+        const SeqCacheMetadata& m = store.scmList[i];
+        const StoredRead& w = want[i];
+        if (w.accno) {
+            EXPECT_EQ(accno(store, (int)i), *w.accno);
+        }
+        EXPECT_EQ(m.length, w.length);
+        EXPECT_EQ(m.getFlags(), w.flags);
+        if (w.fileIdx) {
+            EXPECT_EQ(m.getFileIdx(), *w.fileIdx);
+        }
+        EXPECT_EQ(m.getStart(), w.start);
+        if (w.bases) {
+            EXPECT_EQ(storedBases(store, (int)i), *w.bases);
+        }
+    }
 }
 
 inline std::string reverseComplementOf(const std::string& s) {

@@ -11,22 +11,8 @@
 
 #include "EditDistance.h"
 #include "RepresentativeGraph.h"
+#include "SeqkinReference.h"
 #include "UnionFind.h"
-
-namespace {
-
-// Full (L+1) x (M+1) table: independent of the two-row code under test.
-int referenceDistance(const std::string& a, const std::string& b) {
-    std::vector<std::vector<int> > t(a.size() + 1, std::vector<int>(b.size() + 1));
-    for (size_t i = 0; i <= a.size(); ++i) t[i][0] = (int)i;
-    for (size_t j = 0; j <= b.size(); ++j) t[0][j] = (int)j;
-    for (size_t i = 1; i <= a.size(); ++i)
-        for (size_t j = 1; j <= b.size(); ++j)
-            t[i][j] = std::min({t[i - 1][j] + 1, t[i][j - 1] + 1, t[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
-    return t[a.size()][b.size()];
-}
-
-}  // namespace
 
 TEST(UnionFind, UnitesByTheSecondRootAndCountsPresentSets) {
     UnionFind u;
@@ -92,7 +78,7 @@ TEST(EditDistance, AgreesWithAFullTableOnRandomTexts) {
         while ((int)b.size() < lb) b += "ACGT"[rng() % 4];
         // Long windows (beyond 2,000 bases) are measured exactly too.
         if (round < 10) a += std::string(2200, 'A');
-        ASSERT_EQ(rows.distance(a.data(), (int)a.size(), b.data(), (int)b.size()), referenceDistance(a, b))
+        ASSERT_EQ(rows.distance(a.data(), (int)a.size(), b.data(), (int)b.size()), seqkinref::distance(a, b))
             << "round " << round;
     }
 }

@@ -1,9 +1,10 @@
 // Helpers of the seqkin tests: running the program in a directory, its
-// usage text, and small read files.
+// usage text, random bases and small read files.
 #pragma once
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ inline const std::string& usageText() {
         return err.compare(0, lead.size(), lead) == 0 ? err.substr(lead.size()) : err;
     }();
     return text;
+}
+
+inline std::string randomBases(std::mt19937& rng, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "ACGT"[rng() % 4];
+    return s;
 }
 
 struct SffRead {

@@ -22,12 +22,6 @@ using testsupport::TempDir;
 
 namespace {
 
-std::string randomBases(std::mt19937& rng, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += "ACGT"[rng() % 4];
-    return s;
-}
-
 // Groups of identical reads, one group per length; read names r0, r1, ...
 // in group order. Returns the groups as sets of names.
 std::set<std::set<std::string> > identicalGroups(const std::vector<int>& lengths, int copies,

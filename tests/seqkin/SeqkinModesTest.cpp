@@ -15,12 +15,6 @@ using testsupport::TempDir;
 
 namespace {
 
-std::string randomBases(std::mt19937& rng, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += "ACGT"[rng() % 4];
-    return s;
-}
-
 // Output of a shell pipeline run in dir.
 std::string shell(const std::string& dir, const std::string& command) {
     std::string out;

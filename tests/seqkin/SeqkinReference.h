@@ -31,11 +31,7 @@ inline std::string revcomp(const std::string& s) {
 inline std::vector<std::string> familyReads(unsigned seed, int count, int templates, int length) {
     std::mt19937 rng(seed);
     std::vector<std::string> bases;
-    for (int t = 0; t < templates; ++t) {
-        std::string s;
-        for (int i = 0; i < length; ++i) s += "ACGT"[rng() % 4];
-        bases.push_back(s);
-    }
+    for (int t = 0; t < templates; ++t) bases.push_back(seqkintest::randomBases(rng, length));
     std::vector<std::string> reads;
     for (int i = 0; i < count; ++i) {
         std::string r;
@@ -62,6 +58,8 @@ inline std::string fasta(const std::vector<std::string>& reads) {
     return out;
 }
 
+// Edit distance over the full (L+1) x (M+1) table: independent of the
+// two-row code under test.
 inline int distance(const std::string& a, const std::string& b) {
     std::vector<std::vector<int> > t(a.size() + 1, std::vector<int>(b.size() + 1));
     for (size_t i = 0; i <= a.size(); ++i) t[i][0] = (int)i;
