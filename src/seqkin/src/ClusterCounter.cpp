@@ -71,6 +71,14 @@ void ClusterCounter::matchQuery(int q, Rule& rule) {
     const char* text = bases.getText();
     int len = bases.getLen();
     cutToWindow(f.context, text, len);  // always inside: shorter reads are excluded
+    const char* const window = text;
+
+    // In single link, a candidate already in the query's set is joined or
+    // not without changing anything, so its distance is skipped; not where
+    // every accepted pair counts (-faster absorbs accepted partners).
+    const bool skipJoined =
+        editPct != 0 && !f.recordSimilarities && !f.study && !f.markAccepted && f.context->debugMode != 47;
+    if (skipJoined && rootJoined.empty()) rootJoined.assign((size_t)numSeqs, 0);
 
     SmallSeedTable& table = *f.smallSeedTable;
     const int32_t* reads = table.seedReads.data();
@@ -81,6 +89,7 @@ void ClusterCounter::matchQuery(int q, Rule& rule) {
             SeqUtil::revcomplement(reversed);
             text = reversed.getText();
         }
+        const int queryRoot = skipJoined ? f.setRoot(q) : q;
         candidates.clear();
         kmerValid.clear();
         f.getSeeds(readKmers, kmerValid, text, len, 1);
@@ -122,9 +131,19 @@ void ClusterCounter::matchQuery(int q, Rule& rule) {
             if (count < threshold) continue;
             float similarity = (float)count / (float)denominator;
             if (editPct != 0) {
-                const float s = editDist.getEditSimilarity((unsigned int)q, (unsigned int)r);
-                if (s * 100.0f < (float)editPct) continue;
-                similarity = s;
+                int root = r;
+                if (skipJoined) {
+                    root = f.setRoot(r);
+                    if (root == queryRoot || rootJoined[(size_t)root]) continue;
+                }
+                // Single link needs only the test; scored pairs keep their exact similarity.
+                if (!editDist.reachesPercent(window, len, (unsigned int)r, editPct,
+                                             f.recordSimilarities ? &similarity : nullptr))
+                    continue;
+                if (skipJoined) {
+                    rootJoined[(size_t)root] = 1;
+                    joinedRoots.push_back(root);
+                }
             }
             if (f.recordSimilarities)
                 completeJoins.push_back({(unsigned int)q, (unsigned int)r, similarity});
@@ -133,6 +152,8 @@ void ClusterCounter::matchQuery(int q, Rule& rule) {
             if (f.markAccepted) f.excluded[r].store(1, std::memory_order_relaxed);
         }
     }
+    for (const int root : joinedRoots) rootJoined[(size_t)root] = 0;
+    joinedRoots.clear();
 }
 
 ClusterCounter3::ClusterCounter3(JoinFinder* f)

@@ -45,6 +45,10 @@ protected:
     stringbuffer reversed{128};
     NonthreadedEditDist editDist;
     int editPct;
+    // Single link with -real: the set roots the query has joined so far
+    // (listed, and marked per read id).
+    std::vector<int> joinedRoots;
+    std::vector<unsigned char> rootJoined;
 };
 
 class ClusterCounter3 : public ClusterCounter {
