@@ -1,5 +1,7 @@
 #include "ClusterCounter.h"
 
+#include <algorithm>
+
 #include "ClusterContext.h"
 #include "JoinFinder.h"
 #include "ReadWindow.h"
@@ -10,6 +12,8 @@
 namespace {
 
 const size_t PREFETCH_AHEAD = 8;
+
+size_t rootSlot(int root, size_t mask) { return ((size_t)(unsigned int)root * 0x9E3779B1u) & mask; }
 
 }  // namespace
 
@@ -78,7 +82,6 @@ void ClusterCounter::matchQuery(int q, Rule& rule) {
     // every accepted pair counts (-faster absorbs accepted partners).
     const bool skipJoined =
         editPct != 0 && !f.recordSimilarities && !f.study && !f.markAccepted && f.context->debugMode != 47;
-    if (skipJoined && rootJoined.empty()) rootJoined.assign((size_t)numSeqs, 0);
 
     SmallSeedTable& table = *f.smallSeedTable;
     const int32_t* reads = table.seedReads.data();
@@ -134,16 +137,13 @@ void ClusterCounter::matchQuery(int q, Rule& rule) {
                 int root = r;
                 if (skipJoined) {
                     root = f.setRoot(r);
-                    if (root == queryRoot || rootJoined[(size_t)root]) continue;
+                    if (root == queryRoot || _rootJoined(root)) continue;
                 }
                 // Single link needs only the test; scored pairs keep their exact similarity.
                 if (!editDist.reachesPercent(window, len, (unsigned int)r, editPct,
                                              f.recordSimilarities ? &similarity : nullptr))
                     continue;
-                if (skipJoined) {
-                    rootJoined[(size_t)root] = 1;
-                    joinedRoots.push_back(root);
-                }
+                if (skipJoined) _addJoinedRoot(root);
             }
             if (f.recordSimilarities)
                 completeJoins.push_back({(unsigned int)q, (unsigned int)r, similarity});
@@ -152,8 +152,37 @@ void ClusterCounter::matchQuery(int q, Rule& rule) {
             if (f.markAccepted) f.excluded[r].store(1, std::memory_order_relaxed);
         }
     }
-    for (const int root : joinedRoots) rootJoined[(size_t)root] = 0;
-    joinedRoots.clear();
+    _clearJoinedRoots();
+}
+
+bool ClusterCounter::_rootJoined(int root) const {
+    if (usedSlots.empty()) return false;
+    const size_t mask = rootSlots.size() - 1;
+    for (size_t i = rootSlot(root, mask);; i = (i + 1) & mask) {
+        if (rootSlots[i] == root) return true;
+        if (rootSlots[i] == -1) return false;
+    }
+}
+
+void ClusterCounter::_addJoinedRoot(int root) {
+    if (_rootJoined(root)) return;
+    if (2 * (usedSlots.size() + 1) > rootSlots.size()) {
+        std::vector<int> roots;
+        for (const size_t slot : usedSlots) roots.push_back(rootSlots[slot]);
+        rootSlots.assign(std::max((size_t)64, 2 * rootSlots.size()), -1);
+        usedSlots.clear();
+        for (const int r : roots) _addJoinedRoot(r);
+    }
+    const size_t mask = rootSlots.size() - 1;
+    size_t i = rootSlot(root, mask);
+    while (rootSlots[i] != -1) i = (i + 1) & mask;
+    rootSlots[i] = root;
+    usedSlots.push_back(i);
+}
+
+void ClusterCounter::_clearJoinedRoots() {
+    for (const size_t slot : usedSlots) rootSlots[slot] = -1;
+    usedSlots.clear();
 }
 
 ClusterCounter3::ClusterCounter3(JoinFinder* f)

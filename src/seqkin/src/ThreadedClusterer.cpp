@@ -102,10 +102,6 @@ ThreadedClusterer::ThreadedClusterer(SeqCache* seqCache, ClusterContext* context
     // every accepted partner under -faster.
     trimSpans = false;
     markAccepted = faster;
-    if (context->realPercent != 0 && !recordSimilarities && !faster) {
-        sharedSets.reset(new std::atomic<int32_t>[(size_t)numSeqs]);
-        for (int i = 0; i < numSeqs; ++i) sharedSets[i].store(i, std::memory_order_relaxed);
-    }
 }
 
 int ThreadedClusterer::setRoot(int read) const {
@@ -179,6 +175,11 @@ void ThreadedClusterer::doCluster() {
     Logger* log = context->logger;
     log->print("Processing reads...\n");
 
+    // Made once the seed table's set-up has freed its keys, below its peak.
+    if (context->realPercent != 0 && !recordSimilarities && !faster) {
+        sharedSets.reset(new std::atomic<int32_t>[(size_t)numSeqs]);
+        for (int i = 0; i < numSeqs; ++i) sharedSets[i].store(i, std::memory_order_relaxed);
+    }
     std::vector<std::unique_ptr<ClusterCounter> > counters;
     std::vector<std::unique_ptr<ClusterThread> > workers;
     for (int i = 0; i < n; ++i) {
@@ -235,6 +236,7 @@ void ThreadedClusterer::doCluster() {
     doneQueue.close();
     skipQueue.close();
     freeSeedTable();
+    sharedSets.reset();
     delete skipBases;
     skipBases = nullptr;
 }
