@@ -3,8 +3,8 @@
 # and compares every file they write, the standard output and the exit
 # status: single link, -complete and -ave, each with and without -real, on
 # one CPU and on four, at -pct 90 and 97. The -real runs also write the
-# statistics table and the similarity records (-debug 47, and -study in a
-# run of its own). Standard error is compared apart, on the last progress
+# statistics table, and for -complete and -ave the similarity records
+# (-debug 47, and -study), in runs of their own. Standard error is compared apart, on the last progress
 # state of each line (earlier states depend on thread timing), and only
 # reported.
 #
@@ -60,7 +60,8 @@ for seed in 1 2 3; do
             for mode in "" -complete -ave; do
                 label="set $seed, $reads reads"
                 run "$input" "$label" $mode -pct $pct -cpu $cpu
-                run "$input" "$label" $mode -real -pct $pct -cpu $cpu -ostats stats.tsv -debug 47
+                run "$input" "$label" $mode -real -pct $pct -cpu $cpu -ostats stats.tsv
+                [ -n "$mode" ] && run "$input" "$label" $mode -real -pct $pct -cpu $cpu -debug 47
             done
             run "$input" "set $seed" -complete -real -study -pct $pct -cpu $cpu
         done

@@ -27,6 +27,18 @@ inline int advanceBlock(uint64_t& pv, uint64_t& mv, uint64_t eq, int hin, uint64
     return hout;
 }
 
+// Set bits of x, without a library call (the build targets no popcount
+// instruction).
+inline int bitCount(uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return (int)((x * 0x0101010101010101ull) >> 56);
+}
+
+// Columns between two tests whether a path within the bound is left.
+const int STOP_TEST_INTERVAL = 4;
+
 }  // namespace
 
 int EditDistance::distance(const char* q, int qlen, const char* s, int slen) {
@@ -85,15 +97,16 @@ int EditDistance::boundedDistance(const char* q, int qlen, const char* s, int sl
 
         const uint64_t* eqs = &matchBits[(size_t)(unsigned char)cols[j - 1] * blocks];
         int hin = 1;
-        bool open = false;  // some block can still hold a cell within the bound
         for (int b = first; b <= last; ++b) {
             const uint64_t topBit = b == lastBlock ? lastRow : 1ull << 63;
             hin = advanceBlock(plusBits[b], minusBits[b], eqs[b], hin, topBit);
             bottomScores[b] += hin;
-            // No cell of the block lies below its last row less its +1 steps.
-            const uint64_t mask = b == lastBlock ? lastMask : ~0ull;
-            if (bottomScores[b] - __builtin_popcountll(plusBits[b] & mask) <= maxDiff) open = true;
         }
+        if (j % STOP_TEST_INTERVAL != 0) continue;
+        // No cell of a block lies below its last row less its +1 steps.
+        bool open = false;
+        for (int b = first; b <= last && !open; ++b)
+            open = bottomScores[b] - bitCount(plusBits[b] & (b == lastBlock ? lastMask : ~0ull)) <= maxDiff;
         if (!open) {
             result = maxDiff + 1;
             break;
