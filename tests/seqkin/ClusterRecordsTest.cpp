@@ -1,6 +1,6 @@
 // The pieces under single-link output: union-find, the representative walk
-// on a join tree, and the edit distance against a plain full-table
-// reference on random texts.
+// on a join tree, and the edit distance (full and bounded) against a plain
+// full-table reference on random texts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,5 +80,65 @@ TEST(EditDistance, AgreesWithAFullTableOnRandomTexts) {
         if (round < 10) a += std::string(2200, 'A');
         ASSERT_EQ(rows.distance(a.data(), (int)a.size(), b.data(), (int)b.size()), seqkinref::distance(a, b))
             << "round " << round;
+    }
+}
+
+// Pairs of every shape the bound meets: one block or several, equal or
+// different lengths, close or unrelated, against every bound near the
+// distance: exact up to the bound, bound + 1 beyond it.
+TEST(EditDistance, BoundedDistanceIsExactWithinTheBound) {
+    EditDistance rows;
+    std::mt19937 rng(11);
+    auto mutate = [&](const std::string& t, int percent) {
+        std::string out;
+        for (const char c : t) {
+            const int roll = (int)(rng() % 300);
+            if (roll < percent) continue;                                  // deletion
+            if (roll < 2 * percent) out += "ACGT"[rng() % 4];              // insertion
+            out += roll < 3 * percent ? "ACGTN"[rng() % 5] : c;            // substitution
+        }
+        return out;
+    };
+    const int LENGTHS[] = {1, 2, 40, 63, 64, 65, 127, 129, 200, 450, 700};
+    const int PERCENTS[] = {0, 1, 3, 10, 40};
+    for (const int length : LENGTHS) {
+        for (const int percent : PERCENTS) {
+            for (int round = 0; round < 4; ++round) {
+                std::string a;
+                for (int i = 0; i < length; ++i) a += "ACGT"[rng() % 4];
+                // The second text: a copy with differences, an unrelated text, a
+                // copy with a stretch added at one end, or a copy shifted by a few
+                // bases (a path far off the main diagonal).
+                std::string b = mutate(a, percent);
+                if (round == 3) b = b.substr(std::min(b.size(), (size_t)(1 + percent))) + std::string(1 + percent, 'T');
+                if (round == 1 && percent == 40) {
+                    b.clear();
+                    for (int i = 0; i < length; ++i) b += "ACGT"[rng() % 4];
+                }
+                if (round == 2) b = rng() % 2 ? b + std::string(length / 10 + 1, 'G') : "TT" + b;
+                const int d = referenceDistance(a, b);
+                std::vector<int> bounds = {0, d / 2, 2 * d, (int)std::max(a.size(), b.size())};
+                for (int k = std::max(0, d - 4); k <= d + 3; ++k) bounds.push_back(k);
+                for (const int k : bounds) {
+                    const int want = d <= k ? d : k + 1;
+                    ASSERT_EQ(rows.boundedDistance(a.data(), (int)a.size(), b.data(), (int)b.size(), k), want)
+                        << "length " << length << ", " << percent << " %, round " << round << ", bound " << k;
+                    ASSERT_EQ(rows.boundedDistance(b.data(), (int)b.size(), a.data(), (int)a.size(), k), want);
+                }
+            }
+        }
+    }
+}
+
+// The largest passing distance is the last d whose single-precision
+// similarity, times 100, is not below the percentage.
+TEST(EditDistance, MaxPassingDistanceIsTheLastDistanceThatPasses) {
+    for (const int pct : {-5, 0, 1, 50, 85, 90, 92, 97, 99, 100, 101}) {
+        for (int longer = 1; longer <= 1200; ++longer) {
+            int want = -1;
+            for (int d = 0; d <= longer; ++d)
+                if (!(((float)longer - (float)d) / (float)longer * 100.0f < (float)pct)) want = d;
+            ASSERT_EQ(EditDistance::maxPassingDistance(longer, pct), want) << longer << " at " << pct;
+        }
     }
 }

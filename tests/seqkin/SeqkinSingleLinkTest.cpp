@@ -2,7 +2,8 @@
 // connected components of an all-pairs reference of both stages (covered
 // bases, then edit distance), percent identities against an independent
 // edit distance, byte-identical files on one CPU and on four, and the
-// file layouts with their fallbacks.
+// file layouts with their fallbacks; the scored pairs of -complete and -ave
+// with -real against the same reference.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -283,5 +284,58 @@ TEST(SeqkinSingleLink, NoSeedsGiveEmptyFilesOnAnyCpuCount) {
             for (const char* name : {"out.fna", "m.tsv", "s.tsv"}) unlink(dir.file(name).c_str());
         }
         EXPECT_EQ(files[0], files[1]);
+    }
+}
+
+// With -real, -complete and -ave record one pair per orientation whose
+// covered bases pass the seed stage, when the pair's edit similarity
+// reaches the percentage, and with that similarity exactly.
+TEST(SeqkinScoredPairs, RealRecordsArePassingPairsWithTheirEditSimilarity) {
+    TempDir dir;
+    std::vector<std::string> reads = familyReads(13, 240, 4, 160);
+    // Tails on every second read: pairs whose seeds pass but whose lengths
+    // alone keep them near or below the percentage.
+    std::mt19937 rng(5);
+    for (size_t i = 0; i < reads.size(); i += 2)
+        for (int n = 5 + (int)(rng() % 25); n > 0; --n) reads[i] += "ACGT"[rng() % 4];
+    testsupport::writeFile(dir.file("reads.fna"), fasta(reads));
+    // -pct 90: 80 % covered bases of the longer read, then 90 % edit similarity.
+    std::vector<std::set<std::string> > sampled;
+    for (const auto& r : reads) sampled.push_back(sampledKmers(r));
+    std::multiset<std::string> expected;
+    int rejected = 0;
+    for (size_t q = 0; q < reads.size(); ++q) {
+        for (size_t r = q + 1; r < reads.size(); ++r) {
+            const int threshold = 80 * (int)std::max(reads[q].size(), reads[r].size()) / 100;
+            const bool passes[2] = {coveredBases(reads[q], sampled[r]) >= threshold,
+                                    coveredBases(revcomp(reads[q]), sampled[r]) >= threshold};
+            if (!passes[0] && !passes[1]) continue;
+            const float s = similarity(reads[q], reads[r]);
+            if (s * 100.0f < 90.0f) {
+                ++rejected;
+                continue;
+            }
+            char line[64];
+            snprintf(line, sizeof line, "r%zu\tr%zu\t%f", q, r, (double)s);
+            for (const bool seeded : passes)
+                if (seeded) expected.insert(line);
+        }
+    }
+    ASSERT_GT(expected.size(), 250u);
+    ASSERT_GT(rejected, 100);
+
+    for (const char* mode : {"-complete", "-ave"}) {
+        for (const char* cpu : {"1", "4"}) {
+            SCOPED_TRACE(std::string(mode) + " -cpu " + cpu);
+            auto r = seqkin({mode, "-real", "-pct", "90", "-cpu", cpu, "-debug", "47", "reads.fna"}, dir.path());
+            ASSERT_EQ(r.status, 0) << r.err;
+            std::multiset<std::string> records;
+            std::istringstream in(readFile(dir.file("COMPLETE.DEBUG")));
+            int a, b;
+            std::string similarityText, nameA, nameB;
+            while (in >> a >> b >> similarityText >> nameA >> nameB)
+                records.insert(nameA + "\t" + nameB + "\t" + similarityText);
+            EXPECT_EQ(records, expected);
+        }
     }
 }

@@ -32,6 +32,37 @@ public:
         return reverse > forward ? reverse : forward;
     }
 
+    // Whether read b reaches pct percent against the query window q (the
+    // window of some read, already cut), by the rule of getEditSimilarity
+    // but computing distances only as far as that bound. When it does and
+    // similarity is given, *similarity is getEditSimilarity's exact value.
+    bool reachesPercent(const char* q, int qlen, unsigned int b, int pct, float* similarity) {
+        const char* s = nullptr;
+        int slen = 0;
+        windowOf(b, sBuf, s, slen);
+        if (qlen == 0 || slen == 0) {
+            if (similarity != nullptr) *similarity = 0.0f;
+            return ::reachesPercent(0.0f, pct);
+        }
+        const int longer = qlen > slen ? qlen : slen;
+        const int bound = EditDistance::maxPassingDistance(longer, pct);
+        if (bound < 0) return false;
+        int best = rows.boundedDistance(q, qlen, s, slen, bound);
+        if (best <= bound && similarity == nullptr) return true;
+        // The reverse strand counts when it passes, or when it is better.
+        const int reverseBound = best <= bound ? best - 1 : bound;
+        if (context->reverseMatches && reverseBound >= 0) {
+            rcBuf.clear();
+            rcBuf.append(s, slen);
+            SeqUtil::revcomplement(rcBuf);
+            const int d = rows.boundedDistance(q, qlen, rcBuf.getText(), slen, reverseBound);
+            if (d <= reverseBound) best = d;
+        }
+        if (best > bound) return false;
+        if (similarity != nullptr) *similarity = editSimilarity(longer, best);
+        return true;
+    }
+
     EditDistance& editDistance() { return rows; }
 
 private:

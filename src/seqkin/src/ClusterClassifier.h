@@ -17,6 +17,7 @@ public:
     void doCluster();
     void clusterReads3() { _clusterReads(false); }
     void clusterReads8() { _clusterReads(true); }
+    int setRoot(int read) const override { return (int)unionFind.rootOf((unsigned int)read); }
 
     UnionFind unionFind;
     Joins joins;

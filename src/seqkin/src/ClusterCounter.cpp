@@ -1,5 +1,7 @@
 #include "ClusterCounter.h"
 
+#include <algorithm>
+
 #include "ClusterContext.h"
 #include "JoinFinder.h"
 #include "ReadWindow.h"
@@ -10,6 +12,8 @@
 namespace {
 
 const size_t PREFETCH_AHEAD = 8;
+
+size_t rootSlot(int root, size_t mask) { return ((size_t)(unsigned int)root * 0x9E3779B1u) & mask; }
 
 }  // namespace
 
@@ -71,6 +75,13 @@ void ClusterCounter::matchQuery(int q, Rule& rule) {
     const char* text = bases.getText();
     int len = bases.getLen();
     cutToWindow(f.context, text, len);  // always inside: shorter reads are excluded
+    const char* const window = text;
+
+    // In single link, a candidate already in the query's set is joined or
+    // not without changing anything, so its distance is skipped; not where
+    // every accepted pair counts (-faster absorbs accepted partners).
+    const bool skipJoined =
+        editPct != 0 && !f.recordSimilarities && !f.study && !f.markAccepted && f.context->debugMode != 47;
 
     SmallSeedTable& table = *f.smallSeedTable;
     const int32_t* reads = table.seedReads.data();
@@ -81,6 +92,7 @@ void ClusterCounter::matchQuery(int q, Rule& rule) {
             SeqUtil::revcomplement(reversed);
             text = reversed.getText();
         }
+        const int queryRoot = skipJoined ? f.setRoot(q) : q;
         candidates.clear();
         kmerValid.clear();
         f.getSeeds(readKmers, kmerValid, text, len, 1);
@@ -122,9 +134,16 @@ void ClusterCounter::matchQuery(int q, Rule& rule) {
             if (count < threshold) continue;
             float similarity = (float)count / (float)denominator;
             if (editPct != 0) {
-                const float s = editDist.getEditSimilarity((unsigned int)q, (unsigned int)r);
-                if (s * 100.0f < (float)editPct) continue;
-                similarity = s;
+                int root = r;
+                if (skipJoined) {
+                    root = f.setRoot(r);
+                    if (root == queryRoot || _rootJoined(root)) continue;
+                }
+                // Single link needs only the test; scored pairs keep their exact similarity.
+                if (!editDist.reachesPercent(window, len, (unsigned int)r, editPct,
+                                             f.recordSimilarities ? &similarity : nullptr))
+                    continue;
+                if (skipJoined) _addJoinedRoot(root);
             }
             if (f.recordSimilarities)
                 completeJoins.push_back({(unsigned int)q, (unsigned int)r, similarity});
@@ -133,6 +152,37 @@ void ClusterCounter::matchQuery(int q, Rule& rule) {
             if (f.markAccepted) f.excluded[r].store(1, std::memory_order_relaxed);
         }
     }
+    _clearJoinedRoots();
+}
+
+bool ClusterCounter::_rootJoined(int root) const {
+    if (usedSlots.empty()) return false;
+    const size_t mask = rootSlots.size() - 1;
+    for (size_t i = rootSlot(root, mask);; i = (i + 1) & mask) {
+        if (rootSlots[i] == root) return true;
+        if (rootSlots[i] == -1) return false;
+    }
+}
+
+void ClusterCounter::_addJoinedRoot(int root) {
+    if (_rootJoined(root)) return;
+    if (2 * (usedSlots.size() + 1) > rootSlots.size()) {
+        std::vector<int> roots;
+        for (const size_t slot : usedSlots) roots.push_back(rootSlots[slot]);
+        rootSlots.assign(std::max((size_t)64, 2 * rootSlots.size()), -1);
+        usedSlots.clear();
+        for (const int r : roots) _addJoinedRoot(r);
+    }
+    const size_t mask = rootSlots.size() - 1;
+    size_t i = rootSlot(root, mask);
+    while (rootSlots[i] != -1) i = (i + 1) & mask;
+    rootSlots[i] = root;
+    usedSlots.push_back(i);
+}
+
+void ClusterCounter::_clearJoinedRoots() {
+    for (const size_t slot : usedSlots) rootSlots[slot] = -1;
+    usedSlots.clear();
 }
 
 ClusterCounter3::ClusterCounter3(JoinFinder* f)

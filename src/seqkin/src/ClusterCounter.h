@@ -45,6 +45,14 @@ protected:
     stringbuffer reversed{128};
     NonthreadedEditDist editDist;
     int editPct;
+    // Single link with -real: the set roots the query has joined so far, an
+    // open-addressing set (-1 empty) sized to the most any query joined,
+    // with the slots in use.
+    std::vector<int> rootSlots;
+    std::vector<size_t> usedSlots;
+    bool _rootJoined(int root) const;
+    void _addJoinedRoot(int root);
+    void _clearJoinedRoots();
 };
 
 class ClusterCounter3 : public ClusterCounter {

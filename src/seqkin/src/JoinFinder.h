@@ -32,6 +32,11 @@ public:
     bool getSeeds(std::vector<unsigned long long>& kmers, std::vector<bool>& valid, const char* bases, int len,
                   int step) const;
 
+    // The root of the read's single-link set as far as the pairs applied so
+    // far tell: two reads with one root are in one set for good. Without
+    // such knowledge every read is its own root.
+    virtual int setRoot(int read) const { return read; }
+
     // A counter over this finder: counting shared seeds or covered bases.
     ClusterCounter* newCounter(bool countSeeds);
     void freeSeedTable();

@@ -104,6 +104,25 @@ ThreadedClusterer::ThreadedClusterer(SeqCache* seqCache, ClusterContext* context
     markAccepted = faster;
 }
 
+int ThreadedClusterer::setRoot(int read) const {
+    if (!sharedSets) return read;
+    // Every entry points at an ancestor, so the walk ends at a root.
+    int32_t x = read;
+    for (int32_t up; (up = sharedSets[x].load(std::memory_order_acquire)) != x;) x = up;
+    return x;
+}
+
+int32_t ThreadedClusterer::_linkRoot(int32_t x) {
+    int32_t root = x;
+    for (int32_t up; (up = sharedSets[root].load(std::memory_order_relaxed)) != root;) root = up;
+    while (x != root) {
+        const int32_t next = sharedSets[x].load(std::memory_order_relaxed);
+        sharedSets[x].store(root, std::memory_order_release);
+        x = next;
+    }
+    return root;
+}
+
 ClusterCounter* ThreadedClusterer::newCounter() { return JoinFinder::newCounter(context->fast); }
 
 void ThreadedClusterer::buildSeedTable() { setUpSeedTable(); }
@@ -117,7 +136,9 @@ void ThreadedClusterer::applyPairs(const FoundPairs& found) {
 }
 
 void ThreadedClusterer::doJoin(int a, int b) {
-    if (unionFind.unite((unsigned int)a, (unsigned int)b)) joins.push_back({(unsigned int)a, (unsigned int)b});
+    if (!unionFind.unite((unsigned int)a, (unsigned int)b)) return;
+    joins.push_back({(unsigned int)a, (unsigned int)b});
+    if (sharedSets) sharedSets[_linkRoot(a)].store(_linkRoot(b), std::memory_order_release);
 }
 
 void ThreadedClusterer::skipSeeds(int seqId) {
@@ -149,6 +170,11 @@ void ThreadedClusterer::doCluster() {
     Logger* log = context->logger;
     log->print("Processing reads...\n");
 
+    // Made once the seed table's set-up has freed its keys, below its peak.
+    if (context->realPercent != 0 && !recordSimilarities && !faster) {
+        sharedSets.reset(new std::atomic<int32_t>[(size_t)numSeqs]);
+        for (int i = 0; i < numSeqs; ++i) sharedSets[i].store(i, std::memory_order_relaxed);
+    }
     std::vector<std::unique_ptr<ClusterCounter> > counters;
     std::vector<std::unique_ptr<ClusterThread> > workers;
     for (int i = 0; i < n; ++i) {
@@ -205,6 +231,7 @@ void ThreadedClusterer::doCluster() {
     doneQueue.close();
     skipQueue.close();
     freeSeedTable();
+    sharedSets.reset();
     delete skipBases;
     skipBases = nullptr;
 }

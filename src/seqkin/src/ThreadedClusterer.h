@@ -7,6 +7,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "JoinFinder.h"
@@ -38,6 +40,8 @@ public:
     void doJoin(int a, int b);
     // Skip thread: moves the spans of a finished read's seeds past it.
     void skipSeeds(int seqId);
+    // Workers: the root of the read's set among the pairs applied so far.
+    int setRoot(int read) const override;
 
     bool useSkipThread;
     UnionFind unionFind;
@@ -47,6 +51,12 @@ public:
     std::atomic<size_t> completeJoinCount{0};
 
 private:
+    // The single-link sets once more, for the workers to read while the
+    // consumer alone links and compresses them (single link with -real
+    // only; null otherwise). A root's entry is its own id.
+    std::unique_ptr<std::atomic<int32_t>[]> sharedSets;
+    int32_t _linkRoot(int32_t x);
+
     std::vector<unsigned long long> skipKmers;
     std::vector<bool> skipValid;
     stringbuffer* skipBases = nullptr;

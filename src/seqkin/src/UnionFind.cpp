@@ -23,6 +23,12 @@ unsigned int UnionFind::find(unsigned int x) {
     return root;
 }
 
+unsigned int UnionFind::rootOf(unsigned int x) const {
+    if (x >= parent.size() || parent[x] == -1) return x;
+    while (parent[x] != (int)x) x = (unsigned int)parent[x];
+    return x;
+}
+
 bool UnionFind::unite(unsigned int a, unsigned int b) {
     makevalid(a);
     makevalid(b);

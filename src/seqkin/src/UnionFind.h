@@ -12,6 +12,8 @@ public:
     void makevalid(unsigned int x);
     // The root of x's set (x becomes present), with full path compression.
     unsigned int find(unsigned int x);
+    // The root of x's set, changing nothing: x itself when x is absent.
+    unsigned int rootOf(unsigned int x) const;
     // Joins the sets of a and b; true when two different sets merged.
     bool unite(unsigned int a, unsigned int b);
     void clear();
