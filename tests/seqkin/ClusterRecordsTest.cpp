@@ -116,7 +116,7 @@ TEST(EditDistance, BoundedDistanceIsExactWithinTheBound) {
                     for (int i = 0; i < length; ++i) b += "ACGT"[rng() % 4];
                 }
                 if (round == 2) b = rng() % 2 ? b + std::string(length / 10 + 1, 'G') : "TT" + b;
-                const int d = referenceDistance(a, b);
+                const int d = seqkinref::distance(a, b);
                 std::vector<int> bounds = {0, d / 2, 2 * d, (int)std::max(a.size(), b.size())};
                 for (int k = std::max(0, d - 4); k <= d + 3; ++k) bounds.push_back(k);
                 for (const int k : bounds) {
