@@ -16,23 +16,6 @@ using namespace fastasettest;
 
 namespace {
 
-std::vector<std::string> entries(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    while (struct dirent* e = d ? readdir(d) : nullptr) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    if (d) closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-mode_t modeOf(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 mode_t newFileMode() {
     mode_t mask = umask(022);
     umask(mask);
@@ -62,7 +45,7 @@ TEST(OutputReplace, RunOverItsOwnInputReadsTheOldBytes) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(readFile(dir.file("in.fna")), c.fastaOut);
         EXPECT_EQ(readFile(dir.file("in.qual")), c.qualOut);
-        EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"in.fna", "in.qual"}));
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"in.fna", "in.qual"}));
         EXPECT_EQ(modeOf(dir.file("in.fna")), newFileMode());
     }
 }
@@ -89,12 +72,12 @@ TEST(OutputReplace, FailedRunLeavesEarlierOutputsAsTheyWere) {
         writeFile(dir.file("mids.parse"), CONFIG);
         ASSERT_EQ(mkdir(dir.file(c.blocked).c_str(), 0755), 0);
         for (const auto& f : c.earlier) writeFile(dir.file(f), "earlier " + f + "\n");
-        std::vector<std::string> before = entries(dir.path());
+        std::vector<std::string> before = namesIn(dir.path());
 
         RunResult r = runIn(dir, c.args);
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.err, c.err);
         for (const auto& f : c.earlier) EXPECT_EQ(readFile(dir.file(f)), "earlier " + f + "\n") << f;
-        EXPECT_EQ(entries(dir.path()), before);  // and no temporary file left
+        EXPECT_EQ(namesIn(dir.path()), before);  // and no temporary file left
     }
 }

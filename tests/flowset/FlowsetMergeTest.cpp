@@ -12,6 +12,7 @@
 #include "FlowsetFixtures.h"
 
 using namespace flowsettest;
+using testsupport::namesIn;
 using testsupport::TempDir;
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -32,16 +33,6 @@ File twoReads(const std::string& first, const std::string& second) {
 }
 
 std::string written(int n) { return "  " + std::to_string(n) + " reads written into the SFF file.\n"; }
-
-std::vector<std::string> namesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    for (struct dirent* e; d && (e = readdir(d));)
-        if (e->d_name[0] != '.') names.push_back(e->d_name);
-    if (d) closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 }  // namespace
 

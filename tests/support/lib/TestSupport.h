@@ -2,6 +2,8 @@
 // whole-file I/O and a big-endian byte builder for binary fixtures.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -49,6 +51,11 @@ void writeFile(const std::string& path, const std::string& bytes);
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::string readFile(const std::string& path);
 bool pathExists(const std::string& path);
+// The names in a directory other than "." and "..", sorted: a temporary file
+// left behind shows here.
+std::vector<std::string> namesIn(const std::string& dir);
+// The permission bits of a file; 0 when it does not exist.
+mode_t modeOf(const std::string& path);
 void removeTree(const std::string& path);
 
 // Feeds bytes through a pipe a few at a time, as a slow producer would: a
