@@ -151,6 +151,7 @@ for seed in 1 2 3; do
         for cpu in 1 4; do
             for mode in "" -complete -ave; do
                 for opts in "$mode -pct $pct -cpu $cpu" "$mode -real -pct $pct -cpu $cpu -ostats stats.tsv"; do
+                    opts=${opts# }
                     run_case "set$seed $opts" "$opts -o out.fna -omembers members.tsv \$IN/reads$seed.fna"
                 done
                 [ -z "$mode" ] && continue
@@ -170,6 +171,7 @@ for cpu in 1 4; do
         [ "$extra" = -faster ] && [ $cpu != 1 ] && continue
         for mode in "" -complete; do
             opts="$mode -real $extra -pct 92 -cpu $cpu -ostats stats.tsv"
+            opts=${opts# }
             run_case "set1 $opts" "$opts -o out.fna -omembers members.tsv \$IN/reads1.fna"
         done
     done
