@@ -4,21 +4,34 @@
 # exit status and every file written. Used to show that a change to seqkin
 # leaves its results byte for byte as they were.
 #
+# Two kinds of input: the examples, SFF files and read families made here,
+# under the option sets of the tests; and amplicon-like read sets written by
+# bench_seqkin_real --write, under single link, -complete and -ave, each
+# with and without -real, on one CPU and on four, at -pct 90 and 97, with
+# the statistics table, and for -complete and -ave the similarity records
+# (-debug 47, and -study) in runs of their own.
+#
 # Standard error is compared after two normalisations applied to both
 # sides: of each line only the text after its last carriage return is kept
 # (how many progress updates a threaded run prints depends on timing), and
-# the "Left out N reads: ..." loading summary is dropped.
+# the "Left out N reads: ..." loading summary is dropped. A single-link -real
+# run whose standard error differs only in the joins figure of its progress
+# line ("-> N of N reads, J joins, C clusters") is reported apart, not as a
+# difference: single link no longer scores a candidate already in the
+# query's cluster, so that count changed while the clusters did not.
 #
-# Usage: sh tools/compare_seqkin_outputs.sh <old build dir> <new build dir>
-# Each build dir holds bin/seqkin; the new one also bin/sffgen. A build of
-# an earlier commit, for instance:
+# Usage: sh tools/compare_seqkin_outputs.sh <old build dir> <new build dir> [reads]
+# Each build dir holds bin/seqkin; the new one also bin/sffgen and
+# bin/bench_seqkin_real. [reads] is the size of each amplicon-like set
+# (2500). A build of an earlier commit, for instance:
 #   git archive <commit> | tar -x -C /tmp/old-src
 #   cmake -S /tmp/old-src -B /tmp/old-build -DCMAKE_BUILD_TYPE=Release
 #   cmake --build /tmp/old-build --target seqkin
 set -eu
-[ $# -ge 2 ] || { echo "usage: $0 <old build dir> <new build dir>" >&2; exit 2; }
+[ $# -ge 2 ] || { echo "usage: $0 <old build dir> <new build dir> [reads]" >&2; exit 2; }
 old=$(cd "$1" && pwd)
 new=$(cd "$2" && pwd)
+reads=${3:-2500}
 examples=$(cd "$(dirname "$0")/../examples" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/compare-seqkin.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -56,9 +69,18 @@ families() {
 families 7 300 12 150 350 > "$IN/fam.fna"
 families 8 80 4 60 120 > "$IN/short.fna"
 "$new/bin/sffgen" -seed 3 -reads 200 -flows 400 -minlen 60 -maxlen 200 "$IN/gen.sff" > /dev/null
+for seed in 1 2 3; do
+    "$new/bin/bench_seqkin_real" --write "$IN/reads$seed.fna" "$reads" "$seed"
+done
 
 count=0
 failed=0
+noted=0
+# progress_without_joins <file>: the file with the joins figure of the
+# single-link progress line blanked.
+progress_without_joins() {
+    sed 's/^\(  -> [0-9]* of [0-9]* reads, \)[0-9]*\( joins, [0-9]* clusters\)$/\1J\2/' "$1"
+}
 # run_case <name> <arguments>: runs seqkin of each build with the arguments
 # in a fresh directory, then compares the results.
 run_case() {
@@ -74,11 +96,22 @@ run_case() {
         sed 's/.*\r//' "$dir/stderr.raw" | grep -v '^Left out [0-9]* reads: ' > "$dir/stderr" || true
         rm "$dir/stderr.raw"
     done
-    if ! diff -r "$work/old/$name" "$work/new/$name" > /dev/null; then
+    a=$work/old/$name
+    b=$work/new/$name
+    if diff -r "$a" "$b" > /dev/null; then
+        :
+    elif diff -r -x stderr "$a" "$b" > /dev/null && case " $2 " in *" -real "*) true ;; *) false ;; esac &&
+        progress_without_joins "$a/stderr" > "$work/joins.old" && progress_without_joins "$b/stderr" > "$work/joins.new" &&
+        cmp -s "$work/joins.old" "$work/joins.new"; then
+        noted=$((noted + 1))
+        echo "joins count differs: $name: seqkin $2"
+        diff "$a/stderr" "$b/stderr" | sed 's/^/    /' || true
+    else
         failed=$((failed + 1))
         echo "DIFFERS: $name: seqkin $2"
-        diff -r "$work/old/$name" "$work/new/$name" | head -n 5
+        diff -r "$a" "$b" | head -n 5
     fi
+    rm -rf "$a" "$b"
 }
 
 OUT="-o out.fna -omembers m.tsv -ostats s.tsv"
@@ -112,5 +145,37 @@ for opts in "" "-help" "-version" "-pct 0 \$IN/fam.fna" "-pct 101 \$IN/fam.fna" 
     run_case "args $opts" "$opts"
 done
 
-echo "$count cases, $failed differ"
+# The amplicon-like sets, each mode at two thresholds and on one CPU and four.
+for seed in 1 2 3; do
+    for pct in 90 97; do
+        for cpu in 1 4; do
+            for mode in "" -complete -ave; do
+                for opts in "$mode -pct $pct -cpu $cpu" "$mode -real -pct $pct -cpu $cpu -ostats stats.tsv"; do
+                    opts=${opts# }
+                    run_case "set$seed $opts" "$opts -o out.fna -omembers members.tsv \$IN/reads$seed.fna"
+                done
+                [ -z "$mode" ] && continue
+                opts="$mode -real -pct $pct -cpu $cpu -debug 47"
+                run_case "set$seed $opts" "$opts -o out.fna -omembers members.tsv \$IN/reads$seed.fna"
+            done
+            opts="-complete -real -study -pct $pct -cpu $cpu"
+            run_case "set$seed $opts" "$opts -o out.fna -omembers members.tsv \$IN/reads$seed.fna"
+        done
+    done
+done
+# Other roads through the confirmation: shared seeds, one strand, a window,
+# and -faster (on one CPU only: with a pool, which reads it absorbs depends
+# on thread timing).
+for cpu in 1 4; do
+    for extra in -fast -norev "-from 21 -for 250" -faster; do
+        [ "$extra" = -faster ] && [ $cpu != 1 ] && continue
+        for mode in "" -complete; do
+            opts="$mode -real $extra -pct 92 -cpu $cpu -ostats stats.tsv"
+            opts=${opts# }
+            run_case "set1 $opts" "$opts -o out.fna -omembers members.tsv \$IN/reads1.fna"
+        done
+    done
+done
+
+echo "$count cases, $failed differ, $noted more differ only in a single-link -real joins count"
 [ "$failed" -eq 0 ]
