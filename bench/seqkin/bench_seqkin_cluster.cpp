@@ -42,25 +42,6 @@ void writeReads(const std::string& path, int n, int templates) {
     fclose(f);
 }
 
-bool onPath(const char* program) {
-    const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-    return system(command.c_str()) == 0;
-}
-
-// Number of FASTA records in a file.
-long records(const std::string& path) {
-    FILE* f = fopen(path.c_str(), "r");
-    if (f == nullptr) return -1;
-    long n = 0;
-    int c, last = '\n';
-    while ((c = fgetc(f)) != EOF) {
-        if (c == '>' && last == '\n') ++n;
-        last = c;
-    }
-    fclose(f);
-    return n;
-}
-
 void report(const char* what, int n, const bench::Timing& t, long clusters, double base) {
     printf("  %-30s %8.2f s %9.0f reads/s  peak %8ld kB  %6ld clusters", what, t.seconds, n / t.seconds,
            t.maxRssKb, clusters);
@@ -84,21 +65,21 @@ int main(int argc, char** argv) {
     writeReads(reads, 50000, 3000);
     printf("50,000 amplicon reads from 3,000 templates of %d bases, 1 %% errors; %d CPUs:\n", TEMPLATE_LEN, cpus);
     const bench::Timing one = bench::runTimed({seqkin, "-cpu", "1", "-pct", "90", "-quiet", "-o", out, reads}, "", "/dev/null");
-    report("seqkin -cpu 1", 50000, one, records(out), 0);
+    report("seqkin -cpu 1", 50000, one, bench::fastaRecords(out), 0);
     const bench::Timing many = bench::runTimed({seqkin, "-cpu", all, "-pct", "90", "-quiet", "-o", out, reads}, "", "/dev/null");
-    report(("seqkin -cpu " + all).c_str(), 50000, many, records(out), one.seconds);
-    if (onPath("vsearch")) {
+    report(("seqkin -cpu " + all).c_str(), 50000, many, bench::fastaRecords(out), one.seconds);
+    if (bench::onPath("vsearch")) {
         for (const std::string& threads : {std::string("1"), all}) {
             const bench::Timing t = bench::runTimed({"vsearch", "--cluster_fast", reads, "--id", "0.9", "--strand",
                                                      "both", "--threads", threads, "--centroids", out, "--quiet"},
                                                     "", "/dev/null");
-            report(("vsearch cluster_fast, " + threads + " thr").c_str(), 50000, t, records(out), 0);
+            report(("vsearch cluster_fast, " + threads + " thr").c_str(), 50000, t, bench::fastaRecords(out), 0);
         }
     }
-    if (onPath("cd-hit-est")) {
+    if (bench::onPath("cd-hit-est")) {
         const bench::Timing t = bench::runTimed(
             {"cd-hit-est", "-i", reads, "-o", out, "-c", "0.9", "-n", "8", "-T", all, "-M", "0"}, "", "/dev/null");
-        report(("cd-hit-est -c 0.9, " + all + " thr").c_str(), 50000, t, records(out), 0);
+        report(("cd-hit-est -c 0.9, " + all + " thr").c_str(), 50000, t, bench::fastaRecords(out), 0);
     }
     remove(reads.c_str());
 
@@ -107,7 +88,7 @@ int main(int argc, char** argv) {
         writeReads(big, 1000000, 3000);
         printf("1,000,000 amplicon reads from 3,000 templates:\n");
         const bench::Timing t = bench::runTimed({seqkin, "-cpu", all, "-pct", "90", "-quiet", "-o", out, big}, "", "/dev/null");
-        report(("seqkin -cpu " + all).c_str(), 1000000, t, records(out), 0);
+        report(("seqkin -cpu " + all).c_str(), 1000000, t, bench::fastaRecords(out), 0);
         remove(big.c_str());
     }
     remove(out.c_str());

@@ -89,25 +89,6 @@ void writeReads(const std::string& path, int n, unsigned seed) {
     fclose(f);
 }
 
-// Number of FASTA records in a file.
-long records(const std::string& path) {
-    FILE* f = fopen(path.c_str(), "r");
-    if (f == nullptr) return -1;
-    long count = 0;
-    int c, last = '\n';
-    while ((c = fgetc(f)) != EOF) {
-        if (c == '>' && last == '\n') ++count;
-        last = c;
-    }
-    fclose(f);
-    return count;
-}
-
-bool onPath(const char* program) {
-    const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-    return system(command.c_str()) == 0;
-}
-
 void report(const std::string& what, const bench::Timing& t, long clusters, double load) {
     printf("  %-34s %7.2f s  peak %7ld kB  %6ld clusters  (load %.1f)%s\n", what.c_str(), t.seconds, t.maxRssKb,
            clusters, load, t.status == 0 ? "" : "  FAILED");
@@ -131,7 +112,7 @@ int main(int argc, char** argv) {
     if (system(("mkdir -p '" + dir + "'").c_str()) != 0) return 1;
     const std::string reads = dir + "/reads.fna", out = dir + "/out.fna";
     writeReads(reads, 50000, 11);
-    const bool peer = onPath("vsearch");
+    const bool peer = bench::onPath("vsearch");
     printf("50,000 amplicon-like reads (300-500 bases, families of 1-3 %% differences); best of %d run(s)\n", runs);
     if (!peer) printf("vsearch is not on the search path: peer runs skipped\n");
 
@@ -142,7 +123,7 @@ int main(int argc, char** argv) {
             const bench::Timing own =
                 bench::bestOf(runs, {seqkin, "-real", "-pct", pct, "-cpu", cpus, "-quiet", "-o", out, reads}, "",
                               "/dev/null");
-            report(std::string("seqkin -real -cpu ") + cpus, own, records(out), load);
+            report(std::string("seqkin -real -cpu ") + cpus, own, bench::fastaRecords(out), load);
             if (!peer) continue;
             load = bench::loadAverage();
             const std::string id = std::string("0.") + pct;
@@ -150,7 +131,7 @@ int main(int argc, char** argv) {
                 runs,
                 {"vsearch", "--cluster_fast", reads, "--id", id, "--threads", cpus, "--centroids", out, "--quiet"},
                 "", "/dev/null");
-            report(std::string("vsearch --cluster_fast --threads ") + cpus, other, records(out), load);
+            report(std::string("vsearch --cluster_fast --threads ") + cpus, other, bench::fastaRecords(out), load);
             printf("  ratio seqkin / vsearch: %.2f\n", own.seconds / other.seconds);
         }
     }

@@ -100,4 +100,24 @@ inline std::string randomBases(unsigned& seed, int n) {
     return s;
 }
 
+// Number of FASTA records in a file; -1 when it cannot be opened.
+inline long fastaRecords(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "r");
+    if (f == nullptr) return -1;
+    long count = 0;
+    int c, last = '\n';
+    while ((c = fgetc(f)) != EOF) {
+        if (c == '>' && last == '\n') ++count;
+        last = c;
+    }
+    fclose(f);
+    return count;
+}
+
+// Whether a program is on the search path (peer tools are optional).
+inline bool onPath(const char* program) {
+    const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return system(command.c_str()) == 0;
+}
+
 }  // namespace bench
