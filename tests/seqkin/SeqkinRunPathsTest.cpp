@@ -64,6 +64,8 @@ TEST(SeqkinRunPaths, ClashingFilesAreRefusedBeforeLoading) {
          "Error:  Output files y.tsv (-omembers) and sub/../y.tsv (-ostats) are the same file.\n"},
         {"-o a link to the -omembers file, not there yet", {"-o", "dangle", "-omembers", "target.fna", "reads.fna"},
          "Error:  Output files dangle (-o) and target.fna (-omembers) are the same file.\n"},
+        {"-o and -omembers by the same name", {"-o", "x", "-omembers", "x", "reads.fna"},
+         "Error:  Output files x (-o) and x (-omembers) are the same file.\n"},
         {"a chain of links to a file not there yet", {"-complete", "-o", "sub/far", "-proof", "./target.fna", "reads.fna"},
          "Error:  Output files sub/far (-o) and ./target.fna (-proof) are the same file.\n"},
         {"the same input twice", {"reads.fna", "reads.fna"},
