@@ -151,14 +151,16 @@ TEST(BlockWriter, ReplacesARegularFileOnlyWhenTheRunSucceeds) {
         const char* lands;   // where the new bytes are found
         const char* before;  // its content until the commit ("" = none)
         std::vector<std::string> after;
+        mode_t mode;         // of the file replaced, or of a new file
     } CASES[] = {
         {"an earlier file, private", [](const TempDir& d) { writeFile(d.file("out"), "old");
-             chmod(d.file("out").c_str(), 0600); }, "out", "out", "old", {"out"}},
-        {"a name not yet taken", [](const TempDir&) {}, "out", "out", "", {"out"}},
+             chmod(d.file("out").c_str(), 0600); }, "out", "out", "old", {"out"}, 0600},
+        {"a name not yet taken", [](const TempDir&) {}, "out", "out", "", {"out"}, 0644},
         {"a link to a file", [](const TempDir& d) { writeFile(d.file("target"), "old");
-             symlink("target", d.file("link").c_str()); }, "link", "target", "old", {"link", "target"}},
+             chmod(d.file("target").c_str(), 0640); symlink("target", d.file("link").c_str()); },
+         "link", "target", "old", {"link", "target"}, 0640},
         {"a link to no file yet", [](const TempDir& d) { symlink("made", d.file("link").c_str()); }, "link", "made",
-         "", {"link", "made"}},
+         "", {"link", "made"}, 0644},
     };
     const mode_t oldMask = umask(022);
     for (const auto& c : CASES) {
@@ -175,7 +177,7 @@ TEST(BlockWriter, ReplacesARegularFileOnlyWhenTheRunSucceeds) {
         EXPECT_EQ(namesIn(dir.path()).size(), namesBefore + 1);  // the temporary file
         commitOutputs();
         EXPECT_EQ(readFile(dir.file(c.lands)), "new");
-        EXPECT_EQ(modeOf(dir.file(c.lands)), mode_t(0644));
+        EXPECT_EQ(modeOf(dir.file(c.lands)), c.mode);
         EXPECT_EQ(namesIn(dir.path()), c.after);
         EXPECT_EQ(isLink(dir.file(c.given)), std::string(c.given) == "link");
     }
