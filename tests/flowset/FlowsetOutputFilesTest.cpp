@@ -1,5 +1,7 @@
-// What replacing an output keeps: the replaced file's mode, owner and group;
-// names as long as the directory takes.
+// What replacing an output keeps and where it cannot be done: the replaced
+// file's mode, owner and group; an existing file in a directory the user may
+// not write is written in place, unless it is one of the run's inputs; names
+// as long as the directory takes.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -27,6 +29,12 @@ RunResult flowsetAs(const std::string& user, const std::vector<std::string>& arg
     testsupport::RunOptions options;
     options.cwd = cwd;
     return testsupport::runProgramAs(user, "flowset", args, options);
+}
+
+struct stat statOf(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) throw std::runtime_error("no " + path);
+    return st;
 }
 
 // The bytes flowset writes for `input`, by a run into a fresh directory.
@@ -58,6 +66,55 @@ TEST(FlowsetOutputFiles, ReplacedOutputKeepsModeOwnerAndGroup) {
         EXPECT_EQ(readFile(dir.file("out.sff")), want);
         testsupport::expectOwnership(dir.file("out.sff"), c);
         EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"in.sff", "out.sff"}));
+    }
+}
+
+// In a directory where the user may make no file, an existing output is
+// written in place as it was before outputs were replaced; an output that
+// is also an input is refused before anything is read or written, since
+// writing it in place would cut the bytes still to be read.
+TEST(FlowsetOutputFiles, OutputsInADirectoryTheUserMayNotWrite) {
+    if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    write(dir, "in.sff", oneRead("A1"));
+    write(dir, "in2.sff", oneRead("B1"));
+    ASSERT_EQ(chmod(dir.file("in2.sff").c_str(), 0666), 0);  // an input the user may write
+    const std::string want = expectedOutput(dir.file("in.sff"));
+    const std::string in2 = readFile(dir.file("in2.sff"));
+    ASSERT_EQ(symlink("in2.sff", dir.file("link2.sff").c_str()), 0);
+    const std::string NOT_WRITABLE = " and cannot be replaced:  its directory is not writable.\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    } CASES[] = {
+        {"an existing output", {"-o", "out.sff", "in.sff"}, 0,
+         "Reading the input SFF file(s)...\nGenerating the SFF file...\n  1 reads written into the SFF file.\n", ""},
+        {"a name not there yet", {"-o", "new.sff", "in.sff"}, 255,
+         "Reading the input SFF file(s)...\nGenerating the SFF file...\n",
+         "Error:  Unable to open output file:  new.sff\n"},
+        {"an output that is an input", {"-o", "in2.sff", "in.sff", "in2.sff"}, 255, "",
+         "Error:  Output file in2.sff is the input file in2.sff" + NOT_WRITABLE},
+        {"an output linked to an input", {"-o", "link2.sff", "in2.sff"}, 255, "",
+         "Error:  Output file link2.sff is the input file in2.sff" + NOT_WRITABLE},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        writeFile(dir.file("out.sff"), "earlier");
+        ASSERT_EQ(chmod(dir.file("out.sff").c_str(), 0666), 0);
+        const ino_t outIno = statOf(dir.file("out.sff")).st_ino;
+        const std::vector<std::string> before = namesIn(dir.path());
+
+        RunResult r = flowsetAs("nobody", c.args, dir.path());
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(namesIn(dir.path()), before);
+        EXPECT_EQ(readFile(dir.file("out.sff")), c.args[1] == "out.sff" ? want : "earlier");
+        EXPECT_EQ(statOf(dir.file("out.sff")).st_ino, outIno);
+        EXPECT_EQ(readFile(dir.file("in2.sff")), in2);
     }
 }
 

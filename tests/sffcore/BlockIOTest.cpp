@@ -169,6 +169,7 @@ TEST(BlockWriter, ReplacesARegularFileOnlyWhenTheRunSucceeds) {
         c.setup(dir);
         const size_t namesBefore = namesIn(dir.path()).size();
         BlockWriter out;
+        EXPECT_FALSE(BlockWriter::writtenInPlace(dir.file(c.given)));
         ASSERT_TRUE(out.open(dir.file(c.given)));
         EXPECT_TRUE(out.replacing());
         out.put("new", 3);
@@ -195,6 +196,25 @@ TEST(BlockWriter, RefusesAFileItMayNotWrite) {
     EXPECT_FALSE(out.open(dir.file("out")));
     EXPECT_EQ(readFile(dir.file("out")), "old");
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out"});
+}
+
+// Where the process may make no file beside it, an existing file is written
+// in place, as before outputs were replaced; a new name is refused.
+TEST(BlockWriter, WritesInPlaceWhereNoFileCanBeMadeBeside) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write any directory";
+    TempDir dir;
+    writeFile(dir.file("out"), "old");
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    EXPECT_TRUE(BlockWriter::writtenInPlace(dir.file("out")));
+    BlockWriter out;
+    ASSERT_TRUE(out.open(dir.file("out")));
+    EXPECT_FALSE(out.replacing());
+    out.put("new", 3);
+    EXPECT_TRUE(out.close());
+    EXPECT_EQ(readFile(dir.file("out")), "new");
+    EXPECT_FALSE(out.open(dir.file("other")));
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out"});
+    chmod(dir.path().c_str(), 0700);
 }
 
 // What is not a regular file is written where it is: the bytes arrive at
