@@ -17,7 +17,8 @@ mkdir -p "$IN"
 
 # make <name> <bases per line> <values per line> <quality headers: same|own>
 #      <line end> <value prefix> <blank lines: 0|1>
-# Reads of 1 to 400 bases, a fifth of them starting with a MID.
+# Reads of 1 to 400 bases (10 at least with a MID), a fifth of them starting
+# with a MID.
 make() {
     awk -v n="$reads" -v bl="$2" -v ql="$3" -v qh="$4" -v eol="$5" -v pre="$6" -v blank="$7" \
         -v fa="$IN/$1.fna" -v qu="$IN/$1.qual" 'BEGIN {
@@ -28,6 +29,7 @@ make() {
             s = ""
             if (r % 5 == 0) s = mids[r % 2]
             while (length(s) < len) s = s substr("ACGTTGCAAC", 1 + int(rand() * 10), 1)
+            len = length(s)  # a MID makes a read of fewer bases ten long
             printf ">R%06d len=%d run=x%d%s", r, len, r % 13, eol > fa
             if (qh == "same") printf ">R%06d len=%d run=x%d%s", r, len, r % 13, eol > qu
             else printf ">R%06d%s", r, eol > qu
@@ -52,10 +54,10 @@ cp "$IN/written.fna" "$IN/badqual.fna"
 
 count=0
 failed=0
-# run_case <name> <shell command>: runs the command in a fresh directory with
-# each build's fastaset first on the search path, then compares the results.
-run_case() {
-    count=$((count + 1))
+mended=0
+# run_both <name> <shell command>: runs the command in a fresh directory with
+# each build's fastaset first on the search path.
+run_both() {
     for side in old new; do
         eval "bin=\$$side/bin"
         dir=$work/$side/$1
@@ -64,6 +66,11 @@ run_case() {
         (cd "$dir" && PATH="$bin:$PATH" IN="$IN" exec sh -c "$2" > stdout 2> stderr < /dev/null) || rc=$?
         echo "$rc" > "$dir/status"
     done
+}
+# run_case <name> <shell command>: the results of both builds must be the same.
+run_case() {
+    count=$((count + 1))
+    run_both "$1" "$2"
     if ! diff -r "$work/old/$1" "$work/new/$1" > /dev/null; then
         failed=$((failed + 1))
         echo "DIFFERS: $1: $2"
@@ -87,5 +94,41 @@ run_case all-default "fastaset \$IN/messy.fna \$IN/written.fna"
 run_case bad-quality "fastaset -o out.fna \$IN/badqual.fna"
 run_case no-directory "fastaset -o nodir/out.fna \$IN/written.fna"
 
-echo "$count cases, $failed differ"
+# run_mend <name> <shell command> <line>: the new build prints <line> to
+# standard output where the old one did not; the differences are listed.
+run_mend() {
+    count=$((count + 1))
+    run_both "$1" "$2"
+    if grep -qxF -e "$3" "$work/new/$1/stdout" && ! grep -qxF -e "$3" "$work/old/$1/stdout"; then
+        mended=$((mended + 1))
+        echo "MENDED: $1: $2"
+        diff -r "$work/old/$1" "$work/new/$1" | head -n 8 | sed 's/^/    /'
+    else
+        failed=$((failed + 1))
+        echo "NOT MENDED: $1: $2"
+        diff -r "$work/old/$1" "$work/new/$1" | head -n 5
+    fi
+}
+
+# A replaced file keeps its mode; names as long as the directory takes are
+# written; outputs that name one file (the quality file a link to the FASTA
+# file, split files through a link) are refused before anything is written.
+run_mend own-input-mode "cp \$IN/written.fna \$IN/written.qual . && chmod 600 written.fna written.qual && umask 022 &&
+    fastaset -o written.fna written.fna; ls -l written.fna written.qual | cut -c 1-10 | uniq" "-rw-------"
+run_mend long-name "n=\$(printf 'n%.0s' \$(seq 1 250)); fastaset -o \$n.fna \$IN/written.fna; echo status \$?; ls" "status 0"
+run_mend qual-link "ln -s out.fna out.qual; fastaset -o out.fna \$IN/written.fna; echo status \$?; ls; rm out.qual" \
+    "status 255"
+run_mend split-link "ln -s Reads.MID1.fna Reads.MID2.qual; fastaset -mcf \$IN/mids.parse -s vqmids \$IN/written.fna;
+    echo status \$?; ls; rm Reads.MID2.qual" "status 255"
+if [ "$(id -u)" = 0 ] && command -v runuser > /dev/null && id nobody > /dev/null 2>&1; then
+    # As a user who is not root, in a directory that user may not write: an
+    # existing output is written in place; one that is an input is refused.
+    chmod 755 "$work"
+    run_mend not-writable-dir "mkdir ro && cp \$IN/written.fna \$IN/written.qual ro/ && touch ro/out.fna ro/out.qual &&
+        chmod 666 ro/* && f=\$(command -v fastaset) && runuser -u nobody -- \$f -o ro/out.fna ro/written.fna;
+        echo status \$?; cmp -s ro/out.qual ro/written.qual && echo written;
+        runuser -u nobody -- \$f -o ro/written.fna ro/written.fna; echo status \$?; ls ro" "written"
+fi
+
+echo "$count cases, $failed differ, $mended mended"
 [ "$failed" -eq 0 ]

@@ -149,18 +149,38 @@ run_mend() {
 }
 
 # Outputs are replaced only when the run succeeds. A merge written over one
-# of its own inputs still reads the old file (the same in both builds); the
-# replaced file gets the mode of a new file; a write that fails half-way
+# of its own inputs still reads the old file; a write that fails half-way
 # (past the file size limit; the signal ignored so that the write fails)
 # leaves the earlier file as it was and nothing beside it; /dev/stdout is
 # written in place.
 run_case over-own-input "cp \$IN/srt.sff same.sff && flowset -o same.sff \$IN/mft.sff same.sff \$IN/none.sff"
 run_case to-stdout "flowset -o /dev/stdout \$IN/mid.sff \$IN/srt.sff > piped.sff; echo \$?"
 run_case to-pipe "flowset -o /dev/stdout \$IN/srt.sff | cat > piped.sff"
+run_case failed-half-way "cp \$IN/mft.sff out.sff; (trap '' XFSZ; ulimit -f 100; flowset -o out.sff \$IN/srt.sff \$IN/mft.sff);
+    echo status \$?; cmp -s out.sff \$IN/mft.sff && echo unchanged; ls"
+
+# The replaced file keeps its mode (and, written by root, its owner); a
+# name as long as the directory takes is written; outputs that name one
+# file (the split files through a link, the FASTA and quality files of
+# fastaset) are refused before anything is written.
 run_mend over-own-input-mode "cp \$IN/srt.sff same.sff && chmod 600 same.sff && umask 022 &&
-    flowset -o same.sff \$IN/mft.sff same.sff; ls -l same.sff | cut -c 1-10" "-rw-r--r--"
-run_mend failed-half-way "cp \$IN/mft.sff out.sff; (trap '' XFSZ; ulimit -f 100; flowset -o out.sff \$IN/srt.sff \$IN/mft.sff);
-    echo status \$?; cmp -s out.sff \$IN/mft.sff && echo unchanged; ls" "unchanged"
+    flowset -o same.sff \$IN/mft.sff same.sff; ls -l same.sff | cut -c 1-10" "-rw-------"
+run_mend long-name "n=\$(printf 'n%.0s' \$(seq 1 251)); flowset -o \$n.sff \$IN/srt.sff; echo status \$?; ls" "status 0"
+run_mend split-link "ln -s out.MID1.sff out.MID2.sff; flowset -s -o out.sff \$IN/srt.sff; echo status \$?; ls; rm out.MID2.sff" \
+    "status 255"
+run_mend fasta-qual-link "ln -s out.fna out.qual; fastaset -o out.fna \$IN/reads.fna; echo status \$?; ls; rm out.qual" \
+    "status 255"
+if [ "$(id -u)" = 0 ] && command -v runuser > /dev/null && id nobody > /dev/null 2>&1; then
+    run_mend owner-kept "cp \$IN/srt.sff out.sff && chown nobody out.sff && flowset -o out.sff \$IN/mft.sff;
+        ls -n out.sff | cut -d ' ' -f 3" "65534"
+    # As a user who is not root, in a directory that user may not write: an
+    # existing output is written in place; one that is an input is refused.
+    chmod 755 "$work"
+    run_mend not-writable-dir "mkdir ro && cp \$IN/srt.sff \$IN/mft.sff ro/ && chmod 666 ro/srt.sff ro/mft.sff &&
+        f=\$(command -v flowset) && runuser -u nobody -- \$f -o ro/srt.sff ro/mft.sff; echo status \$?;
+        cmp -s ro/srt.sff \$IN/srt.sff || echo written; runuser -u nobody -- \$f -o ro/mft.sff ro/mft.sff; echo status \$?;
+        ls ro" "written"
+fi
 
 echo "$count cases, $failed differ, $mended mended"
 [ "$failed" -eq 0 ]

@@ -12,13 +12,13 @@ namespace fastasettest {
 
 using testsupport::RunResult;
 
-// Runs fastaset with `args` in `dir`.
+// Runs fastaset with `args` in `dir` (as `user` when given).
 inline RunResult runIn(const testsupport::TempDir& dir, const std::vector<std::string>& args,
-                       const std::vector<std::string>& env = {}) {
+                       const std::vector<std::string>& env = {}, const std::string& user = "") {
     testsupport::RunOptions options;
     options.cwd = dir.path();
     options.env = env;
-    return testsupport::runProgram("fastaset", args, options);
+    return testsupport::runProgramAs(user, "fastaset", args, options);
 }
 
 // Writes a file, creating the directories above it.

@@ -1,25 +1,48 @@
 // Outputs that are regular files are replaced only when the run succeeds: a
 // run may write over its own inputs, and a failed run leaves the files that
-// were there before.
+// were there before. A replaced file keeps its mode, owner and group; in a
+// directory the user may not write an existing file is written in place,
+// unless it is an input; outputs that name one file are refused.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "FastasetTestUtil.h"
+#include "OwnershipCases.h"
 
 using namespace testsupport;
 using namespace fastasettest;
 
 namespace {
 
-mode_t newFileMode() {
-    mode_t mask = umask(022);
-    umask(mask);
-    return 0666 & ~mask;
+const char* const FASTA = ">a\nCGAATGCTGCTTTT\n>b\nATCCACTGTGGGGG\n";
+const char* const QUAL = ">a\n1 2 3 4 5 6 7 8 9 10 11 12 13 14\n>b\n1 2 3 4 5 6 7 8 9 10 11 12 13 14\n";
+const char* const MIDS = "VQMIDS {\n   MID = MID1, CGAATGCTGC, 0;\n   MID = MID2, ATCCACTGTG, 0;\n}\n";
+
+// The inputs in.fna and in.qual and the MID configuration mids.parse.
+void writeInputs(const TempDir& dir) {
+    writeFile(dir.file("in.fna"), FASTA);
+    writeFile(dir.file("in.qual"), QUAL);
+    writeFile(dir.file("mids.parse"), MIDS);
+}
+
+struct stat statOf(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) throw std::runtime_error("no " + path);
+    return st;
+}
+
+// The contents of every name in a directory (through links; "" for none).
+std::vector<std::string> contentsIn(const std::string& dir) {
+    std::vector<std::string> contents;
+    for (const std::string& name : namesIn(dir)) contents.push_back(name + ": " + readFile(dir + "/" + name));
+    return contents;
 }
 
 }  // namespace
@@ -46,12 +69,11 @@ TEST(OutputReplace, RunOverItsOwnInputReadsTheOldBytes) {
         EXPECT_EQ(readFile(dir.file("in.fna")), c.fastaOut);
         EXPECT_EQ(readFile(dir.file("in.qual")), c.qualOut);
         EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"in.fna", "in.qual"}));
-        EXPECT_EQ(modeOf(dir.file("in.fna")), newFileMode());
+        EXPECT_EQ(modeOf(dir.file("in.fna")), mode_t(0600));  // kept
     }
 }
 
 TEST(OutputReplace, FailedRunLeavesEarlierOutputsAsTheyWere) {
-    const std::string CONFIG = "VQMIDS {\n   MID = MID1, CGAATGCTGC, 0;\n   MID = MID2, ATCCACTGTG, 0;\n}\n";
     const struct {
         const char* fault;
         std::vector<std::string> args;
@@ -67,9 +89,7 @@ TEST(OutputReplace, FailedRunLeavesEarlierOutputsAsTheyWere) {
     for (const auto& c : CASES) {
         SCOPED_TRACE(c.fault);
         TempDir dir;
-        writeFile(dir.file("in.fna"), ">a\nCGAATGCTGCTTTT\n>b\nATCCACTGTGGGGG\n");
-        writeFile(dir.file("in.qual"), ">a\n1 2 3 4 5 6 7 8 9 10 11 12 13 14\n>b\n1 2 3 4 5 6 7 8 9 10 11 12 13 14\n");
-        writeFile(dir.file("mids.parse"), CONFIG);
+        writeInputs(dir);
         ASSERT_EQ(mkdir(dir.file(c.blocked).c_str(), 0755), 0);
         for (const auto& f : c.earlier) writeFile(dir.file(f), "earlier " + f + "\n");
         std::vector<std::string> before = namesIn(dir.path());
@@ -79,5 +99,147 @@ TEST(OutputReplace, FailedRunLeavesEarlierOutputsAsTheyWere) {
         EXPECT_EQ(r.err, c.err);
         for (const auto& f : c.earlier) EXPECT_EQ(readFile(dir.file(f)), "earlier " + f + "\n") << f;
         EXPECT_EQ(namesIn(dir.path()), before);  // and no temporary file left
+    }
+}
+
+// The FASTA and quality outputs, or the pairs of a split, that name one
+// file are refused before anything is read or written: only the one
+// written last would stay. A -umid name that is a MID name is that MID's.
+TEST(OutputReplace, OutputsNamingOneFileAreRefused) {
+    const struct {
+        const char* what;
+        std::function<void(const TempDir&)> setup;
+        std::vector<std::string> args;
+        std::string err;
+    } CASES[] = {
+        {"the quality file a link to the FASTA file", [](const TempDir& d) { symlink("out.fna", d.file("out.qual").c_str()); },
+         {"-o", "out.fna", "in.fna"}, "Error:  Output files out.fna and out.qual are the same file.\n"},
+        {"the FASTA file a link to the quality file", [](const TempDir& d) { symlink("out.qual", d.file("out.fna").c_str()); },
+         {"-o", "out.fna", "in.fna"}, "Error:  Output files out.fna and out.qual are the same file.\n"},
+        {"a chain of links through another directory", [](const TempDir& d) {
+             mkdir(d.file("sub").c_str(), 0755);
+             symlink("../out.fna", d.file("sub/q").c_str());
+             symlink("sub/q", d.file("out.qual").c_str()); },
+         {"-o", "out.fna", "in.fna"}, "Error:  Output files out.fna and out.qual are the same file.\n"},
+        {"hard links", [](const TempDir& d) { writeFile(d.file("out.fna"), "earlier");
+             link(d.file("out.fna").c_str(), d.file("out.qual").c_str()); },
+         {"-o", "out.fna", "in.fna"}, "Error:  Output files out.fna and out.qual are the same file.\n"},
+        {"one MID's quality file a link to another's FASTA file",
+         [](const TempDir& d) { symlink("Reads.MID1.fna", d.file("Reads.MID2.qual").c_str()); },
+         {"-mcf", "mids.parse", "-s", "in.fna"}, "Error:  Output files Reads.MID1.fna and Reads.MID2.qual are the same file.\n"},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeInputs(dir);
+        c.setup(dir);
+        const std::vector<std::string> before = contentsIn(dir.path());
+        RunResult r = runIn(dir, c.args);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.out, "Reading the input files/directories...\n   -> Reading file in.fna...\n");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(contentsIn(dir.path()), before);
+    }
+    TempDir dir;
+    writeInputs(dir);
+    RunResult r = runIn(dir, {"-mcf", "mids.parse", "-s", "-umid", "MID1", "in.fna"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("Reads.MID1.fna")), ">a\nTTTT\n");
+}
+
+// The earlier files' permission bits, and their owner and group as far as
+// the writer may give them: root gives both; a user who is not root keeps
+// the mode but not another user's ownership, and with it loses a set-user
+// bit.
+TEST(OutputReplace, ReplacedOutputsKeepModeOwnerAndGroup) {
+    if (!canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
+    for (const auto& c : OWNERSHIP_CASES) {
+        SCOPED_TRACE(describe(c));
+        TempDir dir;
+        ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+        writeInputs(dir);
+        for (const char* name : {"out.fna", "out.qual"}) {
+            writeFile(dir.file(name), "earlier");
+            giveOwnership(dir.file(name), c);
+        }
+        RunResult r = runIn(dir, {"-o", "out.fna", "in.fna"}, {}, c.user);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readFile(dir.file("out.fna")), FASTA);
+        EXPECT_EQ(readFile(dir.file("out.qual")), QUAL);
+        for (const char* name : {"out.fna", "out.qual"}) expectOwnership(dir.file(name), c);
+    }
+}
+
+// In a directory where the user may make no file, existing outputs are
+// written in place as before outputs were replaced; an output that is also
+// an input (or its quality file) is refused before anything is read.
+TEST(OutputReplace, OutputsInADirectoryTheUserMayNotWrite) {
+    if (!canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    writeInputs(dir);
+    ASSERT_EQ(symlink("in.fna", dir.file("link.fna").c_str()), 0);
+    const std::string NOT_WRITABLE = " and cannot be replaced:  its directory is not writable.\n";
+    const std::string READING = "Reading the input files/directories...\n   -> Reading file in.fna...\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    } CASES[] = {
+        {"existing outputs", {"-o", "out.fna", "in.fna"}, 0, plainRunOutput({"in.fna"}, 2), ""},
+        {"names not there yet", {"-o", "new.fna", "in.fna"}, 255,
+         READING + "Getting template/library information...\nGenerating the fasta file(s)...\n",
+         "Error:  Unable to open file for writing:  new.fna\n"},
+        {"an output that is the input", {"-o", "in.fna", "in.fna"}, 255, READING,
+         "Error:  Output file in.fna is the input file in.fna" + NOT_WRITABLE},
+        {"an output that is the input's quality file", {"-o", "in.fa", "in.fna"}, 255, READING,
+         "Error:  Output file in.qual is the input file in.qual" + NOT_WRITABLE},
+        {"an output linked to the input", {"-o", "link.fna", "in.fna"}, 255, READING,
+         "Error:  Output file link.fna is the input file in.fna" + NOT_WRITABLE},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        writeFile(dir.file("out.fna"), "earlier");
+        writeFile(dir.file("out.qual"), "earlier");
+        writeInputs(dir);
+        for (const char* name : {"out.fna", "out.qual", "in.fna", "in.qual"})
+            ASSERT_EQ(chmod(dir.file(name).c_str(), 0666), 0);  // files the user may write
+        const ino_t outIno = statOf(dir.file("out.fna")).st_ino;
+        const std::vector<std::string> before = namesIn(dir.path());
+
+        RunResult r = runIn(dir, c.args, {}, "nobody");
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(namesIn(dir.path()), before);
+        const bool written = c.args[1] == "out.fna";
+        EXPECT_EQ(readFile(dir.file("out.fna")), written ? FASTA : "earlier");
+        EXPECT_EQ(readFile(dir.file("out.qual")), written ? QUAL : "earlier");
+        EXPECT_EQ(statOf(dir.file("out.fna")).st_ino, outIno);
+        EXPECT_EQ(readFile(dir.file("in.fna")), FASTA);
+        EXPECT_EQ(readFile(dir.file("in.qual")), QUAL);
+    }
+}
+
+// A FASTA name whose quality name is as long as the directory takes: each
+// temporary name is cut to fit beside its file.
+TEST(OutputReplace, NamesAtTheLengthLimit) {
+    TempDir dir;
+    writeInputs(dir);
+    const long most = pathconf(dir.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(most, 16);
+    const std::string stem(size_t(most) - 5, 'n');
+    for (bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "over earlier files" : "new");
+        if (earlier) {
+            writeFile(dir.file(stem + ".fna"), "earlier");
+            writeFile(dir.file(stem + ".qual"), "earlier");
+        }
+        RunResult r = runIn(dir, {"-o", stem + ".fna", "in.fna"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readFile(dir.file(stem + ".fna")), FASTA);
+        EXPECT_EQ(readFile(dir.file(stem + ".qual")), QUAL);
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"in.fna", "in.qual", "mids.parse", stem + ".fna", stem + ".qual"}));
     }
 }

@@ -1,6 +1,10 @@
 // MID filtering, splitting into one file per MID and counting per MID.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <functional>
+
 #include "FlowsetFixtures.h"
 
 using namespace flowsettest;
@@ -123,4 +127,48 @@ TEST(FlowsetMID, DefaultSchemeKeepsTheFamilyWithMoreReads) {
     r = flowset({"-mcf", dir.file("mids.parse"), "-si", "PWMIDS", in}, dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Reading the input SFF file(s)...\n" + line("BC1", 1));
+}
+
+// Split outputs that name one file (through a link, not there yet, or a
+// hard link) are refused before anything is read or written: of the two,
+// only the one written last would stay. A -umid name that is a MID name is
+// that MID's file.
+TEST(FlowsetMID, SplitOutputsNamingOneFileAreRefused) {
+    const struct {
+        const char* what;
+        std::function<void(const TempDir&)> setup;
+        std::vector<std::string> options;
+        std::string err;
+    } CASES[] = {
+        {"a link to another MID's file", [](const TempDir& d) { symlink("out.MID1.sff", d.file("out.MID2.sff").c_str()); },
+         {}, "Error:  Output files out.MID1.sff and out.MID2.sff are the same file.\n"},
+        {"a hard link", [](const TempDir& d) { writeFile(d.file("out.MID1.sff"), "earlier");
+             link(d.file("out.MID1.sff").c_str(), d.file("out.MID25.sff").c_str()); },
+         {}, "Error:  Output files out.MID1.sff and out.MID25.sff are the same file.\n"},
+        {"the -umid file a link to a MID's", [](const TempDir& d) { symlink("out.MID25.sff", d.file("out.none.sff").c_str()); },
+         {"-umid", "none"}, "Error:  Output files out.MID25.sff and out.none.sff are the same file.\n"},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        midFile(dir);
+        c.setup(dir);
+        const std::vector<std::string> before = testsupport::namesIn(dir.path());
+        std::vector<std::string> contents;
+        for (const std::string& name : before) contents.push_back(testsupport::readFile(dir.file(name)));
+        std::vector<std::string> args = c.options;
+        for (const char* a : {"-s", "-o", "out.sff", "mids.sff"}) args.push_back(a);
+        auto r = flowset(args, dir.path());
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(testsupport::namesIn(dir.path()), before);
+        for (size_t i = 0; i < before.size(); i++)
+            EXPECT_EQ(testsupport::readFile(dir.file(before[i])), contents[i]) << before[i];
+    }
+    TempDir dir;
+    midFile(dir);
+    auto r = flowset({"-s", "-umid", "MID1", "-o", "out.sff", "mids.sff"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(names(readBack(dir.file("out.MID1.sff"))), (std::vector<std::string>{"M1a", "NONE", "M1b"}));
 }

@@ -314,7 +314,7 @@ TEST(FlowsetMerge, DuplicateAccessionsAreRefused) {
 }
 
 // The output may be one of the inputs: the old file is read to its end and
-// replaced only after, with the mode of a new file.
+// replaced only after, keeping its mode.
 TEST(FlowsetMerge, AMergeWrittenOverItsOwnInput) {
     TempDir dir;
     write(dir, "a.sff", twoReads("A1", "A2"));
@@ -332,7 +332,7 @@ TEST(FlowsetMerge, AMergeWrittenOverItsOwnInput) {
     EXPECT_EQ(readFile(dir.file("out.sff")), readFile(dir.file("want.sff")));
     struct stat st;
     ASSERT_EQ(stat(dir.file("out.sff").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, mode_t(0644));
+    EXPECT_EQ(st.st_mode & 0777, mode_t(0600));
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"a.sff", "b.sff", "out.sff", "want.sff"}));
 }
 

@@ -1,7 +1,7 @@
 // The files of a run must be distinct: an input given twice, or an output
 // that names an input or another output (also through a symbolic or a hard
-// link), ends the run with status 255 before anything is loaded, and no
-// file is created or changed.
+// link, and through links to a file not there yet), ends the run with status
+// 255 before anything is loaded, and no file is created or changed.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -38,6 +38,11 @@ TEST(SeqkinRunPaths, ClashingFilesAreRefusedBeforeLoading) {
     ASSERT_EQ(symlink("reads.fna", dir.file("link.fna").c_str()), 0);
     ASSERT_EQ(link(dir.file("reads.fna").c_str(), dir.file("hard.fna").c_str()), 0);
     ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+    // Links to files not there yet: dangle -> target.fna; a chain
+    // sub/far -> ../chain -> made.fna.
+    ASSERT_EQ(symlink("target.fna", dir.file("dangle").c_str()), 0);
+    ASSERT_EQ(symlink("../chain", dir.file("sub/far").c_str()), 0);
+    ASSERT_EQ(symlink("made.fna", dir.file("chain").c_str()), 0);
     const std::string DEFAULT_PCT = "Doing percentage match with default of 90 percent.\n";
     const struct {
         const char* fault;
@@ -59,6 +64,12 @@ TEST(SeqkinRunPaths, ClashingFilesAreRefusedBeforeLoading) {
          "Error:  Output files x.out (-o) and x.out (-ostats) are the same file.\n"},
         {"-omembers and -ostats, not there yet", {"-omembers", "y.tsv", "-ostats", "sub/../y.tsv", "reads.fna"},
          "Error:  Output files y.tsv (-omembers) and sub/../y.tsv (-ostats) are the same file.\n"},
+        {"-o a link to the -omembers file, not there yet", {"-o", "dangle", "-omembers", "target.fna", "reads.fna"},
+         "Error:  Output files dangle (-o) and target.fna (-omembers) are the same file.\n"},
+        {"-o and -omembers by the same name", {"-o", "x", "-omembers", "x", "reads.fna"},
+         "Error:  Output files x (-o) and x (-omembers) are the same file.\n"},
+        {"a chain of links to a file not there yet", {"-complete", "-o", "sub/far", "-proof", "./made.fna", "reads.fna"},
+         "Error:  Output files sub/far (-o) and ./made.fna (-proof) are the same file.\n"},
         {"the same input twice", {"reads.fna", "reads.fna"},
          "Error:  Input files reads.fna and reads.fna are the same file.\n"},
         {"an input and its link", {"-o", "out.fna", "hard.fna", "link.fna"},

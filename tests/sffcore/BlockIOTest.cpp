@@ -151,14 +151,16 @@ TEST(BlockWriter, ReplacesARegularFileOnlyWhenTheRunSucceeds) {
         const char* lands;   // where the new bytes are found
         const char* before;  // its content until the commit ("" = none)
         std::vector<std::string> after;
+        mode_t mode;         // of the file replaced, or of a new file
     } CASES[] = {
         {"an earlier file, private", [](const TempDir& d) { writeFile(d.file("out"), "old");
-             chmod(d.file("out").c_str(), 0600); }, "out", "out", "old", {"out"}},
-        {"a name not yet taken", [](const TempDir&) {}, "out", "out", "", {"out"}},
+             chmod(d.file("out").c_str(), 0600); }, "out", "out", "old", {"out"}, 0600},
+        {"a name not yet taken", [](const TempDir&) {}, "out", "out", "", {"out"}, 0644},
         {"a link to a file", [](const TempDir& d) { writeFile(d.file("target"), "old");
-             symlink("target", d.file("link").c_str()); }, "link", "target", "old", {"link", "target"}},
+             chmod(d.file("target").c_str(), 0640); symlink("target", d.file("link").c_str()); },
+         "link", "target", "old", {"link", "target"}, 0640},
         {"a link to no file yet", [](const TempDir& d) { symlink("made", d.file("link").c_str()); }, "link", "made",
-         "", {"link", "made"}},
+         "", {"link", "made"}, 0644},
     };
     const mode_t oldMask = umask(022);
     for (const auto& c : CASES) {
@@ -167,6 +169,7 @@ TEST(BlockWriter, ReplacesARegularFileOnlyWhenTheRunSucceeds) {
         c.setup(dir);
         const size_t namesBefore = namesIn(dir.path()).size();
         BlockWriter out;
+        EXPECT_FALSE(BlockWriter::writtenInPlace(dir.file(c.given)));
         ASSERT_TRUE(out.open(dir.file(c.given)));
         EXPECT_TRUE(out.replacing());
         out.put("new", 3);
@@ -175,7 +178,7 @@ TEST(BlockWriter, ReplacesARegularFileOnlyWhenTheRunSucceeds) {
         EXPECT_EQ(namesIn(dir.path()).size(), namesBefore + 1);  // the temporary file
         commitOutputs();
         EXPECT_EQ(readFile(dir.file(c.lands)), "new");
-        EXPECT_EQ(modeOf(dir.file(c.lands)), mode_t(0644));
+        EXPECT_EQ(modeOf(dir.file(c.lands)), c.mode);
         EXPECT_EQ(namesIn(dir.path()), c.after);
         EXPECT_EQ(isLink(dir.file(c.given)), std::string(c.given) == "link");
     }
@@ -193,6 +196,25 @@ TEST(BlockWriter, RefusesAFileItMayNotWrite) {
     EXPECT_FALSE(out.open(dir.file("out")));
     EXPECT_EQ(readFile(dir.file("out")), "old");
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out"});
+}
+
+// Where the process may make no file beside it, an existing file is written
+// in place, as before outputs were replaced; a new name is refused.
+TEST(BlockWriter, WritesInPlaceWhereNoFileCanBeMadeBeside) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write any directory";
+    TempDir dir;
+    writeFile(dir.file("out"), "old");
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    EXPECT_TRUE(BlockWriter::writtenInPlace(dir.file("out")));
+    BlockWriter out;
+    ASSERT_TRUE(out.open(dir.file("out")));
+    EXPECT_FALSE(out.replacing());
+    out.put("new", 3);
+    EXPECT_TRUE(out.close());
+    EXPECT_EQ(readFile(dir.file("out")), "new");
+    EXPECT_FALSE(out.open(dir.file("other")));
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out"});
+    chmod(dir.path().c_str(), 0700);
 }
 
 // What is not a regular file is written where it is: the bytes arrive at

@@ -6,11 +6,17 @@
 #include <string>
 
 // A new temporary file in the directory of `path` (its name in tempPath),
-// open for writing, with the mode a newly created file of the process would
-// have; -1 when it cannot be made.
+// open for writing; -1 when it cannot be made. Its name is never longer than
+// the directory allows for a name as long as the last component of `path`.
+// It takes the permission bits of the file at `path`, and its owner and
+// group as far as the process may set them; where there is no file yet, the
+// mode a newly created file of the process would have.
 int createReplacement(const std::string& path, std::string& tempPath);
 // Renames the finished temporary file over `path`; on failure removes it.
 bool renameReplacement(const std::string& tempPath, const std::string& path);
+// True when the process may make a file in the directory of `path`, as a
+// replacement needs.
+bool replacementAllowed(const std::string& path);
 
 // As createReplacement, as a stream; null when it cannot be made.
 FILE* openReplacement(const std::string& path, std::string& tempPath);

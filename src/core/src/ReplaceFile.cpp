@@ -4,12 +4,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "AnnotationLines.h"
+
 namespace {
+
+// What mkostemp replaces with a unique text, after a dot.
+const char TEMP_SUFFIX[] = ".XXXXXX";
+const size_t TEMP_SUFFIX_LEN = sizeof TEMP_SUFFIX - 1;
+
+// The name of the output and the suffix; a name that leaves no room for the
+// suffix under the directory's limit on a name is cut, so that any output
+// name the directory takes has a temporary name it takes too. A name it does
+// not take is kept whole, to be refused now rather than when renaming.
+std::string replacementPattern(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    const size_t nameLen = path.size() - nameAt;
+    long most = pathconf(annotlines::directoryOf(path).c_str(), _PC_NAME_MAX);
+    if (most <= 0) most = NAME_MAX;
+    size_t keep = nameLen;
+    if (nameLen <= size_t(most) && nameLen + TEMP_SUFFIX_LEN > size_t(most) && size_t(most) > TEMP_SUFFIX_LEN)
+        keep = size_t(most) - TEMP_SUFFIX_LEN;
+    return path.substr(0, nameAt + keep) + TEMP_SUFFIX;
+}
 
 // The mode a plainly created file gets: 0666 less the process's umask. The
 // umask is read from /proc, since umask() would change it for every thread;
@@ -30,19 +53,37 @@ bool creationMode(mode_t& mode) {
     return found;
 }
 
+// The replacement of a file keeps who may use it: the owner and group where
+// the process may give them (root may; a user may give a group it belongs
+// to; a refusal leaves the writer's own), then the permission bits. A
+// set-user or set-group bit stays only with the owner or group it names, not
+// on a file that now belongs to the writer.
+void takeOwnerAndMode(int fd, const struct stat& old) {
+    struct stat now;
+    if (fstat(fd, &now) != 0) return;
+    bool ownerKept = now.st_uid == old.st_uid, groupKept = now.st_gid == old.st_gid;
+    if (!(ownerKept && groupKept) && fchown(fd, old.st_uid, old.st_gid) == 0) ownerKept = groupKept = true;
+    if (!groupKept && fchown(fd, (uid_t)-1, old.st_gid) == 0) groupKept = true;
+    mode_t mode = old.st_mode & 07777;
+    if (!ownerKept) mode &= ~mode_t(S_ISUID);
+    if (!groupKept) mode &= ~mode_t(S_ISGID);
+    fchmod(fd, mode);
+}
+
 }  // namespace
 
 int createReplacement(const std::string& path, std::string& tempPath) {
-    std::string pattern = path + ".XXXXXX";
+    std::string pattern = replacementPattern(path);
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return -1;
     tempPath = name.data();
-    // mkstemp makes the file private; the replaced file gets the mode any
-    // newly written file of the process would have.
+    // mkstemp makes the file private to the writer.
+    struct stat old;
     mode_t mode;
-    if (creationMode(mode)) fchmod(fd, mode);
+    if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) takeOwnerAndMode(fd, old);
+    else if (creationMode(mode)) fchmod(fd, mode);
     return fd;
 }
 
@@ -50,6 +91,10 @@ bool renameReplacement(const std::string& tempPath, const std::string& path) {
     if (rename(tempPath.c_str(), path.c_str()) == 0) return true;
     unlink(tempPath.c_str());
     return false;
+}
+
+bool replacementAllowed(const std::string& path) {
+    return faccessat(AT_FDCWD, annotlines::directoryOf(path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 FILE* openReplacement(const std::string& path, std::string& tempPath) {

@@ -1,5 +1,6 @@
 #include "MIDSplit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -46,6 +47,21 @@ const char* midNameOf(void* s) {
 }
 
 }  // namespace
+
+std::vector<std::string> splitOutputPaths(const FastasetOptions& opt, const char* fastaPath, int handleCount) {
+    std::vector<std::string> names = uniqueMIDNames(handleCount);
+    // A -umid name that is also a MID name writes that MID's files.
+    if (opt.hasUmid && std::find(names.begin(), names.end(), opt.umid) == names.end()) names.push_back(opt.umid);
+    std::vector<std::string> paths;
+    std::string fastaName, qualName;
+    for (const std::string& name : names) {
+        makeMIDFilename(fastaPath, name.c_str(), fastaName);
+        makeQualFilename(fastaName.c_str(), qualName);
+        paths.push_back(fastaName);
+        paths.push_back(qualName);
+    }
+    return paths;
+}
 
 void splitByMID(void* sc, const FastasetOptions& opt, const char* fastaPath, int handleCount) {
     if (opt.split == SPLIT_FILES) {

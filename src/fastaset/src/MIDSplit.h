@@ -2,7 +2,14 @@
 // counted (-si).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "FastasetOptions.h"
 
 // `handleCount` inputs were registered with the MID layer.
 void splitByMID(void* sc, const FastasetOptions& opt, const char* fastaPath, int handleCount);
+
+// The FASTA and quality files -s may write: a pair for each MID name of the
+// `handleCount` registered inputs and one for the -umid name.
+std::vector<std::string> splitOutputPaths(const FastasetOptions& opt, const char* fastaPath, int handleCount);

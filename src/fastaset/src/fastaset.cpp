@@ -8,6 +8,7 @@
 #include "FastasetInputs.h"
 #include "FastasetOptions.h"
 #include "MIDSplit.h"
+#include "OutputCheck.h"
 #include "RTUtil.h"
 #include "SffToolsProxy.h"
 #include "Util.h"
@@ -45,6 +46,28 @@ void* plainSelection(void* sc) {
         if (plainRead(s)) scAddSeq(out, s);
     }
     return out;
+}
+
+// The files the run may write: the FASTA file and its quality file, or
+// their pairs per MID name; none when only counting.
+std::vector<std::string> outputPaths(const FastasetOptions& opt, const std::string& fastaPath,
+                                     const std::string& qualPath, int handleCount) {
+    if (opt.split == SPLIT_NONE) return {fastaPath, qualPath};
+    if (opt.split == SPLIT_INFO) return {};
+    return splitOutputPaths(opt, fastaPath.c_str(), handleCount);
+}
+
+// The files the run reads: each input and the quality file a FASTA input
+// takes beside it.
+std::vector<std::string> readPaths(const std::vector<FastasetInput>& inputs) {
+    std::vector<std::string> paths;
+    std::string qual;
+    for (const FastasetInput& in : inputs) {
+        paths.push_back(in.path);
+        makeQualFilename(in.path.c_str(), qual);
+        paths.push_back(qual);
+    }
+    return paths;
 }
 
 }  // namespace
@@ -95,10 +118,13 @@ int main(int argc, char** argv) {
     if (!collectInputs(argc, argv, opt.firstInput, splitting ? opt.scheme.c_str() : nullptr, inputs))
         doExit(-1);
 
-    bool failed = false;
     int handleCount = 0;
-    for (const FastasetInput& in : inputs) {
+    for (const FastasetInput& in : inputs)
         if (in.midHandle >= 0) handleCount = in.midHandle + 1;
+    if (!outputsAllowed(outputPaths(opt, fastaPath, qualPath, handleCount), readPaths(inputs))) doExit(-1);
+
+    bool failed = false;
+    for (const FastasetInput& in : inputs) {
         if (!readFile(sc, in.path.c_str(), in.midHandle, in.report, opt.include, opt.exclude) && in.report)
             failed = true;
     }

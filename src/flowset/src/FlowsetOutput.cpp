@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -95,6 +96,18 @@ std::string splitOutputName(const std::string& output, const std::string& midNam
     if (n >= 4 && strcasecmp(output.c_str() + n - 4, ".sff") == 0)
         return output.substr(0, n - 4) + "." + midName + output.substr(n - 4);
     return output + "." + midName + ".sff";
+}
+
+std::vector<std::string> outputPaths(const FlowsetOptions& o, int numHandles) {
+    std::vector<std::string> paths;
+    if (o.splitMode == SPLIT_COUNT) return paths;
+    if (o.splitMode == SPLIT_NONE) return {o.output};
+    for (const MIDName& n : distinctMIDNames(numHandles)) paths.push_back(splitOutputName(o.output, n.name));
+    // A -umid name that is also a MID name is that MID's group and file.
+    std::string unassigned = splitOutputName(o.output, o.unassignedName);
+    if (o.unassignedGiven && std::find(paths.begin(), paths.end(), unassigned) == paths.end())
+        paths.push_back(unassigned);
+    return paths;
 }
 
 void writeSplitOutputs(const FlowsetOptions& o, void* collection, void* runList, int numHandles) {

@@ -10,6 +10,7 @@
 #include "FlowsetInput.h"
 #include "FlowsetOptions.h"
 #include "FlowsetOutput.h"
+#include "OutputCheck.h"
 #include "RTUtil.h"
 #include "RunDirectory.h"
 #include "SFFInput.h"
@@ -105,13 +106,19 @@ int main(int argc, char** argv) {
         exit(0);
     }
 
+    int numHandles = 0;
+    std::vector<std::string> inputPaths;
+    for (const FlowsetInput& input : inputs) {
+        if (input.midHandle >= 0) numHandles = input.midHandle + 1;
+        inputPaths.push_back(input.path);
+    }
+    if (!outputsAllowed(outputPaths(o, numHandles), inputPaths)) doExit(-1);
+
     printf("Reading the input SFF file(s)...\n");
     fflush(stdout);
     void* collection = scNew();
     void* runList = manifestNew();
-    int numHandles = 0;
     for (const FlowsetInput& input : inputs) {
-        if (input.midHandle >= 0) numHandles = input.midHandle + 1;
         readFlowset(input.path.c_str(), input.midHandle, collection, runList, o.includeTable, o.excludeTable, o.trims,
                     o.numTrims, o.trimTable, o.trimReset ? 1 : 0, o.rescore ? 1 : 0, o.targetFlows);
     }

@@ -7,6 +7,7 @@
 
 #include "ClusterOptionParser.h"
 #include "Failure.h"
+#include "RunPaths.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ void ClusterContext::applyOutputs(const ClusterOptionParser& options) {
     if (options.hasOption("omembers")) {
         const std::string members = options.getStrVal("omembers");
         if (members == outputPath) {
-            warn("Can't name output file (-o) and accfiles directory the same.\n");
+            warn("%s", sameOutputsMessage({"-o", outputPath}, {"-omembers", members}).c_str());
             exit(255);
         }
         membersPath = members;

@@ -1,45 +1,13 @@
 #include "RunPaths.h"
 
-#include <sys/stat.h>
-
-#include <cstdlib>
-
 #include "ClusterContext.h"
+#include "FileIdentity.h"
 
 namespace {
 
-struct FileId {
-    bool comparable = true;
-    bool exists = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    std::string resolved;  // of a file not there yet
-};
-
-FileId identify(const std::string& path, bool output) {
-    FileId id;
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0) {
-        id.exists = true;
-        id.dev = st.st_dev;
-        id.ino = st.st_ino;
-        id.comparable = !output || S_ISREG(st.st_mode);
-        return id;
-    }
-    // Not there yet: its directory resolved, then its own name.
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    char* real = realpath(dir.c_str(), nullptr);
-    id.resolved = real != nullptr ? std::string(real) + "/" + name : path;
-    free(real);
-    return id;
-}
-
-bool sameFile(const FileId& a, const FileId& b) {
-    if (!a.comparable || !b.comparable || a.exists != b.exists) return false;
-    return a.exists ? a.dev == b.dev && a.ino == b.ino : a.resolved == b.resolved;
-}
+// An existing output that is not a regular file (a device, a pipe) replaces
+// no file and is compared with nothing.
+bool replacesAFile(const FileIdentity& id) { return !id.exists || id.regular; }
 
 }  // namespace
 
@@ -58,26 +26,32 @@ std::vector<OutputPath> writtenOutputs(const ClusterContext& context) {
     return out;
 }
 
+std::string sameOutputsMessage(const OutputPath& first, const OutputPath& second) {
+    return "Error:  Output files " + first.path + " (" + first.option + ") and " + second.path + " (" +
+           second.option + ") are the same file.\n";
+}
+
 std::string findPathClash(const std::vector<std::string>& inputs, const std::vector<OutputPath>& outputs) {
-    std::vector<FileId> in;
+    FileIdentitySet in;
     for (size_t i = 0; i < inputs.size(); ++i) {
-        in.push_back(identify(inputs[i], false));
-        for (size_t j = 0; j < i; ++j)
-            if (sameFile(in[j], in[i]))
-                return "Error:  Input files " + inputs[j] + " and " + inputs[i] + " are the same file.\n";
+        const FileIdentity id = identifyFile(inputs[i]);
+        const long j = in.find(id);
+        if (j >= 0) return "Error:  Input files " + inputs[j] + " and " + inputs[i] + " are the same file.\n";
+        in.add(id);
     }
-    std::vector<FileId> out;
+    FileIdentitySet out;
+    std::vector<size_t> outNumber;  // outputs[] index of each one added
     for (size_t i = 0; i < outputs.size(); ++i) {
         const OutputPath& o = outputs[i];
-        out.push_back(identify(o.path, true));
-        for (size_t j = 0; j < inputs.size(); ++j)
-            if (sameFile(in[j], out[i]))
-                return "Error:  Output file " + o.path + " (" + o.option + ") is the input file " + inputs[j] +
-                       ".\n";
-        for (size_t j = 0; j < i; ++j)
-            if (sameFile(out[j], out[i]))
-                return "Error:  Output files " + outputs[j].path + " (" + outputs[j].option + ") and " + o.path +
-                       " (" + o.option + ") are the same file.\n";
+        const FileIdentity id = identifyFile(o.path);
+        if (!replacesAFile(id)) continue;
+        const long j = in.find(id);
+        if (j >= 0)
+            return "Error:  Output file " + o.path + " (" + o.option + ") is the input file " + inputs[j] + ".\n";
+        const long k = out.find(id);
+        if (k >= 0) return sameOutputsMessage(outputs[outNumber[k]], o);
+        out.add(id);
+        outNumber.push_back(i);
     }
     return "";
 }

@@ -20,8 +20,12 @@ struct OutputPath {
 // for -o or -ohist is standard output, no file, and is left out.
 std::vector<OutputPath> writtenOutputs(const ClusterContext& context);
 
-// The message refusing the first clash, or "" when every file is distinct.
-// Files are the same when they share device and inode; an output that does
-// not exist yet is compared by its resolved path. Existing outputs that are
-// not regular files (devices, pipes) replace no file and are not compared.
+// The message refusing the first clash, or "" when every file is distinct
+// (as FileIdentity tells files apart; an output that is not there yet by
+// where writing it would make it, through symbolic links). Existing outputs
+// that are not regular files (devices, pipes) replace no file and are not
+// compared.
 std::string findPathClash(const std::vector<std::string>& inputs, const std::vector<OutputPath>& outputs);
+
+// The message refusing two outputs that name the same file.
+std::string sameOutputsMessage(const OutputPath& first, const OutputPath& second);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FileIdentity.h"
 #include "PendingOutputs.h"
 #include "ReplaceFile.h"
 
@@ -18,27 +19,19 @@ namespace {
 // Pieces gathered into one write.
 const size_t MOST_PIECES = std::min<size_t>(IOV_MAX, 1024);
 
-std::string directoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // /dev/stdout and /dev/fd/N lead into /proc, to whatever the descriptor is:
 // that is written in place even when it is a regular file, which the
 // process shares with whoever opened it.
 bool inProc(const std::string& path) {
-    char* real = realpath(directoryOf(path).c_str(), nullptr);
-    bool proc = real && (strcmp(real, "/proc") == 0 || strncmp(real, "/proc/", 6) == 0);
-    free(real);
-    return proc;
+    const std::string dir = resolvedDirectory(path);
+    return dir == "/proc" || dir.compare(0, 6, "/proc/") == 0;
 }
 
 // The file an output to `path` replaces: a regular file or a name not yet
 // taken, found through symbolic links (whose targets are written, as
 // writing through them would). False for anything to write in place.
 bool replacedFile(std::string path, std::string& target) {
-    for (int hop = 0; hop < 40; hop++) {  // the kernel's limit on a chain of links
+    for (int hop = 0; hop < MAX_LINK_HOPS; hop++) {
         if (inProc(path)) return false;
         struct stat st;
         if (lstat(path.c_str(), &st) != 0) {
@@ -54,12 +47,7 @@ bool replacedFile(std::string path, std::string& target) {
             target = path;
             return true;
         }
-        if (!S_ISLNK(st.st_mode)) return false;
-        std::vector<char> link(size_t(st.st_size > 0 ? st.st_size : 4095) + 1);
-        ssize_t n = readlink(path.c_str(), link.data(), link.size());
-        if (n <= 0 || size_t(n) >= link.size()) return false;
-        std::string text(link.data(), size_t(n));
-        path = text[0] == '/' ? text : directoryOf(path) + "/" + text;
+        if (!S_ISLNK(st.st_mode) || !followLink(path, path)) return false;
     }
     return false;
 }
@@ -67,6 +55,11 @@ bool replacedFile(std::string path, std::string& target) {
 }  // namespace
 
 BlockWriter::~BlockWriter() { _abandon(); }
+
+bool BlockWriter::writtenInPlace(const std::string& path) {
+    std::string target;
+    return replacedFile(path, target) && !replacementAllowed(target);
+}
 
 // An output left unfinished is closed; a replacement of it is removed.
 void BlockWriter::_abandon() {
@@ -79,7 +72,9 @@ void BlockWriter::_abandon() {
 bool BlockWriter::open(const std::string& path) {
     _abandon();
     std::string target, temp;
-    if (replacedFile(path, target)) {
+    // Where no file can be made beside it, an existing file is written in
+    // place, as before outputs were replaced (a failed run may then cut it).
+    if (replacedFile(path, target) && replacementAllowed(target)) {
         fd_ = createReplacement(target, temp);
         if (fd_ >= 0) replacement_ = pendingOutputAdd(temp, target);
     } else {

@@ -7,7 +7,8 @@
 // its directory, which replaces it only when the run succeeds (see
 // PendingOutputs): a failed run leaves an earlier file as it was, and a run
 // may write over one of its own inputs while it still reads the old bytes.
-// A pipe, a terminal or /dev/stdout is written in place.
+// A pipe, a terminal or /dev/stdout is written in place, and so is a file in
+// a directory where the process may make no file.
 #pragma once
 
 #include <sys/uio.h>
@@ -40,6 +41,9 @@ public:
     bool close();
     // True while the output goes to a temporary file, not to the path itself.
     bool replacing() const { return replacement_ >= 0; }
+    // True when open() would write `path` itself, where it would otherwise
+    // make its replacement, for want of a directory it may write.
+    static bool writtenInPlace(const std::string& path);
 
     // Bytes put so far.
     uint64_t position() const { return position_; }

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,6 +32,8 @@ std::string sourcePath(const std::string& relative) {
 
 namespace {
 
+const char* const RUNUSER = "/usr/sbin/runuser";
+
 std::string makeTempDir() {
     const char* base = getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/suite-test-XXXXXX";
@@ -44,6 +47,11 @@ std::string makeTempDir() {
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options) {
+    return runProgramAs("", program, args, options);
+}
+
+RunResult runProgramAs(const std::string& user, const std::string& program, const std::vector<std::string>& args,
+                       const RunOptions& options) {
     // Standard streams go through files: no pipe can fill up and block.
     TempDir io;
     const std::string inPath = io.file("stdin"), outPath = io.file("stdout"), errPath = io.file("stderr");
@@ -51,6 +59,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 
     std::string path = binPath(program);
     std::vector<std::string> argStore;
+    if (!user.empty()) argStore = {RUNUSER, "-u", user, "--"};
     argStore.push_back(path);
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -70,7 +79,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
         for (const auto& name : options.unsetEnv) unsetenv(name.c_str());
         for (const auto& entry : options.env) putenv(const_cast<char*>(entry.c_str()));
-        execv(path.c_str(), argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     int wstatus = 0;
@@ -83,6 +92,8 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     r.err = readFile(errPath);
     return r;
 }
+
+bool canRunAsNobody() { return geteuid() == 0 && access(RUNUSER, X_OK) == 0 && getpwnam("nobody") != nullptr; }
 
 TempDir::TempDir() : path_(makeTempDir()) {}
 TempDir::~TempDir() { removeTree(path_); }

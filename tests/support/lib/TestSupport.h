@@ -24,6 +24,11 @@ struct RunOptions {
     std::vector<std::string> unsetEnv; // names removed from the environment
 };
 
+// True when a program can be run as the user "nobody" (runProgramAs): the
+// tests run as root, runuser is there and so is that user. Tests of what a
+// user who is not root meets skip without.
+bool canRunAsNobody();
+
 // Path of a built executable in build/bin.
 std::string binPath(const std::string& program);
 // Path below the source tree (for committed fixtures and config).
@@ -32,6 +37,9 @@ std::string sourcePath(const std::string& relative);
 // Runs `program` (a path, or a name in build/bin) with `args`; no shell.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options = RunOptions());
+// As runProgram, as `user` ("" for the tests' own user), through runuser.
+RunResult runProgramAs(const std::string& user, const std::string& program, const std::vector<std::string>& args,
+                       const RunOptions& options = RunOptions());
 
 // A fresh directory removed with its contents when the object goes away.
 class TempDir {

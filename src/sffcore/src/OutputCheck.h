@@ -1,0 +1,13 @@
+// The outputs of a run of flowset or fastaset must name distinct files: of
+// two outputs in one file only the one written last would be left. An
+// output may name one of the run's inputs, since it replaces that file only
+// once the run has read it (see BlockWriter), but not where it would be
+// written in place. The drivers check this before anything is written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// False, after printing the error, when two outputs name the same file or an
+// output would be written in place over an input.
+bool outputsAllowed(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs);

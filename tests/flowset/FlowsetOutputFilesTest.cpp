@@ -1,0 +1,141 @@
+// What replacing an output keeps and where it cannot be done: the replaced
+// file's mode, owner and group; an existing file in a directory the user may
+// not write is written in place, unless it is one of the run's inputs; names
+// as long as the directory takes.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FlowsetFixtures.h"
+#include "OwnershipCases.h"
+
+using namespace flowsettest;
+using testsupport::namesIn;
+using testsupport::readFile;
+using testsupport::RunResult;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace {
+
+File oneRead(const std::string& name) {
+    File f;
+    f.reads.push_back(makeRead(name, "TCAGGATTACAGGATTACA", f.numFlows));
+    return f;
+}
+
+RunResult flowsetAs(const std::string& user, const std::vector<std::string>& args, const std::string& cwd) {
+    testsupport::RunOptions options;
+    options.cwd = cwd;
+    return testsupport::runProgramAs(user, "flowset", args, options);
+}
+
+struct stat statOf(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) throw std::runtime_error("no " + path);
+    return st;
+}
+
+// The bytes flowset writes for `input`, by a run into a fresh directory.
+std::string expectedOutput(const std::string& input) {
+    TempDir scratch;
+    RunResult r = flowset({"-o", scratch.file("want.sff"), input});
+    if (r.status != 0) throw std::runtime_error(r.err);
+    return readFile(scratch.file("want.sff"));
+}
+
+}  // namespace
+
+// The earlier file's permission bits, and its owner and group as far as the
+// writer may give them: root gives both; a user who is not root keeps the
+// mode but not another user's ownership, and with it loses a set-user bit.
+TEST(FlowsetOutputFiles, ReplacedOutputKeepsModeOwnerAndGroup) {
+    if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
+    for (const auto& c : testsupport::OWNERSHIP_CASES) {
+        SCOPED_TRACE(testsupport::describe(c));
+        TempDir dir;
+        ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+        write(dir, "in.sff", oneRead("A1"));
+        const std::string want = expectedOutput(dir.file("in.sff"));
+        writeFile(dir.file("out.sff"), "earlier");
+        testsupport::giveOwnership(dir.file("out.sff"), c);
+
+        RunResult r = flowsetAs(c.user, {"-o", "out.sff", "in.sff"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readFile(dir.file("out.sff")), want);
+        testsupport::expectOwnership(dir.file("out.sff"), c);
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"in.sff", "out.sff"}));
+    }
+}
+
+// In a directory where the user may make no file, an existing output is
+// written in place as it was before outputs were replaced; an output that
+// is also an input is refused before anything is read or written, since
+// writing it in place would cut the bytes still to be read.
+TEST(FlowsetOutputFiles, OutputsInADirectoryTheUserMayNotWrite) {
+    if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    write(dir, "in.sff", oneRead("A1"));
+    write(dir, "in2.sff", oneRead("B1"));
+    ASSERT_EQ(chmod(dir.file("in2.sff").c_str(), 0666), 0);  // an input the user may write
+    const std::string want = expectedOutput(dir.file("in.sff"));
+    const std::string in2 = readFile(dir.file("in2.sff"));
+    ASSERT_EQ(symlink("in2.sff", dir.file("link2.sff").c_str()), 0);
+    const std::string NOT_WRITABLE = " and cannot be replaced:  its directory is not writable.\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    } CASES[] = {
+        {"an existing output", {"-o", "out.sff", "in.sff"}, 0,
+         "Reading the input SFF file(s)...\nGenerating the SFF file...\n  1 reads written into the SFF file.\n", ""},
+        {"a name not there yet", {"-o", "new.sff", "in.sff"}, 255,
+         "Reading the input SFF file(s)...\nGenerating the SFF file...\n",
+         "Error:  Unable to open output file:  new.sff\n"},
+        {"an output that is an input", {"-o", "in2.sff", "in.sff", "in2.sff"}, 255, "",
+         "Error:  Output file in2.sff is the input file in2.sff" + NOT_WRITABLE},
+        {"an output linked to an input", {"-o", "link2.sff", "in2.sff"}, 255, "",
+         "Error:  Output file link2.sff is the input file in2.sff" + NOT_WRITABLE},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        writeFile(dir.file("out.sff"), "earlier");
+        ASSERT_EQ(chmod(dir.file("out.sff").c_str(), 0666), 0);
+        const ino_t outIno = statOf(dir.file("out.sff")).st_ino;
+        const std::vector<std::string> before = namesIn(dir.path());
+
+        RunResult r = flowsetAs("nobody", c.args, dir.path());
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(namesIn(dir.path()), before);
+        EXPECT_EQ(readFile(dir.file("out.sff")), c.args[1] == "out.sff" ? want : "earlier");
+        EXPECT_EQ(statOf(dir.file("out.sff")).st_ino, outIno);
+        EXPECT_EQ(readFile(dir.file("in2.sff")), in2);
+    }
+}
+
+// An output name as long as the directory takes, and a few bytes shorter:
+// its temporary name is cut to fit beside it.
+TEST(FlowsetOutputFiles, NamesAtTheLengthLimit) {
+    TempDir dir;
+    write(dir, "in.sff", oneRead("A1"));
+    const std::string want = expectedOutput(dir.file("in.sff"));
+    const long most = pathconf(dir.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(most, 16);
+    for (long length : {most, most - 3}) {
+        for (bool earlier : {false, true}) {
+            SCOPED_TRACE(std::to_string(length) + (earlier ? " over an earlier file" : " new"));
+            const std::string name = std::string(size_t(length) - 4, 'n') + ".sff";
+            if (earlier) writeFile(dir.file(name), "earlier");
+            RunResult r = flowset({"-o", name, "in.sff"}, dir.path());
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(readFile(dir.file(name)), want);
+            EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"in.sff", name}));
+            unlink(dir.file(name).c_str());
+        }
+    }
+}
