@@ -179,7 +179,7 @@ TEST(OutputReplace, OutputsInADirectoryTheUserMayNotWrite) {
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     writeInputs(dir);
     ASSERT_EQ(symlink("in.fna", dir.file("link.fna").c_str()), 0);
-    const std::string NOT_WRITABLE = " and cannot be replaced:  its directory is not writable.\n";
+    const std::string NOT_WRITABLE = " and cannot be replaced:  its directory does not let this user replace it.\n";
     const std::string READING = "Reading the input files/directories...\n   -> Reading file in.fna...\n";
     const struct {
         const char* what;

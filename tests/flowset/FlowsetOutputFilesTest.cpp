@@ -83,7 +83,7 @@ TEST(FlowsetOutputFiles, OutputsInADirectoryTheUserMayNotWrite) {
     const std::string want = expectedOutput(dir.file("in.sff"));
     const std::string in2 = readFile(dir.file("in2.sff"));
     ASSERT_EQ(symlink("in2.sff", dir.file("link2.sff").c_str()), 0);
-    const std::string NOT_WRITABLE = " and cannot be replaced:  its directory is not writable.\n";
+    const std::string NOT_WRITABLE = " and cannot be replaced:  its directory does not let this user replace it.\n";
     const struct {
         const char* what;
         std::vector<std::string> args;
@@ -116,6 +116,36 @@ TEST(FlowsetOutputFiles, OutputsInADirectoryTheUserMayNotWrite) {
         EXPECT_EQ(statOf(dir.file("out.sff")).st_ino, outIno);
         EXPECT_EQ(readFile(dir.file("in2.sff")), in2);
     }
+}
+
+// In a sticky directory (as /tmp) a user may make files but not rename over
+// another user's: such an output the user may write is written in place,
+// keeping its owner, and one that is also an input is refused up front.
+TEST(FlowsetOutputFiles, AnotherUsersOutputInAStickyDirectory) {
+    if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+    write(dir, "in.sff", oneRead("A1"));
+    ASSERT_EQ(chmod(dir.file("in.sff").c_str(), 0666), 0);
+    const std::string want = expectedOutput(dir.file("in.sff"));
+    const std::string in = readFile(dir.file("in.sff"));
+    writeFile(dir.file("out.sff"), "earlier");
+    ASSERT_EQ(chmod(dir.file("out.sff").c_str(), 0666), 0);
+    const ino_t outIno = statOf(dir.file("out.sff")).st_ino;
+
+    RunResult r = flowsetAs("nobody", {"-o", "out.sff", "in.sff"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(readFile(dir.file("out.sff")), want);
+    EXPECT_EQ(statOf(dir.file("out.sff")).st_ino, outIno);
+    EXPECT_EQ(statOf(dir.file("out.sff")).st_uid, 0u);
+
+    r = flowsetAs("nobody", {"-o", "in.sff", "in.sff"}, dir.path());
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "Error:  Output file in.sff is the input file in.sff and cannot be replaced:  its directory "
+                     "does not let this user replace it.\n");
+    EXPECT_EQ(readFile(dir.file("in.sff")), in);
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"in.sff", "out.sff"}));
 }
 
 // An output name as long as the directory takes, and a few bytes shorter:

@@ -14,8 +14,8 @@
 int createReplacement(const std::string& path, std::string& tempPath);
 // Renames the finished temporary file over `path`; on failure removes it.
 bool renameReplacement(const std::string& tempPath, const std::string& path);
-// True when the process may make a file in the directory of `path`, as a
-// replacement needs.
+// True when the process may make a file in the directory of `path` and
+// rename it over `path`, as a replacement needs.
 bool replacementAllowed(const std::string& path);
 
 // As createReplacement, as a stream; null when it cannot be made.

@@ -94,7 +94,16 @@ bool renameReplacement(const std::string& tempPath, const std::string& path) {
 }
 
 bool replacementAllowed(const std::string& path) {
-    return faccessat(AT_FDCWD, annotlines::directoryOf(path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    const std::string dir = annotlines::directoryOf(path);
+    if (faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
+    // In a sticky directory (/tmp) only the owner of a file, the owner of the
+    // directory or root may rename over it; anyone else's rename would fail
+    // at the end of the run.
+    struct stat dirStat, fileStat;
+    if (stat(dir.c_str(), &dirStat) != 0 || !(dirStat.st_mode & S_ISVTX)) return true;
+    if (stat(path.c_str(), &fileStat) != 0) return true;
+    const uid_t me = geteuid();
+    return me == 0 || me == fileStat.st_uid || me == dirStat.st_uid;
 }
 
 FILE* openReplacement(const std::string& path, std::string& tempPath) {

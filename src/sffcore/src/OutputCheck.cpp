@@ -31,8 +31,8 @@ bool outputsAllowed(const std::vector<std::string>& outputs, const std::vector<s
         outputNames.push_back(&path);
         long input = inputFiles.find(id);
         if (input >= 0 && BlockWriter::writtenInPlace(path)) {
-            fprintf(stderr, "Error:  Output file %s is the input file %s and cannot be replaced:  its directory is "
-                            "not writable.\n", path.c_str(), inputNames[input]->c_str());
+            fprintf(stderr, "Error:  Output file %s is the input file %s and cannot be replaced:  its directory "
+                            "does not let this user replace it.\n", path.c_str(), inputNames[input]->c_str());
             return false;
         }
     }
