@@ -131,17 +131,22 @@ void ClusterCounter::matchQuery(int q, Rule& rule) {
                 completeJoins.push_back({(unsigned int)q, (unsigned int)r, (float)count / (float)denominator});
                 continue;
             }
-            if (count < threshold) continue;
-            float similarity = (float)count / (float)denominator;
+            // Identical windows match, with similarity 1, whatever their
+            // counts: seeds sampled every step miss what differs between or
+            // after them. At -pct 100 no other pair does.
+            const bool identical = f.windows.identical(q, r, pass == 1);
+            if (!identical && (f.identicalOnly || count < threshold)) continue;
+            float similarity = identical ? 1.0f : (float)count / (float)denominator;
             if (editPct != 0) {
                 int root = r;
                 if (skipJoined) {
                     root = f.setRoot(r);
                     if (root == queryRoot || _rootJoined(root)) continue;
                 }
-                // Single link needs only the test; scored pairs keep their exact similarity.
-                if (!editDist.reachesPercent(window, len, (unsigned int)r, editPct,
-                                             f.recordSimilarities ? &similarity : nullptr))
+                // Single link needs only the test; scored pairs keep their
+                // exact similarity. Identical windows are at distance 0.
+                if (!identical && !editDist.reachesPercent(window, len, (unsigned int)r, editPct,
+                                                           f.recordSimilarities ? &similarity : nullptr))
                     continue;
                 if (skipJoined) _addJoinedRoot(root);
             }
