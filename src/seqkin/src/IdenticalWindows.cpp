@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ClusterContext.h"
 #include "ReadWindow.h"
 #include "SeqCache.h"
 #include "SeqUtil.h"
@@ -11,6 +12,21 @@
 namespace {
 
 bool sameKey(uint64_t hashA, int32_t lenA, uint64_t hashB, int32_t lenB) { return hashA == hashB && lenA == lenB; }
+
+// The hashes of a window and of its reverse complement, in one pass: one
+// polynomial in the byte values, read forwards over the window and
+// backwards over its complement. Equal hashes are confirmed on the bytes.
+void windowHashes(const char* text, int len, uint64_t& forward, uint64_t& reverse) {
+    const uint64_t BASE = 0x100000001b3ULL;
+    uint64_t f = (uint64_t)len, r = 0, power = 1;
+    for (int i = 0; i < len; ++i) {
+        f = f * BASE + (unsigned char)text[i];
+        r += (unsigned char)revcompChar(text[i]) * power;
+        power *= BASE;
+    }
+    forward = f;
+    reverse = r + (uint64_t)len * power;
+}
 
 }  // namespace
 
@@ -23,10 +39,10 @@ void IdenticalWindows::reset(int n) {
     entries.reserve((size_t)n);
 }
 
-void IdenticalWindows::add(int id, const stringbuffer& buf, const char* text, int len) {
-    const int start = (int)(text - buf.getText());
-    entries.push_back({SeqUtil::getHash64(buf, start, len, 0), len, id});
-    reverseHash[(size_t)id] = SeqUtil::getHash64(buf, start + len - 1, len, 1);
+void IdenticalWindows::add(int id, const char* text, int len) {
+    uint64_t forward = 0;
+    windowHashes(text, len, forward, reverseHash[(size_t)id]);
+    entries.push_back({forward, len, id});
 }
 
 void IdenticalWindows::_window(int id, stringbuffer& buf, const char*& text, int& len) {
@@ -76,18 +92,28 @@ void IdenticalWindows::group(ClusterContext* ctx, SeqCache* cache) {
         a = b;
     }
 
-    // A read's reverse complement, looked up by its hash among the groups.
-    for (const Entry& e : entries) {
+    // -norev never asks for a read's reverse complement.
+    if (context->reverseMatches) _findReverseGroups();
+    std::vector<Entry>().swap(entries);
+    std::vector<uint64_t>().swap(reverseHash);
+}
+
+void IdenticalWindows::_findReverseGroups() {
+    // The reads of a group share their reverse complement: it is looked up
+    // once per group, by its hash among the groups' first reads.
+    std::vector<Entry> firsts;
+    for (const Entry& e : entries)
+        if (groupOf[(size_t)e.id] == e.id) firsts.push_back(e);
+    for (const Entry& e : firsts) {
         const uint64_t hash = reverseHash[(size_t)e.id];
-        auto it = std::lower_bound(entries.begin(), entries.end(), e, [hash](const Entry& x, const Entry& key) {
+        auto it = std::lower_bound(firsts.begin(), firsts.end(), e, [hash](const Entry& x, const Entry& key) {
             return x.hash != hash ? x.hash < hash : x.len < key.len;
         });
-        for (; it != entries.end() && sameKey(it->hash, it->len, hash, e.len); ++it)
-            if (groupOf[(size_t)it->id] == it->id && _sameBytes(e.id, it->id, true)) {
+        for (; it != firsts.end() && sameKey(it->hash, it->len, hash, e.len); ++it)
+            if (_sameBytes(e.id, it->id, true)) {
                 reverseGroupOf[(size_t)e.id] = it->id;
                 break;
             }
     }
-    std::vector<Entry>().swap(entries);
-    std::vector<uint64_t>().swap(reverseHash);
+    for (const Entry& e : entries) reverseGroupOf[(size_t)e.id] = reverseGroupOf[(size_t)groupOf[(size_t)e.id]];
 }

@@ -17,8 +17,8 @@ class IdenticalWindows {
 public:
     // Forgets every read; n reads, none added.
     void reset(int n);
-    // Takes the window [text, text + len) of read id, held in buf.
-    void add(int id, const stringbuffer& buf, const char* text, int len);
+    // Takes the window [text, text + len) of read id.
+    void add(int id, const char* text, int len);
     // Groups the added reads by window, confirming equal hashes on the
     // bytes, and finds each read's reverse complement among them.
     void group(ClusterContext* context, SeqCache* seqCache);
@@ -36,6 +36,7 @@ private:
         int32_t id;
     };
     bool _sameBytes(int a, int b, bool reverseA);
+    void _findReverseGroups();
     void _window(int id, stringbuffer& buf, const char*& text, int& len);
 
     // The smallest read id of each read's group; a read's own id when no

@@ -133,7 +133,7 @@ void JoinFinder::setUpSeedTable() {
         seeded[i] = 1;
         smallSeedTable->addUniqueSeeds(i, text, len, 1, 0, false, nullptr);
         numSeeds[i] = (len - kmerLen) / kmerStep + 1;
-        windows.add(i, buf, text, len);
+        windows.add(i, text, len);
         const long long bases = pct * len / 100;
         baseThreshold[i] = seedStageThreshold(real ? std::min(bases, coverableBases(len, kmerLen, kmerStep)) : bases,
                                               LOW_BASE_THRESHOLD, real);
