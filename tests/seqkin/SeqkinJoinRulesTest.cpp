@@ -385,15 +385,16 @@ TEST(SeqkinJoinRules, DebugRoadsStopAfterJoinFinding) {
 
 namespace {
 
-// Reads of 50 to 320 bases (the store keeps no shorter read), each text
-// one to five times (some copies reverse-complemented), with near copies
-// that differ in one base, lack the last base or have one more; in
-// shuffled order.
+// Reads of 50 to 320 bases (the store keeps no shorter read), one in five
+// with an N in the middle, each text one to five times (some copies
+// reverse-complemented), with near copies that differ in one base, lack
+// the last base or have one more; in shuffled order.
 std::vector<std::string> duplicatedReads() {
     std::mt19937 rng(23);
     std::vector<std::string> reads;
     for (int t = 0; t < 60; ++t) {
-        const std::string s = randomBases(rng, 50 + (int)(rng() % 271));
+        std::string s = randomBases(rng, 50 + (int)(rng() % 271));
+        if (t % 5 == 0) s[s.size() / 2] = 'N';  // fewer shared seeds, the same text
         const int copies = 1 + (int)(rng() % 5);
         for (int c = 0; c < copies; ++c) reads.push_back(rng() % 3 == 0 ? revcomp(s) : s);
         std::string near = s;
@@ -464,4 +465,24 @@ TEST(SeqkinJoinRules, Pct100RunsAreADereplication) {
             EXPECT_EQ(readFile(dir.file("s.tsv")), expected.second);
         }
     }
+}
+
+// Identity is that of the compared windows: reads that differ only outside
+// -from/-for join at -pct 100, reads that differ inside do not.
+TEST(SeqkinJoinRules, Pct100ComparesWindows) {
+    TempDir dir;
+    std::mt19937 rng(31);
+    const std::string core = randomBases(rng, 120);
+    const std::string a = randomBases(rng, 20) + core + randomBases(rng, 30);
+    const std::string b = randomBases(rng, 20) + core + randomBases(rng, 60);
+    std::string c = a;
+    c[20 + 60] = c[20 + 60] == 'A' ? 'C' : 'A';
+    testsupport::writeFile(dir.file("reads.fna"), fasta({a, b, c, revcomp(b)}));
+    for (const auto& road : ROADS)
+        for (const char* cpu : {"1", "4"}) {
+            SCOPED_TRACE(testing::PrintToString(road) + " -cpu " + cpu);
+            std::vector<std::string> args = road;
+            args.insert(args.end(), {"-pct", "100", "-from", "21", "-for", "120", "-cpu", cpu});
+            EXPECT_EQ(clustersOf(args, dir.path()), (std::set<std::set<std::string> >{{"r0", "r1"}}));
+        }
 }
