@@ -486,3 +486,35 @@ TEST(SeqkinJoinRules, Pct100ComparesWindows) {
             EXPECT_EQ(clustersOf(args, dir.path()), (std::set<std::set<std::string> >{{"r0", "r1"}}));
         }
 }
+
+// With -ss above -sl the seeds leave gaps: without -real a pair that
+// differs only in a gap is judged on the bases its seeds cover and does
+// not join at 90 %, while an identical pair does. Counting seeds (-fast)
+// it shares them all and joins below 100 %; -real confirms it by edit
+// distance below 100 %.
+TEST(SeqkinJoinRules, SeedGapsCountAsUncovered) {
+    TempDir dir;
+    std::mt19937 rng(37);
+    const std::string s = randomBases(rng, 200), t = randomBases(rng, 200);
+    std::string u = t;
+    u[15] = u[15] == 'A' ? 'C' : 'A';  // between the seeds at 0 and 20 (12 bases each)
+    testsupport::writeFile(dir.file("reads.fna"), fasta({s, s, t, u}));
+    const std::set<std::string> same = {"r0", "r1"}, gap = {"r2", "r3"};
+    const struct {
+        std::vector<std::string> road;
+        const char* pct;
+        std::set<std::set<std::string> > expected;
+    } CASES[] = {
+        {{}, "100", {same}},          {{}, "90", {same}},
+        {{"-complete"}, "90", {same}}, {{"-fast"}, "100", {same}},
+        {{"-fast"}, "90", {same, gap}}, {{"-real"}, "100", {same}},
+        {{"-real"}, "90", {same, gap}},
+    };
+    for (const auto& c : CASES)
+        for (const char* cpu : {"1", "4"}) {
+            SCOPED_TRACE(testing::PrintToString(c.road) + " -pct " + c.pct + " -cpu " + cpu);
+            std::vector<std::string> args = c.road;
+            args.insert(args.end(), {"-sl", "12", "-ss", "20", "-pct", c.pct, "-cpu", cpu});
+            EXPECT_EQ(clustersOf(args, dir.path()), c.expected);
+        }
+}
