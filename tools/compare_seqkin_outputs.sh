@@ -5,11 +5,12 @@
 # leaves its results byte for byte as they were.
 #
 # Two kinds of input: the examples, SFF files and read families made here,
-# under the option sets of the tests; and amplicon-like read sets written by
-# bench_seqkin_real --write, under single link, -complete and -ave, each
-# with and without -real, on one CPU and on four, at -pct 90 and 97, with
-# the statistics table, and for -complete and -ave the similarity records
-# (-debug 47, and -study) in runs of their own.
+# under the option sets of the tests and at -pct 99 and 100 (where what the
+# seeds do not sample, and identical reads, matter most); and amplicon-like
+# read sets written by bench_seqkin_real --write, under single link,
+# -complete and -ave, each with and without -real, on one CPU and on four,
+# at -pct 90, 97 and 100, with the statistics table, and for -complete and
+# -ave the similarity records (-debug 47, and -study) in runs of their own.
 #
 # Standard error is compared after two normalisations applied to both
 # sides: of each line only the text after its last carriage return is kept
@@ -119,7 +120,8 @@ for cpu in 1 4; do
     for opts in "" "-fast" "-faster" "-norev -pct 80" "-real" "-real -pct 85" "-real -pct 50" "-real -pct 60" \
         "-pct 95" "-pct 70 -fast" "-from 11 -for 200 -mincs 3" "-first 2 -mincs 2" "-sl 12 -ss 4" "-sl 20 -ss 24" \
         "-minsf 3" "-minrl 200 -maxrl 300" "-complete" "-complete -real" "-complete -fast" "-complete -large" \
-        "-complete -merge" "-complete -proof p.txt" "-ave" "-ave -real -pct 85" "-complete -norev -pct 80"; do
+        "-complete -merge" "-complete -proof p.txt" "-ave" "-ave -real -pct 85" "-complete -norev -pct 80" \
+        "-pct 100" "-pct 99" "-fast -pct 100" "-ave -pct 99" "-real -pct 100" "-real -pct 99" "-complete -real -pct 100"; do
         run_case "cpu$cpu $opts" "-cpu $cpu $opts $OUT \$IN/fam.fna"
     done
     for opts in "" "-real" "-complete" "-fast -pct 85"; do
@@ -147,7 +149,7 @@ done
 
 # The amplicon-like sets, each mode at two thresholds and on one CPU and four.
 for seed in 1 2 3; do
-    for pct in 90 97; do
+    for pct in 90 97 100; do
         for cpu in 1 4; do
             for mode in "" -complete -ave; do
                 for opts in "$mode -pct $pct -cpu $cpu" "$mode -real -pct $pct -cpu $cpu -ostats stats.tsv"; do

@@ -70,11 +70,12 @@ inline int distance(const std::string& a, const std::string& b) {
     return t[a.size()][b.size()];
 }
 
-// Better strand of (L - d) / L in single precision, as the program rounds it.
-inline float similarity(const std::string& a, const std::string& b) {
+// Better strand of (L - d) / L in single precision, as the program rounds it;
+// the forward strand only under -norev.
+inline float similarity(const std::string& a, const std::string& b, bool norev = false) {
     const float L = (float)std::max(a.size(), b.size());
     float best = (L - (float)distance(a, b)) / L;
-    return std::max(best, (L - (float)distance(a, revcomp(b))) / L);
+    return norev ? best : std::max(best, (L - (float)distance(a, revcomp(b))) / L);
 }
 
 inline std::set<std::string> sampledKmers(const std::string& s) {
@@ -125,11 +126,16 @@ inline int tableSeeds(int len) { return (len - K) / STEP + 1; }
 inline int coverableBases(int len) { return (len - K) / STEP * std::min(STEP, K) + K; }
 
 // The count a pair needs on the bases road (covered bases) or the seeds
-// road (-fast: shared seeds) when its longer read has len bases; -1 when a
-// threshold of 9 bases or 4 seeds or less makes the pair never join.
-inline int seedStageThreshold(int len, int pct, bool countSeeds) {
-    const int threshold = countSeeds ? pct * tableSeeds(len) / 100 : std::min(pct * len / 100, coverableBases(len));
-    return threshold <= (countSeeds ? 4 : 9) ? -1 : threshold;
+// road (-fast: shared seeds) when its longer read has len bases, pct being
+// the seed-stage percent; -1 when a threshold of 9 bases or 4 seeds or less
+// makes the pair never join. With -real the seed stage only preselects: a
+// base threshold is at most what the seeds can cover, and one of 0 or less
+// asks for a single shared seed or base.
+inline int seedStageThreshold(int len, int pct, bool countSeeds, bool real = false) {
+    int threshold = countSeeds ? pct * tableSeeds(len) / 100 : pct * len / 100;
+    if (!real) return threshold <= (countSeeds ? 4 : 9) ? -1 : threshold;
+    if (!countSeeds) threshold = std::min(threshold, coverableBases(len));
+    return threshold > 0 ? threshold : 1;
 }
 
 // The clusters of two or more reads ("r<i>") that the edges given join.

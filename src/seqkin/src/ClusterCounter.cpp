@@ -83,6 +83,9 @@ void ClusterCounter::matchQuery(int q, Rule& rule) {
     const bool skipJoined =
         editPct != 0 && !f.recordSimilarities && !f.study && !f.markAccepted && f.context->debugMode != 47;
 
+    // Identity also sets a scored pair's similarity and spares its edit distance.
+    const bool askIdentity = f.recordSimilarities || editPct != 0;
+
     SmallSeedTable& table = *f.smallSeedTable;
     const int32_t* reads = table.seedReads.data();
     for (int pass = 0; pass < (f.reverseMatches ? 2 : 1); ++pass) {
@@ -131,17 +134,25 @@ void ClusterCounter::matchQuery(int q, Rule& rule) {
                 completeJoins.push_back({(unsigned int)q, (unsigned int)r, (float)count / (float)denominator});
                 continue;
             }
-            if (count < threshold) continue;
-            float similarity = (float)count / (float)denominator;
+            // Identical windows match, with similarity 1, whatever their
+            // counts: seeds sampled every step miss what differs between or
+            // after them. At -pct 100 no other pair does. Where the count
+            // alone decides, identity is not asked.
+            const bool countDecides = count >= threshold && !f.identicalOnly;
+            const bool identical = (!countDecides || askIdentity) && f.seqLength[r] == len &&
+                                   f.windows.identical(q, r, pass == 1);
+            if (!countDecides && !identical) continue;
+            float similarity = identical ? 1.0f : (float)count / (float)denominator;
             if (editPct != 0) {
                 int root = r;
                 if (skipJoined) {
                     root = f.setRoot(r);
                     if (root == queryRoot || _rootJoined(root)) continue;
                 }
-                // Single link needs only the test; scored pairs keep their exact similarity.
-                if (!editDist.reachesPercent(window, len, (unsigned int)r, editPct,
-                                             f.recordSimilarities ? &similarity : nullptr))
+                // Single link needs only the test; scored pairs keep their
+                // exact similarity. Identical windows are at distance 0.
+                if (!identical && !editDist.reachesPercent(window, len, (unsigned int)r, editPct,
+                                                           f.recordSimilarities ? &similarity : nullptr))
                     continue;
                 if (skipJoined) _addJoinedRoot(root);
             }

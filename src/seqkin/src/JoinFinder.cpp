@@ -15,16 +15,18 @@
 namespace {
 
 // A count of this many matching bases or fewer (shared seeds: the second
-// value) is too little evidence: the read never joins. With -real the seed
-// stage only preselects pairs for the edit distance, so its threshold is
-// used as it is, and one of 0 or less (-pct 50 or less) asks for one
-// shared seed.
+// value) is too little evidence: the read joins only a read with an
+// identical window. With -real the seed stage only preselects pairs for
+// the edit distance, so its threshold is used as it is, and one of 0 or
+// less (-pct 50 or less) asks for one shared seed.
 const int LOW_BASE_THRESHOLD = 9;
 const int LOW_SEED_THRESHOLD = 4;
 
 // The most bases of a read of len bases that its seeds, one every step,
-// can cover: a threshold above it would ask even an identical read for
-// more than the table holds.
+// can cover. With -real a seed-stage threshold above it is lowered to it,
+// so that no pair the edit distance would accept is lost for want of
+// seeds; without -real counts are judged as they are, and identical
+// windows are told apart by their bytes.
 long long coverableBases(int len, int kmerLen, int kmerStep) {
     return (long long)((len - kmerLen) / kmerStep) * std::min(kmerStep, kmerLen) + kmerLen;
 }
@@ -116,6 +118,8 @@ void JoinFinder::setUpSeedTable() {
     if (total > 0) smallSeedTable->resizeTable((unsigned long long)total);
 
     log->print("Setting up k-mer table (k-mer length %d, k-mer step %d)...\n", kmerLen, kmerStep);
+    windows.reset(numSeqs);
+    identicalOnly = !real && pct >= 100;
     stringbuffer buf(10000);
     const char* text = nullptr;
     int len = 0;
@@ -129,7 +133,9 @@ void JoinFinder::setUpSeedTable() {
         seeded[i] = 1;
         smallSeedTable->addUniqueSeeds(i, text, len, 1, 0, false, nullptr);
         numSeeds[i] = (len - kmerLen) / kmerStep + 1;
-        baseThreshold[i] = seedStageThreshold(std::min(pct * len / 100, coverableBases(len, kmerLen, kmerStep)),
+        windows.add(i, text, len);
+        const long long bases = pct * len / 100;
+        baseThreshold[i] = seedStageThreshold(real ? std::min(bases, coverableBases(len, kmerLen, kmerStep)) : bases,
                                               LOW_BASE_THRESHOLD, real);
         seedThreshold[i] = seedStageThreshold(pct * numSeeds[i] / 100, LOW_SEED_THRESHOLD, real);
     }
@@ -146,4 +152,5 @@ void JoinFinder::setUpSeedTable() {
     // Lookups need only the read ids and the span index.
     std::vector<uint64_t>().swap(smallSeedTable->seedKeys);
     std::vector<int32_t>().swap(smallSeedTable->seedPositions);
+    windows.group(context, seqCache);
 }

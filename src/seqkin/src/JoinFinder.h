@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "IdenticalWindows.h"
+
 class ClusterContext;
 class ClusterCounter;
 class SeqCache;
@@ -16,8 +18,8 @@ class SmallSeedTable;
 
 class JoinFinder {
 public:
-    // A threshold no count reaches: such a read never joins when it is the
-    // longer read of a pair.
+    // A threshold no count reaches: such a read joins no other read of
+    // which it is the longer one, but one with an identical window.
     static const int NEVER_JOINS = 10000;
 
     JoinFinder(SeqCache* seqCache, ClusterContext* context);
@@ -62,6 +64,10 @@ public:
     std::vector<int32_t> seqLength;      // window length
     std::vector<int32_t> numSeeds;       // table seeds of the window
     SmallSeedTable* smallSeedTable = nullptr;
+    // Identical windows match with similarity 1 whatever their counts.
+    IdenticalWindows windows;
+    // -pct 100 without -real: no pair but identical windows joins.
+    bool identicalOnly = false;
 
 protected:
     // Builds the table and the per-read values; warns when not one seed was
