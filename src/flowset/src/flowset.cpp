@@ -13,6 +13,7 @@
 #include "RTUtil.h"
 #include "RunDirectory.h"
 #include "SFFInput.h"
+#include "SffOutputCheck.h"
 #include "SffToolsProxy.h"
 #include "Util.h"
 #include "Workspace.h"
@@ -99,6 +100,11 @@ int main(int argc, char** argv) {
         fail("Error:  The rescore option was specified, but cannot find rescore config. file (quality score "
              "lookup table).\n");
 
+    // Refused before any input is read or the output opened.
+    if (o.splitMode == SPLIT_NONE && !o.volumeCheck) {
+        std::string refusal = sffOutputRefusal(o.output);
+        if (!refusal.empty()) fail(refusal.c_str());
+    }
     std::vector<FlowsetInput> inputs = collectInputs(o);
     if (o.volumeCheck) {
         removeTree((o.output + ".workspace").c_str());

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -65,6 +66,40 @@ bool replacedFile(std::string path, std::string& target) {
 }
 
 }  // namespace
+
+bool BlockWriter::writesInPlace(const std::string& path) {
+    std::string target;
+    return !replacedFile(path, target);
+}
+
+int BlockWriter::namedDescriptor(const std::string& path) {
+    char* own = realpath("/proc/self/fd", nullptr);
+    if (!own) return -1;
+    const std::string ownDescriptors = own;
+    free(own);
+    std::string p = path;
+    for (int hop = 0; hop < 40; hop++) {  // the kernel's limit on a chain of links
+        char* dir = realpath(directoryOf(p).c_str(), nullptr);
+        const bool inOwn = dir && ownDescriptors == dir;
+        free(dir);
+        if (inOwn) {
+            const std::string name = p.substr(p.rfind('/') + 1);
+            char* end = nullptr;
+            long fd = strtol(name.c_str(), &end, 10);
+            bool number = !name.empty() && isdigit((unsigned char)name[0]) && *end == '\0' && fd <= INT_MAX;
+            return number ? int(fd) : -1;
+        }
+        // A descriptor's own entry is a link too, but to whatever it names.
+        struct stat st;
+        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return -1;
+        std::vector<char> link(size_t(st.st_size > 0 ? st.st_size : 4095) + 1);
+        ssize_t n = readlink(p.c_str(), link.data(), link.size());
+        if (n <= 0 || size_t(n) >= link.size()) return -1;
+        std::string text(link.data(), size_t(n));
+        p = text[0] == '/' ? text : directoryOf(p) + "/" + text;
+    }
+    return -1;
+}
 
 BlockWriter::~BlockWriter() { _abandon(); }
 

@@ -41,6 +41,14 @@ public:
     // True while the output goes to a temporary file, not to the path itself.
     bool replacing() const { return replacement_ >= 0; }
 
+    // Queries that open nothing, for a caller that must judge an output
+    // before open() truncates it. True when an output to `path` would be
+    // written in place rather than replaced.
+    static bool writesInPlace(const std::string& path);
+    // The descriptor of this process that `path` names (/dev/stdout,
+    // /dev/fd/N, /proc/self/fd/N, or a link to one), or -1.
+    static int namedDescriptor(const std::string& path);
+
     // Bytes put so far.
     uint64_t position() const { return position_; }
 
