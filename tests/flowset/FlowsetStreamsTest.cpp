@@ -1,5 +1,6 @@
-// flowset's outputs that are not plain files: an SFF output is written
-// whole or refused before its first byte.
+// flowset's outputs and inputs that are not plain files: an SFF output is
+// written whole or refused before its first byte; an SFF input that can be
+// read only once (standard input, a pipe, a FIFO, a terminal) is refused.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -37,6 +38,10 @@ std::string standardOutput(const std::string& path) {
     return "Error:  The SFF output cannot go to standard output, which carries the progress messages:  " + path +
            "\n";
 }
+std::string streamInput(const std::string& path) {
+    return "Error:  SFF input must be a file, not a pipe, FIFO, socket or terminal:  " + path + "\n";
+}
+const char* STANDARD_INPUT = "Error:  SFF input must be a file, not standard input:  -\n";
 
 // Reads whose first bases after the key are the MID1 barcode of the
 // default scheme, so that -s writes them to the MID1 output.
@@ -188,4 +193,70 @@ TEST(FlowsetStreams, OutputsThatTakeAWholeFileStillWork) {
     RunResult r = shell("exec \"$0\" -o /dev/stdout \"$1\" > /dev/null", {in});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
+}
+
+// Each input is checked, then read again: one that gives its bytes only
+// once is refused by name, with the usual input-error status, before any
+// read is taken and without waiting for a writer.
+TEST(FlowsetStreams, SffInputMustBeAFile) {
+    TempDir dir;
+    const std::string in = write(dir, "a.sff", midReads());
+    const std::string out = dir.file("out.sff");
+    const std::string fifo = dir.file("in.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        RunResult r;
+        std::string err;
+    } CASES[] = {
+        {"- among the options", flowset({"-o", out, "-", in}, dir.path()), STANDARD_INPUT},
+        {"- among the inputs", flowset({"-o", out, in, "-"}, dir.path()), STANDARD_INPUT},
+        {"/dev/stdin on a pipe", shell("cat \"$1\" | \"$0\" -o \"$2\" /dev/stdin", {in, out}),
+         streamInput("/dev/stdin")},
+        // A writer holds the FIFO open and never writes: a reader of it
+        // would wait until killed.
+        {"a FIFO", shell("exec 3<> \"$1\"; exec timeout 20 \"$0\" -o \"$2\" \"$1\"", {fifo, out}), streamInput(fifo)},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.r.status, 255);
+        EXPECT_EQ(c.r.err, c.err);
+        EXPECT_EQ(c.r.out, "");
+        EXPECT_FALSE(pathExists(out));
+    }
+
+    int master = -1;
+    const std::string terminal = openTerminal(master);
+    if (terminal.empty()) GTEST_SKIP() << "no pseudo-terminal";
+    // A reader of the terminal would wait for someone to type.
+    RunResult r = shell("exec timeout 20 \"$0\" -o \"$2\" \"$1\"", {terminal, out});
+    close(master);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, streamInput(terminal));
+    EXPECT_FALSE(pathExists(out));
+}
+
+// A file behind /dev/stdin, a file named "-" and an empty device are read
+// as before.
+TEST(FlowsetStreams, InputsThatAreFilesAreReadAsBefore) {
+    TempDir dir;
+    const std::string in = write(dir, "a.sff", midReads());
+    RunResult want = flowset({"-o", dir.file("want.sff"), in});
+    ASSERT_EQ(want.status, 0) << want.err;
+
+    RunResult r = shell("exec \"$0\" -o \"$2\" /dev/stdin < \"$1\"", {in, dir.file("out.sff")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, want.out);
+    EXPECT_EQ(readFile(dir.file("out.sff")), readFile(dir.file("want.sff")));
+
+    File other;
+    other.reads.push_back(makeRead("B1", "TCAGGATTACA", other.numFlows));
+    write(dir, "-", other);
+    r = flowset({"-o", "both.sff", "a.sff", "-"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(names(readBack(dir.file("both.sff"))), (std::vector<std::string>{"M1a", "M1b", "B1"}));
+
+    r = flowset({"-o", dir.file("null.sff"), "/dev/null"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "Error:  Unable to read SFF file:  /dev/null\n");
 }

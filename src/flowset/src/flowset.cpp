@@ -53,6 +53,12 @@ bool isRunDirectory(const char* path) {
     return stat(path, &st) != 0 || S_ISDIR(st.st_mode);
 }
 
+// "-" means standard input, unless a file of that name is there.
+bool isStandardInput(const std::string& path) {
+    struct stat st;
+    return path == "-" && stat(path.c_str(), &st) != 0;
+}
+
 // Checks every argument before any read is taken, registering each SFF
 // input with the MID layer; ends the program when any was rejected.
 std::vector<FlowsetInput> collectInputs(const FlowsetOptions& o) {
@@ -63,7 +69,10 @@ std::vector<FlowsetInput> collectInputs(const FlowsetOptions& o) {
     for (const std::string& arg : o.inputs) {
         std::string midArg = o.splitMode != SPLIT_NONE ? o.scheme + "@" + arg : arg;
         std::string path = parseFileMIDs(midArg.c_str());
-        if (isRunDirectory(path.c_str())) {
+        if (isStandardInput(path)) {
+            sffStandardInputError();
+            allAccepted = false;
+        } else if (isRunDirectory(path.c_str())) {
             std::string dir, realPath;
             std::vector<int> regions;
             int numRegions = parseFileWithRegions(path.c_str(), dir, regions);
