@@ -531,8 +531,8 @@ void SeqCache::addFastaFile(InputFile* input) {
         // A FASTQ quality line of the wrong length cannot be matched to the
         // bases (a dropped non-letter in the bases shifts every score after
         // it), and a short one would be read past its end: the read is
-        // taken without scores. A FASTA read with fewer scores than bases
-        // (its quality file warned) likewise.
+        // taken without scores. So is a FASTA read with fewer scores than
+        // bases.
         if (fastq && seq.numQualityScores != seq.length) {
             warn("Warning:  Read %s has %d quality scores for %d bases; it is used without quality scores:  %s\n",
                  seq.accno.getText(), seq.numQualityScores, seq.length, input->path.c_str());

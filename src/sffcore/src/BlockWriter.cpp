@@ -79,6 +79,8 @@ int BlockWriter::namedDescriptor(const std::string& path) {
     free(own);
     std::string p = path;
     for (int hop = 0; hop < 40; hop++) {  // the kernel's limit on a chain of links
+        // Looked at before the link is followed: a descriptor's entry is a
+        // link to whatever the descriptor is open on.
         char* dir = realpath(directoryOf(p).c_str(), nullptr);
         const bool inOwn = dir && ownDescriptors == dir;
         free(dir);
@@ -89,7 +91,6 @@ int BlockWriter::namedDescriptor(const std::string& path) {
             bool number = !name.empty() && isdigit((unsigned char)name[0]) && *end == '\0' && fd <= INT_MAX;
             return number ? int(fd) : -1;
         }
-        // A descriptor's own entry is a link too, but to whatever it names.
         struct stat st;
         if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return -1;
         std::vector<char> link(size_t(st.st_size > 0 ? st.st_size : 4095) + 1);
