@@ -146,3 +146,31 @@ TEST(SeqkinInputCheck, AQualityLineOfTheWrongLengthIsReportedOnceAndDropped) {
     EXPECT_EQ(r.err.find("Left out"), std::string::npos) << r.err;
     EXPECT_EQ(testsupport::readFile(dir.file("m.tsv")), "Accno\tClusterid\nlonger\t1\nshorter\t2\ngood\t3\n");
 }
+
+// The N screen passes over a read no longer than -minrl (after its N ends
+// are trimmed): at -minrl 60 a 60-base read with five Ns inside is loaded,
+// at 59 it is left out.
+TEST(SeqkinInputCheck, TheNScreenStopsAtMinrl) {
+    TempDir dir;
+    std::mt19937 rng(43);
+    std::string withNs = randomBases(rng, 60);
+    for (int at : {20, 25, 30, 31, 40}) withNs[at] = 'N';
+    testsupport::writeFile(dir.file("reads.fna"), ">ns\n" + withNs + "\n>plain\n" + randomBases(rng, 60) + "\n");
+    const struct {
+        const char* minrl;
+        std::string members;
+        bool leftOut;
+    } CASES[] = {
+        {"60", "Accno\tClusterid\nns\t1\nplain\t2\n", false},
+        {"59", "Accno\tClusterid\nplain\t1\n", true},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.minrl);
+        auto r = seqkin({"-exact", "-minrl", c.minrl, "-o", "-", "-omembers", "m.tsv", "reads.fna"}, dir.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(testsupport::readFile(dir.file("m.tsv")), c.members);
+        EXPECT_EQ(r.err.find("\nLeft out 1 reads: 0 too short, 1 with too many Ns, 0 too long.\n") != std::string::npos,
+                  c.leftOut)
+            << r.err;
+    }
+}
