@@ -151,13 +151,15 @@ run_mend() {
 # Outputs are replaced only when the run succeeds. A merge written over one
 # of its own inputs still reads the old file; a write that fails half-way
 # (past the file size limit; the signal ignored so that the write fails)
-# leaves the earlier file as it was and nothing beside it; /dev/stdout is
-# written in place.
+# leaves the earlier file as it was and nothing beside it. A descriptor
+# open at the start of a file, /dev/stdin on a file and the null device
+# are written and read in place.
 run_case over-own-input "cp \$IN/srt.sff same.sff && flowset -o same.sff \$IN/mft.sff same.sff \$IN/none.sff"
-run_case to-stdout "flowset -o /dev/stdout \$IN/mid.sff \$IN/srt.sff > piped.sff; echo \$?"
-run_case to-pipe "flowset -o /dev/stdout \$IN/srt.sff | cat > piped.sff"
 run_case failed-half-way "cp \$IN/mft.sff out.sff; (trap '' XFSZ; ulimit -f 100; flowset -o out.sff \$IN/srt.sff \$IN/mft.sff);
     echo status \$?; cmp -s out.sff \$IN/mft.sff && echo unchanged; ls"
+run_case to-descriptor "flowset -o /dev/fd/3 \$IN/mid.sff \$IN/srt.sff 3> fd.sff; echo \$?"
+run_case to-null "flowset -o /dev/null \$IN/srt.sff; flowset -o /dev/stdout \$IN/srt.sff > /dev/null; echo \$?"
+run_case from-stdin-file "flowset -o out.sff /dev/stdin < \$IN/mft.sff"
 
 # The replaced file keeps its mode (and, written by root, its owner); a
 # name as long as the directory takes is written; outputs that name one
@@ -181,6 +183,24 @@ if [ "$(id -u)" = 0 ] && command -v runuser > /dev/null && id nobody > /dev/null
         cmp -s ro/srt.sff \$IN/srt.sff || echo written; runuser -u nobody -- \$f -o ro/mft.sff ro/mft.sff; echo status \$?;
         ls ro" "written"
 fi
+
+# An SFF output that could not be read back is refused before its first
+# byte: a pipe, a FIFO, append mode, standard output past its start or
+# carrying the progress lines. Standard input, a pipe or a FIFO as input is
+# refused. The FIFOs are held open, so that opening them does not wait; the
+# old build then waits on them, for output room or input, until the timeout.
+run_mend to-stdout "flowset -o /dev/stdout \$IN/mid.sff \$IN/srt.sff > piped.sff; echo status \$?" "status 255"
+run_mend to-pipe "flowset -o /dev/stdout \$IN/srt.sff | cat > piped.sff; wc -c < piped.sff" "0"
+run_mend to-fifo "mkfifo out.fifo; exec 3<> out.fifo; timeout 5 flowset -o out.fifo \$IN/srt.sff 2>&1" \
+    "Error:  The SFF output must be seekable (its header is completed last), not a pipe, FIFO, socket or terminal:  out.fifo"
+run_mend to-stdout-appended "echo kept > f.sff; flowset -o /dev/stdout \$IN/srt.sff >> f.sff; cat f.sff" "kept"
+run_mend to-descriptor-appended "echo kept > f.sff; flowset -o /dev/fd/3 \$IN/srt.sff 3>> f.sff 2>&1; cat f.sff" "kept"
+run_mend to-stdout-past-start "(echo x; flowset -o /dev/stdout \$IN/srt.sff) > f.sff; [ \"\$(cat f.sff)\" = x ] && echo kept" "kept"
+run_mend from-dash "cat \$IN/srt.sff | flowset -o out.sff - 2>&1" "Error:  SFF input must be a file, not standard input:  -"
+run_mend from-stdin-pipe "cat \$IN/srt.sff | flowset -o out.sff /dev/stdin 2>&1" \
+    "Error:  SFF input must be a file, not a pipe, FIFO, socket or terminal:  /dev/stdin"
+run_mend from-fifo "mkfifo in.fifo; exec 3<> in.fifo; timeout 5 flowset -o out.sff in.fifo 2>&1" \
+    "Error:  SFF input must be a file, not a pipe, FIFO, socket or terminal:  in.fifo"
 
 echo "$count cases, $failed differ, $mended mended"
 [ "$failed" -eq 0 ]

@@ -2,6 +2,9 @@
 // built by hand, selective loads, and files cut or damaged.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include "ChordMatrixTestSupport.h"
 #include "TestSupport.h"
@@ -388,6 +391,27 @@ TEST(ChordMatrixReadTest, AnEmptyFileLoadsNothing) {
     ChordMatrix::ChordOffsets offsets{{1, 7}};
     EXPECT_FALSE(g.m->readChordOffsets(empty, offsets));
     EXPECT_EQ(offsets[0].second, 7u);
+}
+
+// A state path that cannot be read is no empty file: each reader that
+// loads a graph refuses it.
+TEST(ChordMatrixReadTest, AReadErrorIsRefusedNotTakenForAnEmptyFile) {
+    Graph g;
+    buildSmall(g);
+    const std::string dir = g.project.file("state.dir");
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    const struct {
+        const char* reader;
+        std::function<void()> load;
+    } CASES[] = {
+        {"read", [&] { g.m->read(dir); }},
+        {"read_v1_format", [&] { g.m->read_v1_format(dir, {}); }},
+        {"read_v0_format", [&] { g.m->read_v0_format(dir); }},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.reader);
+        EXPECT_EXIT(c.load(), testing::ExitedWithCode(255), BAD_FORMAT);
+    }
 }
 
 TEST(ChordMatrixReadTest, DamagedRecordsAreRefused) {

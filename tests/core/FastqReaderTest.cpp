@@ -71,8 +71,9 @@ TEST(FastqReader, SequentialPassAndReReadByOffsetAgree) {
         EXPECT_EQ(storedBases(seq), e.bases);
         EXPECT_EQ(quals(seq), e.quals);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "New read num scores differs from seq length (seq=6 scores=7):  @r1 some description\n");
+    // The reader keeps the scores as given, silently: a count that differs
+    // from the bases is for the read store to judge and report, once.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(reader.isEof());
     size_t r2 = text.find("@r2"), r3 = text.find("@r3");
     EXPECT_EQ(tells, (std::vector<std::pair<uint64_t, uint64_t> >{{0, r2}, {r2, r3 - r2}, {r3, text.size() - r3}}));

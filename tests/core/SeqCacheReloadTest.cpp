@@ -153,4 +153,28 @@ TEST(SeqCacheReload, WindowsAreFilledFromReadsReReadFromTheirFile) {
     EXPECT_EQ(b.uBound, 10);
 }
 
+// Windows of ids the store has no record of are left unfilled for another
+// source, as the fill from bases leaves them; nothing is thrown.
+TEST(SeqCacheReload, WindowsBeyondTheStoreAreLeftUnfilled) {
+    Project p(false);
+    const std::string raw = bases(60, 24);
+    SffImage image;
+    writeFile(p.file("reads.sff"), image.build({sffRead("r1", raw)}));
+    std::unique_ptr<InputFile> in(sffInput(p.file("reads.sff")));
+    SeqCache store(p.context.get(), false);
+    store.addFlowset(in.get());
+    ASSERT_EQ(store.getNumSequences(), 1);
+
+    SeqRegions r;
+    r.addWindow(0, 1, 10);
+    r.addWindow(1, 1, 10);
+    r.addWindow(7, 5, 9);
+    r.MergeSubSeqs();
+    store.fillSeqRegionsFromSeqBases(r);
+    store.fillSeqRegionsFromSeqObj(r);
+    std::vector<Window> got;
+    for (const SeqChunk& c : r.chunks) got.push_back({c.seqId, c.lBound, c.uBound, c.filled ? c.seq->getText() : "(unfilled)"});
+    EXPECT_EQ(got, (std::vector<Window>{{0, 1, 10, raw.substr(0, 10)}, {1, 1, 10, "(unfilled)"}, {7, 5, 9, "(unfilled)"}}));
+}
+
 }  // namespace

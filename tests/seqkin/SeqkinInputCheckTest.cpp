@@ -113,3 +113,64 @@ TEST(SeqkinInputCheck, ReadsLeftOutAtLoadingAreCounted) {
     r = seqkin({"-exact", "-o", "-", "reads.sff"}, dir.path());
     EXPECT_EQ(r.err.find("Left out"), std::string::npos) << r.err;
 }
+
+// A FASTQ quality line of the wrong length cannot be matched to the bases:
+// the read is loaded without quality scores, with one warning that says so
+// (the input check reads the same records first, and says nothing). Its
+// trailing low scores then trim nothing.
+TEST(SeqkinInputCheck, AQualityLineOfTheWrongLengthIsReportedOnceAndDropped) {
+    TempDir dir;
+    std::mt19937 rng(41);
+    const std::string longer = randomBases(rng, 70), shorter = randomBases(rng, 70), good = randomBases(rng, 70);
+    // "longer" has a dot among its bases, dropped as a non-letter: its 71
+    // scores would put the low tail on bases 41 to 70 and trim the read
+    // below 50 bases. "good" has 70 scores, the last 10 low: trimmed to 60.
+    const std::string fastq = "@longer\n" + longer.substr(0, 35) + "." + longer.substr(35) + "\n+\n" +
+                              std::string(40, 'I') + std::string(31, '#') + "\n" +
+                              "@shorter\n" + shorter + "\n+\n" + std::string(60, 'I') + "\n" +
+                              "@good\n" + good + "\n+\n" + std::string(60, 'I') + std::string(10, '#') + "\n";
+    testsupport::writeFile(dir.file("reads.fastq"), fastq);
+    auto r = seqkin({"-exact", "-o", "-", "-omembers", "m.tsv", "reads.fastq"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string path = resolved(dir.file("reads.fastq"));
+    for (const std::string& warning :
+         {"Warning:  Read longer has 71 quality scores for 70 bases; it is used without quality scores:  " + path + "\n",
+          "Warning:  Read shorter has 60 quality scores for 70 bases; it is used without quality scores:  " + path +
+              "\n"}) {
+        size_t at = r.err.find(warning);
+        EXPECT_NE(at, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(warning, at + 1), std::string::npos) << "said twice:\n" << r.err;
+    }
+    EXPECT_EQ(r.err.find("num scores"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Warning:  Read good"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Left out"), std::string::npos) << r.err;
+    EXPECT_EQ(testsupport::readFile(dir.file("m.tsv")), "Accno\tClusterid\nlonger\t1\nshorter\t2\ngood\t3\n");
+}
+
+// The N screen passes over a read no longer than -minrl (after its N ends
+// are trimmed): at -minrl 60 a 60-base read with five Ns inside is loaded,
+// at 59 it is left out.
+TEST(SeqkinInputCheck, TheNScreenStopsAtMinrl) {
+    TempDir dir;
+    std::mt19937 rng(43);
+    std::string withNs = randomBases(rng, 60);
+    for (int at : {20, 25, 30, 31, 40}) withNs[at] = 'N';
+    testsupport::writeFile(dir.file("reads.fna"), ">ns\n" + withNs + "\n>plain\n" + randomBases(rng, 60) + "\n");
+    const struct {
+        const char* minrl;
+        std::string members;
+        bool leftOut;
+    } CASES[] = {
+        {"60", "Accno\tClusterid\nns\t1\nplain\t2\n", false},
+        {"59", "Accno\tClusterid\nplain\t1\n", true},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.minrl);
+        auto r = seqkin({"-exact", "-minrl", c.minrl, "-o", "-", "-omembers", "m.tsv", "reads.fna"}, dir.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(testsupport::readFile(dir.file("m.tsv")), c.members);
+        EXPECT_EQ(r.err.find("\nLeft out 1 reads: 0 too short, 1 with too many Ns, 0 too long.\n") != std::string::npos,
+                  c.leftOut)
+            << r.err;
+    }
+}

@@ -3,8 +3,8 @@
 // unversioned layout. Nodes are collected, sorted by sequence and position
 // and linked into their chains; assembly projects get their edges back.
 // An empty file, what a project with nothing saved has, loads nothing. A
-// file that is cut short or whose header does not match its size is
-// refused: a graph is loaded whole or not at all.
+// file that cannot be read, is cut short or whose header does not match its
+// size is refused: a graph is loaded whole or not at all.
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -37,13 +37,15 @@ void readOrFail(FILE* fp, void* buf, size_t n) {
 
 // Opens a state file and reads its first `n` bytes. An empty file is what
 // a project with nothing saved has: null, nothing to load. A file shorter
-// than `n` bytes is cut and fatal.
+// than `n` bytes is cut and fatal; so is one that cannot be read (a
+// directory, say), which is not an empty file.
 FILE* openStateHead(const std::string& path, unsigned char* head, size_t n) {
     FILE* fp = openState(path);
     const size_t got = fread(head, 1, n, fp);
     if (got == n) return fp;
+    const bool readError = ferror(fp) != 0;
     fclose(fp);
-    if (got != 0) fatal("%s", BAD_FORMAT);
+    if (got != 0 || readError) fatal("%s", BAD_FORMAT);
     return nullptr;
 }
 

@@ -131,9 +131,8 @@ std::pair<uint64_t, uint64_t> FastqReader::readNextAndTell(Sequence* seq, string
     SeqText::closeRuns(out, upperRuns, inRun);
     if (out.getLen() == 0)
         warn("Error:  Invalid fastq file format (no sequence for description):  %s\n", prevDescLine.getText());
-    if (count != out.getLen())
-        warn("New read num scores differs from seq length (seq=%d scores=%d):  %s\n", out.getLen(), count,
-             prevDescLine.getText());
+    // A score count that differs from the base count is the caller's to
+    // judge and report, once, with what it does with the read.
     if (!bases && seq) {
         seq->setSequence(out.getLen(), out.getText());
         seq->trimStart = 0;

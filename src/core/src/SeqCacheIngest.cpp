@@ -528,9 +528,16 @@ void SeqCache::addFastaFile(InputFile* input) {
                 qualSize = fa->qualOffset - qualOffset;
             }
         }
-        // The FASTQ reader warns and goes on when a record has fewer scores
-        // than bases; such a read is taken without scores, which would
-        // otherwise be read past their end.
+        // A FASTQ quality line of the wrong length cannot be matched to the
+        // bases (a dropped non-letter in the bases shifts every score after
+        // it), and a short one would be read past its end: the read is
+        // taken without scores. So is a FASTA read with fewer scores than
+        // bases.
+        if (fastq && seq.numQualityScores != seq.length) {
+            warn("Warning:  Read %s has %d quality scores for %d bases; it is used without quality scores:  %s\n",
+                 seq.accno.getText(), seq.numQualityScores, seq.length, input->path.c_str());
+            seq.numQualityScores = 0;
+        }
         if (seq.numQualityScores > 0 && seq.numQualityScores < seq.length) seq.numQualityScores = 0;
         const bool hasQuals = seq.numQualityScores > 0;
         int left = seq.trimStart + 1;

@@ -36,7 +36,10 @@ void SeqCache::fillSeqRegionsFromSeqObj(SeqRegions& regions) {
     for (SeqChunk& c : regions.chunks) {
         if (c.filled) continue;
         const int s = c.seqId;
-        const int stored = (int)scmList.at(s).length;
+        // An id without a record here is left for another source, as the
+        // fill from bases leaves it.
+        if (s < 0 || s >= (int)scmList.size()) continue;
+        const int stored = (int)scmList[(size_t)s].length;
         const int lo = std::max(c.lBound, 1), hi = std::min(c.uBound, stored);
         stringbuffer* text = regions.giveBuffer(c);
         text->clear();

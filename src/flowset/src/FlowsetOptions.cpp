@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "RTUtil.h"
+#include "SFFInput.h"
 #include "accnos.h"
 #include "inthash.h"
 #include "Version.h"
@@ -191,6 +192,9 @@ void parseFlowsetOptions(int argc, char** argv, FlowsetOptions& o) {
             o.volume = true;
         } else if (strcmp(arg, "-volumecheck") == 0) {
             o.volumeCheck = true;
+        } else if (strcmp(arg, "-") == 0) {
+            sffStandardInputError();
+            exit(255);
         } else if (arg[0] == '-') {
             fprintf(stderr, "Error:  Invalid option:  %s\n", arg);
             exit(255);

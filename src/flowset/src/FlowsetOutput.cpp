@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "RTUtil.h"
 #include "SFFGenerateSeqs.h"
+#include "SffOutputCheck.h"
 #include "SffToolsProxy.h"
 #include "sc.h"
 #include "seq.h"
@@ -133,8 +135,14 @@ void writeSplitOutputs(const FlowsetOptions& o, void* collection, void* runList,
             continue;
         }
         fflush(stdout);
-        generateSeqs(subCollection(collection, members), runList, o.manifest ? 1 : 0,
-                     splitOutputName(o.output, n.name).c_str(), o.volume ? 1 : 0, o.targetFlows);
+        const std::string path = splitOutputName(o.output, n.name);
+        std::string refusal = sffOutputRefusal(path);
+        if (!refusal.empty()) {
+            fputs(refusal.c_str(), stderr);
+            doExit(-1);
+        }
+        generateSeqs(subCollection(collection, members), runList, o.manifest ? 1 : 0, path.c_str(),
+                     o.volume ? 1 : 0, o.targetFlows);
     }
     fflush(stdout);
 }

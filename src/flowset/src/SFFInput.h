@@ -3,9 +3,14 @@
 // retrims, rescores and converts each read and keeps it in a collection.
 #pragma once
 
+// "-" names standard input, which flowset cannot read: prints the error.
+void sffStandardInputError();
+
 // Returns 1 when the file is an SFF file that agrees with the first input
 // on flows (unless `flowCountFree`), flow order and key; the first accepted
 // file sets the run's flows, flow order and key. 0 after an error message.
+// Every input is read twice, checked here and read later: a pipe, FIFO,
+// socket or terminal is refused before anything is taken from it.
 int checkFlowset(const char* path, int flowCountFree);
 
 // Reads every record of `path` into `collection` and the runs of its

@@ -14,6 +14,7 @@
 #include "RTUtil.h"
 #include "RunDirectory.h"
 #include "SFFInput.h"
+#include "SffOutputCheck.h"
 #include "SffToolsProxy.h"
 #include "Util.h"
 #include "Workspace.h"
@@ -53,6 +54,12 @@ bool isRunDirectory(const char* path) {
     return stat(path, &st) != 0 || S_ISDIR(st.st_mode);
 }
 
+// "-" means standard input, unless a file of that name is there.
+bool isStandardInput(const std::string& path) {
+    struct stat st;
+    return path == "-" && stat(path.c_str(), &st) != 0;
+}
+
 // Checks every argument before any read is taken, registering each SFF
 // input with the MID layer; ends the program when any was rejected.
 std::vector<FlowsetInput> collectInputs(const FlowsetOptions& o) {
@@ -63,7 +70,10 @@ std::vector<FlowsetInput> collectInputs(const FlowsetOptions& o) {
     for (const std::string& arg : o.inputs) {
         std::string midArg = o.splitMode != SPLIT_NONE ? o.scheme + "@" + arg : arg;
         std::string path = parseFileMIDs(midArg.c_str());
-        if (isRunDirectory(path.c_str())) {
+        if (isStandardInput(path)) {
+            sffStandardInputError();
+            allAccepted = false;
+        } else if (isRunDirectory(path.c_str())) {
             std::string dir, realPath;
             std::vector<int> regions;
             int numRegions = parseFileWithRegions(path.c_str(), dir, regions);
@@ -100,6 +110,11 @@ int main(int argc, char** argv) {
         fail("Error:  The rescore option was specified, but cannot find rescore config. file (quality score "
              "lookup table).\n");
 
+    // Refused before any input is read or the output opened.
+    if (o.splitMode == SPLIT_NONE && !o.volumeCheck) {
+        std::string refusal = sffOutputRefusal(o.output);
+        if (!refusal.empty()) fail(refusal.c_str());
+    }
     std::vector<FlowsetInput> inputs = collectInputs(o);
     if (o.volumeCheck) {
         removeTree((o.output + ".workspace").c_str());

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -53,6 +54,30 @@ bool replacedFile(std::string path, std::string& target) {
 }
 
 }  // namespace
+
+bool BlockWriter::replaces(const std::string& path) {
+    std::string target;
+    return replacedFile(path, target) && replacementAllowed(target);
+}
+
+int BlockWriter::namedDescriptor(const std::string& path) {
+    const std::string ownDescriptors = resolvedDirectory("/proc/self/fd/0");
+    if (ownDescriptors.empty()) return -1;
+    std::string p = path;
+    for (int hop = 0; hop < MAX_LINK_HOPS; hop++) {
+        // Looked at before the link is followed: a descriptor's entry is a
+        // link to whatever the descriptor is open on.
+        if (resolvedDirectory(p) == ownDescriptors) {
+            const std::string name = p.substr(p.rfind('/') + 1);
+            char* end = nullptr;
+            long fd = strtol(name.c_str(), &end, 10);
+            bool number = !name.empty() && isdigit((unsigned char)name[0]) && *end == '\0' && fd <= INT_MAX;
+            return number ? int(fd) : -1;
+        }
+        if (!followLink(p, p)) return -1;
+    }
+    return -1;
+}
 
 BlockWriter::~BlockWriter() { _abandon(); }
 

@@ -45,6 +45,14 @@ public:
     // make its replacement, for want of a directory it may write.
     static bool writtenInPlace(const std::string& path);
 
+    // Queries that open nothing, for a caller that must judge an output
+    // before open() truncates it. True when open() would write a
+    // replacement of `path`, not `path` itself.
+    static bool replaces(const std::string& path);
+    // The descriptor of this process that `path` names (/dev/stdout,
+    // /dev/fd/N, /proc/self/fd/N, or a link to one), or -1.
+    static int namedDescriptor(const std::string& path);
+
     // Bytes put so far.
     uint64_t position() const { return position_; }
 

@@ -1,0 +1,56 @@
+#include "SffOutputCheck.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "BlockWriter.h"
+#include "Format.h"
+
+namespace {
+
+// A terminal cannot seek; /dev/null and the like can, and take an SFF file
+// as they take anything. A device named by path is opened to ask, without
+// truncating it.
+bool seekable(const std::string& path, int fd, const struct stat& st) {
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return false;
+    if (fd >= 0) return lseek(fd, 0, SEEK_CUR) >= 0;
+    if (!S_ISCHR(st.st_mode)) return true;
+    int probe = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0) return true;  // open() reports it
+    bool ok = lseek(probe, 0, SEEK_CUR) >= 0;
+    close(probe);
+    return ok;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+}  // namespace
+
+std::string sffOutputRefusal(const std::string& path) {
+    // A file that is replaced is written from its start by construction.
+    if (BlockWriter::replaces(path)) return "";
+    const int fd = BlockWriter::namedDescriptor(path);
+    struct stat st;
+    if ((fd >= 0 ? fstat(fd, &st) : stat(path.c_str(), &st)) != 0) return "";  // open() reports it
+    const char* p = path.c_str();
+    if (!seekable(path, fd, st))
+        return formatText("Error:  The SFF output must be seekable (its header is completed last), not a pipe, "
+                          "FIFO, socket or terminal:  %s\n", p);
+    // Only a descriptor already open on a regular file can be placed
+    // anywhere but at the start of its file.
+    if (fd < 0 || !S_ISREG(st.st_mode)) return "";
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_APPEND))
+        return formatText("Error:  The SFF output must start at the beginning of its file, not be appended "
+                          "to it:  %s\n", p);
+    off_t at = lseek(fd, 0, SEEK_CUR);
+    if (at > 0)
+        return formatText("Error:  The SFF output must start at the beginning of its file, not at byte %lld "
+                          "of it:  %s\n", (long long)at, p);
+    struct stat out;
+    if (fstat(STDOUT_FILENO, &out) == 0 && sameFile(out, st))
+        return formatText("Error:  The SFF output cannot go to standard output, which carries the progress "
+                          "messages:  %s\n", p);
+    return "";
+}

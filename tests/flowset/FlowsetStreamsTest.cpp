@@ -1,0 +1,262 @@
+// flowset's outputs and inputs that are not plain files: an SFF output is
+// written whole or refused before its first byte; an SFF input that can be
+// read only once (standard input, a pipe, a FIFO, a terminal) is refused.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FlowsetFixtures.h"
+
+using namespace flowsettest;
+using testsupport::RunResult;
+using testsupport::TempDir;
+using testsupport::binPath;
+using testsupport::pathExists;
+using testsupport::readFile;
+using testsupport::runProgram;
+using testsupport::writeFile;
+
+namespace {
+
+const char* READING = "Reading the input SFF file(s)...\n";
+
+std::string unseekable(const std::string& path) {
+    return "Error:  The SFF output must be seekable (its header is completed last), not a pipe, FIFO, socket or "
+           "terminal:  " + path + "\n";
+}
+std::string appended(const std::string& path) {
+    return "Error:  The SFF output must start at the beginning of its file, not be appended to it:  " + path + "\n";
+}
+std::string pastStart(long long at, const std::string& path) {
+    return "Error:  The SFF output must start at the beginning of its file, not at byte " + std::to_string(at) +
+           " of it:  " + path + "\n";
+}
+std::string standardOutput(const std::string& path) {
+    return "Error:  The SFF output cannot go to standard output, which carries the progress messages:  " + path +
+           "\n";
+}
+std::string streamInput(const std::string& path) {
+    return "Error:  SFF input must be a file, not a pipe, FIFO, socket or terminal:  " + path + "\n";
+}
+const char* STANDARD_INPUT = "Error:  SFF input must be a file, not standard input:  -\n";
+
+// Reads whose first bases after the key are the MID1 barcode of the
+// default scheme, so that -s writes them to the MID1 output.
+File midReads() {
+    File f;
+    for (const char* name : {"M1a", "M1b"}) {
+        Read r = makeRead(name, "TCAGCGAATGCTGCGATTACAGGATTACATTTGGCAGG", f.numFlows);
+        r.clips[0] = 5;
+        f.reads.push_back(r);
+    }
+    return f;
+}
+
+// flowset run by the shell, for the redirections under test: $0 is the
+// program, $1.. the arguments after the script.
+RunResult shell(const std::string& script, const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"-c", script, binPath("flowset")};
+    all.insert(all.end(), args.begin(), args.end());
+    return runProgram("/bin/sh", all);
+}
+
+// A pseudo-terminal's device path; the master stays open in `master`.
+std::string openTerminal(int& master) {
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "";
+    const char* name = ptsname(master);
+    return name ? name : "";
+}
+
+// Bytes waiting in a descriptor opened non-blocking.
+std::string waiting(int fd) {
+    std::string bytes;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) bytes.append(buf, size_t(n));
+    return bytes;
+}
+
+}  // namespace
+
+// Standard output or a descriptor reached through /dev/stdout or /dev/fd/N:
+// the file keeps what it held, nothing reaches a pipe, and the status says
+// the run failed.
+TEST(FlowsetStreams, SffOutputsThatCannotBeReadBackAreRefusedUnopened) {
+    TempDir dir;
+    const std::string in = write(dir, "a.sff", midReads());
+    const std::string target = dir.file("target");
+    const struct {
+        const char* name;
+        const char* script;
+        std::string before, after, err;
+    } CASES[] = {
+        {"standard output in append mode", "exec \"$0\" -o /dev/stdout \"$1\" >> \"$2\"", "kept\n", "kept\n",
+         appended("/dev/stdout")},
+        {"a descriptor in append mode", "exec \"$0\" -o /dev/fd/3 \"$1\" 3>> \"$2\"", "kept\n", "kept\n",
+         appended("/dev/fd/3")},
+        {"standard output past the file's start", "{ printf 'x\\n'; \"$0\" -o /dev/stdout \"$1\"; } > \"$2\"", "",
+         "x\n", pastStart(2, "/dev/stdout")},
+        {"standard output, which the progress lines share", "exec \"$0\" -o /dev/stdout \"$1\" > \"$2\"", "", "",
+         standardOutput("/dev/stdout")},
+        {"a pipe", "{ \"$0\" -o /dev/stdout \"$1\"; echo $? > \"$2.status\"; } | cat > \"$2\"; exit $(cat \"$2.status\")",
+         "", "", unseekable("/dev/stdout")},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.name);
+        writeFile(target, c.before);
+        RunResult r = shell(c.script, {in, target});
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(readFile(target), c.after);
+    }
+}
+
+// Devices and FIFOs named by path, and a split output that is a FIFO: the
+// refusal comes before anything is written into them.
+TEST(FlowsetStreams, SffOutputToAFifoOrTerminalIsRefusedUnwritten) {
+    TempDir dir;
+    const std::string in = write(dir, "a.sff", midReads());
+    const std::string fifo = dir.file("out.sff");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Held open for reading, so that a writer would not wait for a reader.
+    int reader = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    RunResult r = flowset({"-o", fifo, in});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, unseekable(fifo));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(waiting(reader), "");
+
+    // One output per MID: the MID1 output is the FIFO.
+    const std::string split = dir.file("split.MID1.sff");
+    ASSERT_EQ(mkfifo(split.c_str(), 0600), 0);
+    int splitReader = open(split.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(splitReader, 0);
+    r = flowset({"-s", "-o", dir.file("split.sff"), in});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, unseekable(split));
+    EXPECT_EQ(r.out, std::string(READING) + "Generating the split SFF file(s)...\n  MID1:");
+    EXPECT_EQ(waiting(splitReader), "");
+    close(splitReader);
+    close(reader);
+
+    int master = -1;
+    const std::string terminal = openTerminal(master);
+    if (terminal.empty()) GTEST_SKIP() << "no pseudo-terminal";
+    r = flowset({"-o", terminal, in});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, unseekable(terminal));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(waiting(master), "");
+    close(master);
+}
+
+// What the refusals must not take away: a descriptor open at the start of
+// a regular file, and the null device, still take the SFF file; runs that
+// write no SFF file do not judge the output.
+TEST(FlowsetStreams, OutputsThatTakeAWholeFileStillWork) {
+    TempDir dir;
+    const std::string in = write(dir, "a.sff", midReads());
+    RunResult want = flowset({"-o", dir.file("want.sff"), in});
+    ASSERT_EQ(want.status, 0) << want.err;
+    const std::string sff = readFile(dir.file("want.sff"));
+    const std::string target = dir.file("target");
+    const struct {
+        const char* name;
+        const char* script;
+        std::string before;
+    } CASES[] = {
+        {"a new file through a descriptor", "exec \"$0\" -o /dev/fd/3 \"$1\" 3> \"$2\"", ""},
+        {"a longer file opened for reading and writing", "exec \"$0\" -o /dev/fd/3 \"$1\" 3<> \"$2\"",
+         std::string(3 * sff.size(), 'z')},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.name);
+        writeFile(target, c.before);
+        RunResult r = shell(c.script, {in, target});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, want.out);
+        EXPECT_EQ(readFile(target), sff);
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-o", "/dev/null", in}, {"-si", "-o", "/dev/stdout", in},
+          {"-volumecheck", "-o", "/dev/stdout", in}}) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        RunResult r = flowset(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+    }
+    RunResult r = shell("exec \"$0\" -o /dev/stdout \"$1\" > /dev/null", {in});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
+// Each input is checked, then read again: one that gives its bytes only
+// once is refused by name, with the usual input-error status, before any
+// read is taken and without waiting for a writer.
+TEST(FlowsetStreams, SffInputMustBeAFile) {
+    TempDir dir;
+    const std::string in = write(dir, "a.sff", midReads());
+    const std::string out = dir.file("out.sff");
+    const std::string fifo = dir.file("in.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        RunResult r;
+        std::string err;
+    } CASES[] = {
+        {"- among the options", flowset({"-o", out, "-", in}, dir.path()), STANDARD_INPUT},
+        {"- among the inputs", flowset({"-o", out, in, "-"}, dir.path()), STANDARD_INPUT},
+        {"/dev/stdin on a pipe", shell("cat \"$1\" | \"$0\" -o \"$2\" /dev/stdin", {in, out}),
+         streamInput("/dev/stdin")},
+        // A writer holds the FIFO open and never writes: a reader of it
+        // would wait until killed.
+        {"a FIFO", shell("exec 3<> \"$1\"; exec timeout 20 \"$0\" -o \"$2\" \"$1\"", {fifo, out}), streamInput(fifo)},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.r.status, 255);
+        EXPECT_EQ(c.r.err, c.err);
+        EXPECT_EQ(c.r.out, "");
+        EXPECT_FALSE(pathExists(out));
+    }
+
+    int master = -1;
+    const std::string terminal = openTerminal(master);
+    if (terminal.empty()) GTEST_SKIP() << "no pseudo-terminal";
+    // A reader of the terminal would wait for someone to type.
+    RunResult r = shell("exec timeout 20 \"$0\" -o \"$2\" \"$1\"", {terminal, out});
+    close(master);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, streamInput(terminal));
+    EXPECT_FALSE(pathExists(out));
+}
+
+// A file behind /dev/stdin, a file named "-" and an empty device are read
+// as before.
+TEST(FlowsetStreams, InputsThatAreFilesAreReadAsBefore) {
+    TempDir dir;
+    const std::string in = write(dir, "a.sff", midReads());
+    RunResult want = flowset({"-o", dir.file("want.sff"), in});
+    ASSERT_EQ(want.status, 0) << want.err;
+
+    RunResult r = shell("exec \"$0\" -o \"$2\" /dev/stdin < \"$1\"", {in, dir.file("out.sff")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, want.out);
+    EXPECT_EQ(readFile(dir.file("out.sff")), readFile(dir.file("want.sff")));
+
+    File other;
+    other.reads.push_back(makeRead("B1", "TCAGGATTACA", other.numFlows));
+    write(dir, "-", other);
+    r = flowset({"-o", "both.sff", "a.sff", "-"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(names(readBack(dir.file("both.sff"))), (std::vector<std::string>{"M1a", "M1b", "B1"}));
+
+    r = flowset({"-o", dir.file("null.sff"), "/dev/null"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "Error:  Unable to read SFF file:  /dev/null\n");
+}
