@@ -94,21 +94,8 @@ run_case all-default "fastaset \$IN/messy.fna \$IN/written.fna"
 run_case bad-quality "fastaset -o out.fna \$IN/badqual.fna"
 run_case no-directory "fastaset -o nodir/out.fna \$IN/written.fna"
 
-# run_mend <name> <shell command> <line>: the new build prints <line> to
-# standard output where the old one did not; the differences are listed.
-run_mend() {
-    count=$((count + 1))
-    run_both "$1" "$2"
-    if grep -qxF -e "$3" "$work/new/$1/stdout" && ! grep -qxF -e "$3" "$work/old/$1/stdout"; then
-        mended=$((mended + 1))
-        echo "MENDED: $1: $2"
-        diff -r "$work/old/$1" "$work/new/$1" | head -n 8 | sed 's/^/    /'
-    else
-        failed=$((failed + 1))
-        echo "NOT MENDED: $1: $2"
-        diff -r "$work/old/$1" "$work/new/$1" | head -n 5
-    fi
-}
+# run_mend <name> <shell command> <line>: see compare_mend.sh.
+. "$(dirname "$0")/compare_mend.sh"
 
 # A replaced file keeps its mode; names as long as the directory takes are
 # written; outputs that name one file (the quality file a link to the FASTA

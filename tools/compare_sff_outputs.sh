@@ -132,21 +132,8 @@ run_case fasta-plain "fastaset -o out.fna \$IN/plain.fna"
 run_case fasta-both "fastaset -e \$IN/some.txt -o out.fna \$IN/plain.fna \$IN/reads.fna"
 run_case fasta-scf-phd "fastaset -o out.fna \$IN/one.scf \$IN/reads.phd \$IN/plain.fna"
 
-# run_mend <name> <shell command> <line>: the new build prints <line> to
-# standard output where the old one did not; the differences are listed.
-run_mend() {
-    count=$((count + 1))
-    run_both "$1" "$2"
-    if grep -qxF -e "$3" "$work/new/$1/stdout" && ! grep -qxF -e "$3" "$work/old/$1/stdout"; then
-        mended=$((mended + 1))
-        echo "MENDED: $1: $2"
-        diff -r "$work/old/$1" "$work/new/$1" | head -n 8 | sed 's/^/    /'
-    else
-        failed=$((failed + 1))
-        echo "NOT MENDED: $1: $2"
-        diff -r "$work/old/$1" "$work/new/$1" | head -n 5
-    fi
-}
+# run_mend <name> <shell command> <line>: see compare_mend.sh.
+. "$(dirname "$0")/compare_mend.sh"
 
 # Outputs are replaced only when the run succeeds. A merge written over one
 # of its own inputs still reads the old file; a write that fails half-way
