@@ -52,31 +52,8 @@ printf 'VQMIDS {\n   MID = MID1, CGAATGCTGC, 0;\n   MID = MID2, ATCCACTGTG, 0;\n
 sed 's/^7 /x /' "$IN/written.qual" > "$IN/badqual.qual"
 cp "$IN/written.fna" "$IN/badqual.fna"
 
-count=0
-failed=0
-mended=0
-# run_both <name> <shell command>: runs the command in a fresh directory with
-# each build's fastaset first on the search path.
-run_both() {
-    for side in old new; do
-        eval "bin=\$$side/bin"
-        dir=$work/$side/$1
-        mkdir -p "$dir"
-        rc=0
-        (cd "$dir" && PATH="$bin:$PATH" IN="$IN" exec sh -c "$2" > stdout 2> stderr < /dev/null) || rc=$?
-        echo "$rc" > "$dir/status"
-    done
-}
-# run_case <name> <shell command>: the results of both builds must be the same.
-run_case() {
-    count=$((count + 1))
-    run_both "$1" "$2"
-    if ! diff -r "$work/old/$1" "$work/new/$1" > /dev/null; then
-        failed=$((failed + 1))
-        echo "DIFFERS: $1: $2"
-        diff -r "$work/old/$1" "$work/new/$1" | head -n 5
-    fi
-}
+# run_both, run_case and run_mend, and their counters.
+. "$(dirname "$0")/compare_common.sh"
 
 for f in written wrapped messy; do
     run_case "plain-$f" "fastaset -o out.fna \$IN/$f.fna"
@@ -94,8 +71,6 @@ run_case all-default "fastaset \$IN/messy.fna \$IN/written.fna"
 run_case bad-quality "fastaset -o out.fna \$IN/badqual.fna"
 run_case no-directory "fastaset -o nodir/out.fna \$IN/written.fna"
 
-# run_mend <name> <shell command> <line>: see compare_mend.sh.
-. "$(dirname "$0")/compare_mend.sh"
 
 # A replaced file keeps its mode; names as long as the directory takes are
 # written; outputs that name one file (the quality file a link to the FASTA

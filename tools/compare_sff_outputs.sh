@@ -67,32 +67,8 @@ awk 'BEGIN {
     }
 }' > "$IN/reads.phd"
 
-count=0
-failed=0
-mended=0
-# run_both <name> <shell command>: runs the command in a fresh directory with
-# each build's programs first on the search path.
-run_both() {
-    for side in old new; do
-        eval "bin=\$$side/bin"
-        dir=$work/$side/$1
-        mkdir -p "$dir"
-        rc=0
-        (cd "$dir" && PATH="$bin:$PATH" IN="$IN" exec sh -c "$2" > stdout 2> stderr < /dev/null) || rc=$?
-        echo "$rc" > "$dir/status"
-    done
-}
-# run_case <name> <shell command>: the results of both builds must be the same.
-run_case() {
-    count=$((count + 1))
-    set -- "$(echo "$1" | tr ' ' '_')" "$2"
-    run_both "$1" "$2"
-    if ! diff -r "$work/old/$1" "$work/new/$1" > /dev/null; then
-        failed=$((failed + 1))
-        echo "DIFFERS: $1: $2"
-        diff -r "$work/old/$1" "$work/new/$1" | head -n 5
-    fi
-}
+# run_both, run_case and run_mend, and their counters.
+. "$(dirname "$0")/compare_common.sh"
 
 for f in srt mft none mid six f168 f800 noclip names big cut; do
     for view in "" -a -s -q -f -fn "-s -t" "-q -t" "-f -t" "-s -n" "-q -n" "-f -n" "-s -n -t" -m; do
@@ -132,8 +108,6 @@ run_case fasta-plain "fastaset -o out.fna \$IN/plain.fna"
 run_case fasta-both "fastaset -e \$IN/some.txt -o out.fna \$IN/plain.fna \$IN/reads.fna"
 run_case fasta-scf-phd "fastaset -o out.fna \$IN/one.scf \$IN/reads.phd \$IN/plain.fna"
 
-# run_mend <name> <shell command> <line>: see compare_mend.sh.
-. "$(dirname "$0")/compare_mend.sh"
 
 # Outputs are replaced only when the run succeeds. A merge written over one
 # of its own inputs still reads the old file; a write that fails half-way
