@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "FileIdentity.h"
+#include "PathLinks.h"
 #include "TestSupport.h"
 
 using testsupport::TempDir;
@@ -89,7 +90,7 @@ TEST(FileIdentity, WhatAPathIs) {
     FileIdentity missing = identifyFile(dir.file("sub/chain"));
     EXPECT_FALSE(missing.exists);
     char* real = realpath(dir.path().c_str(), nullptr);
-    EXPECT_EQ(missing.resolved, std::string(real) + "/made");
+    EXPECT_EQ(missing.name, std::string(real) + "/made");
     free(real);
 
     std::string next;

@@ -15,22 +15,18 @@ struct FileIdentity {
     bool regular = false;  // ... and that file is a regular file
     dev_t dev = 0;
     ino_t ino = 0;
-    std::string resolved;  // of a name not there yet: where it would be made
+    // Of a name not there yet: where it would be made.
+    std::string name;
 };
 
 FileIdentity identifyFile(const std::string& path);
+// What the open descriptor `fd` is open on; nothing there when it is closed.
+FileIdentity identifyDescriptor(int fd);
 bool sameFile(const FileIdentity& a, const FileIdentity& b);
-
-// The kernel follows at most this many symbolic links in one path.
-const int MAX_LINK_HOPS = 40;
-
-// Where the symbolic link `path` leads: its text, a relative text taken
-// from the link's own directory. False when `path` is no link to read.
-bool followLink(const std::string& path, std::string& next);
-
-// The absolute directory, links resolved, that holds the last component of
-// `path`; "" when that directory cannot be resolved.
-std::string resolvedDirectory(const std::string& path);
+// Whether two paths of a run that lead to `id` clash: a regular file or a
+// name not there yet. A device, pipe or terminal keeps no file that one
+// writer could cut for another: any number may share it.
+bool canClash(const FileIdentity& id);
 
 // Identities of the paths seen so far, to find whether a new path names the
 // same file as an earlier one without comparing it with each of them.

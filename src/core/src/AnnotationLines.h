@@ -14,7 +14,7 @@ bool trimSpaces(char** cursor);
 // "%u" of sscanf: true when the text starts with a number.
 bool parseUnsigned(const char* text, unsigned& value);
 
-// The directory part of a path; "." for a bare file name.
+// pathDirectory (PathNames.h), for the callers that still ask here.
 std::string directoryOf(const std::string& path);
 
 // The text an open failure was raised with, without the error-code suffix

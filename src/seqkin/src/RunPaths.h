@@ -1,6 +1,6 @@
 // The files of one run must be distinct: no input given twice, no output
-// over an input or over another output. The driver checks this before any
-// read is loaded, so a refused run has created or truncated nothing.
+// over an input or over another output. The driver checks this before any read is loaded, so a
+// refused run has created or truncated nothing.
 #pragma once
 
 #include <string>
@@ -25,7 +25,7 @@ std::vector<OutputPath> writtenOutputs(const ClusterContext& context);
 // where writing it would make it, through symbolic links). Existing outputs
 // that are not regular files (devices, pipes) replace no file and are not
 // compared.
-std::string findPathClash(const std::vector<std::string>& inputs, const std::vector<OutputPath>& outputs);
+std::string runPathsRefusal(const std::vector<std::string>& inputs, const std::vector<OutputPath>& outputs);
 
 // The message refusing two outputs that name the same file.
 std::string sameOutputsMessage(const OutputPath& first, const OutputPath& second);

@@ -2,39 +2,41 @@
 
 #include <cstdio>
 
-#include "BlockWriter.h"
 #include "FileIdentity.h"
+#include "OutputPlan.h"
+#include "PathClash.h"
+
+namespace {
+
+std::vector<FileIdentity> identities(const std::vector<std::string>& paths) {
+    std::vector<FileIdentity> ids;
+    ids.reserve(paths.size());
+    for (const std::string& path : paths) ids.push_back(identifyFile(path));
+    return ids;
+}
+
+bool refuse(const std::string& message) {
+    fputs(message.c_str(), stderr);
+    return false;
+}
+
+}  // namespace
 
 bool outputsAllowed(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
-    // Numbered as added: only inputs that are there can be overwritten.
-    FileIdentitySet inputFiles;
-    std::vector<const std::string*> inputNames;
-    for (const std::string& path : inputs) {
-        FileIdentity id = identifyFile(path);
-        if (!id.exists) continue;
-        inputFiles.add(id);
-        inputNames.push_back(&path);
-    }
-    FileIdentitySet outputFiles;
-    std::vector<const std::string*> outputNames;
-    for (const std::string& path : outputs) {
-        FileIdentity id = identifyFile(path);
-        // A device, pipe or terminal replaces no file: outputs may share it.
-        if (id.exists && !id.regular) continue;
-        long earlier = outputFiles.find(id);
-        if (earlier >= 0) {
-            fprintf(stderr, "Error:  Output files %s and %s are the same file.\n", outputNames[earlier]->c_str(),
-                    path.c_str());
-            return false;
-        }
-        outputFiles.add(id);
-        outputNames.push_back(&path);
-        long input = inputFiles.find(id);
-        if (input >= 0 && BlockWriter::writtenInPlace(path)) {
-            fprintf(stderr, "Error:  Output file %s is the input file %s and cannot be replaced:  its directory "
-                            "does not let this user replace it.\n", path.c_str(), inputNames[input]->c_str());
-            return false;
-        }
-    }
+    std::vector<OutputPlan> plans;
+    for (const std::string& path : outputs) plans.push_back(planOutput(path));
+    const std::vector<FileIdentity> outputFiles = identities(outputs);
+    ClashRules rules;
+    rules.mustNotBeInput = [&](size_t i) {
+        return plans[i].way == OutputPlan::WRITTEN_IN_PLACE && !plans[i].throughDescriptor;
+    };
+    const PathClash clash = findPathClash(identities(inputs), outputFiles, rules);
+    if (clash.kind == PathClash::SAME_OUTPUTS)
+        return refuse("Error:  Output files " + outputs[clash.first] + " and " + outputs[clash.second] +
+                      " are the same file.\n");
+    if (clash.kind == PathClash::OUTPUT_IS_INPUT)
+        return refuse("Error:  Output file " + outputs[clash.first] + " is the input file " + inputs[clash.second] +
+                      " and cannot be replaced:  " + inPlaceReason(plans[clash.first]) + ".\n");
+
     return true;
 }
