@@ -52,8 +52,8 @@ int namedDescriptor(const std::string& path) {
     // Looked at before the link is followed: a descriptor's entry is a link
     // to whatever the descriptor is open on.
     std::string entry = path;
-    const bool found = walkLinkChain(entry, [&](const std::string& p) { return resolvedDirectory(p) == ownDescriptors; });
-    if (!found || resolvedDirectory(entry) != ownDescriptors) return -1;
+    auto isOwnDescriptor = [&](const std::string& p) { return resolvedDirectory(p) == ownDescriptors; };
+    if (!walkLinkChain(entry, isOwnDescriptor) || !isOwnDescriptor(entry)) return -1;
     const std::string name = pathLastComponent(entry);
     char* end = nullptr;
     long fd = strtol(name.c_str(), &end, 10);
