@@ -2,7 +2,8 @@
 // device and inode, so that symbolic and hard links and any spelling of its
 // path meet. A name not there yet is known by where creating it would put
 // the file: through every symbolic link (a link whose target is missing, and
-// chains of them), in its directory resolved.
+// chains of them), the device and inode of its directory and its last
+// component, so that a directory reached through a bind mount meets too.
 #pragma once
 
 #include <sys/types.h>
@@ -13,9 +14,12 @@
 struct FileIdentity {
     bool exists = false;   // the path leads to a file
     bool regular = false;  // ... and that file is a regular file
+    // The file's; of a name not there yet, its directory's (0 when that
+    // directory is not there either).
     dev_t dev = 0;
     ino_t ino = 0;
-    // Of a name not there yet: where it would be made.
+    // Of a name not there yet: its last component; the whole path, as the
+    // links lead, when its directory is not there.
     std::string name;
 };
 

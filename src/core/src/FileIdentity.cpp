@@ -26,8 +26,14 @@ FileIdentity identifyFile(const std::string& path) {
     std::string at = path;
     walkLinkChain(at);
     FileIdentity id;
-    const std::string dir = resolvedDirectory(at);
-    id.name = dir.empty() ? at : dir + "/" + pathLastComponent(at);
+    struct stat dir;
+    if (stat(pathDirectory(at).c_str(), &dir) == 0) {
+        id.dev = dir.st_dev;
+        id.ino = dir.st_ino;
+        id.name = pathLastComponent(at);
+    } else {
+        id.name = at;
+    }
     return id;
 }
 
