@@ -1,5 +1,7 @@
 #include "OutputCheck.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "FileIdentity.h"
@@ -27,9 +29,7 @@ bool outputsAllowed(const std::vector<std::string>& outputs, const std::vector<s
     for (const std::string& path : outputs) plans.push_back(planOutput(path));
     const std::vector<FileIdentity> outputFiles = identities(outputs);
     ClashRules rules;
-    rules.mustNotBeInput = [&](size_t i) {
-        return plans[i].way == OutputPlan::WRITTEN_IN_PLACE && !plans[i].throughDescriptor;
-    };
+    rules.mustNotBeInput = [&](size_t i) { return plans[i].way == OutputPlan::WRITTEN_IN_PLACE; };
     const PathClash clash = findPathClash(identities(inputs), outputFiles, rules);
     if (clash.kind == PathClash::SAME_OUTPUTS)
         return refuse("Error:  Output files " + outputs[clash.first] + " and " + outputs[clash.second] +
@@ -38,5 +38,19 @@ bool outputsAllowed(const std::vector<std::string>& outputs, const std::vector<s
         return refuse("Error:  Output file " + outputs[clash.first] + " is the input file " + inputs[clash.second] +
                       " and cannot be replaced:  " + inPlaceReason(plans[clash.first]) + ".\n");
 
+    const struct {
+        int fd;
+        const char* name;
+    } STREAMS[] = {{STDOUT_FILENO, "standard output"}, {STDERR_FILENO, "standard error"}};
+    for (const auto& stream : STREAMS) {
+        const FileIdentity streamFile = identifyDescriptor(stream.fd);
+        if (!streamFile.exists || !canClash(streamFile)) continue;
+        for (size_t i = 0; i < outputs.size(); ++i)
+            if (plans[i].way == OutputPlan::WRITTEN_IN_PLACE && sameFile(outputFiles[i], streamFile))
+                return refuse("Error:  Output file " + outputs[i] + " is " + stream.name +
+                              " and cannot be replaced:  " + inPlaceReason(plans[i]) + ".\n");
+    }
+    for (size_t i = 0; i < outputs.size(); ++i)
+        if (plans[i].way == OutputPlan::UNWRITABLE) return refuse(unwritableMessage(outputs[i], plans[i]));
     return true;
 }
