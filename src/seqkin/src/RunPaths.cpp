@@ -1,12 +1,19 @@
 #include "RunPaths.h"
 
+#include <unistd.h>
+
 #include "ClusterContext.h"
 #include "FileIdentity.h"
+#include "OutputPlan.h"
 #include "PathClash.h"
 
 namespace {
 
 bool isStandardOutput(const std::string& path) { return path == "-"; }
+
+FileIdentity identify(const std::string& path) {
+    return isStandardOutput(path) ? identifyDescriptor(STDOUT_FILENO) : identifyFile(path);
+}
 
 }  // namespace
 
@@ -16,11 +23,14 @@ std::vector<OutputPath> writtenOutputs(const ClusterContext& context) {
     if (mode == ClusterContext::DIFFICULTY) return out;
     const bool groups = mode == ClusterContext::EXACT || mode == ClusterContext::ARTIFACT;
     const bool clusterList = mode == ClusterContext::COMPLETE_LINK || mode == ClusterContext::GROUP_AVERAGE;
-    if (!isStandardOutput(context.outputPath)) out.push_back({"-o", context.outputPath});
+    out.push_back({"-o", context.outputPath});
     if (!context.membersPath.empty()) out.push_back({"-omembers", context.membersPath});
     if (!groups && !context.statsPath.empty()) out.push_back({"-ostats", context.statsPath});
     if (clusterList && !context.proofPath.empty()) out.push_back({"-proof", context.proofPath});
-    if (groups && !context.histogramPath.empty() && !isStandardOutput(context.histogramPath))
+    // The histogram comes before the representatives where both go to
+    // standard output: one stream, not two files.
+    const bool histogramToo = !(isStandardOutput(context.histogramPath) && isStandardOutput(context.outputPath));
+    if (groups && !context.histogramPath.empty() && histogramToo)
         out.push_back({"-ohist", context.histogramPath});
     return out;
 }
@@ -33,7 +43,7 @@ std::string sameOutputsMessage(const OutputPath& first, const OutputPath& second
 std::string runPathsRefusal(const std::vector<std::string>& inputs, const std::vector<OutputPath>& outputs) {
     std::vector<FileIdentity> inputFiles, outputFiles;
     for (const std::string& path : inputs) inputFiles.push_back(identifyFile(path));
-    for (const OutputPath& o : outputs) outputFiles.push_back(identifyFile(o.path));
+    for (const OutputPath& o : outputs) outputFiles.push_back(identify(o.path));
     // Every output is written where it stands, so none may be an input.
     ClashRules rules;
     rules.inputsDistinct = true;
@@ -51,6 +61,12 @@ std::string runPathsRefusal(const std::vector<std::string>& inputs, const std::v
             return sameOutputsMessage(outputs[clash.first], outputs[clash.second]);
         case PathClash::NONE:
             break;
+    }
+    for (const OutputPath& o : outputs) {
+        if (isStandardOutput(o.path)) continue;
+        const OutputPlan plan = planOutput(o.path);
+        if (plan.way == OutputPlan::UNWRITABLE)
+            return unwritableMessage(o.path, plan, std::string(" (") + o.option + ")");
     }
     return "";
 }
