@@ -143,6 +143,10 @@ if [ "$(id -u)" = 0 ] && command -v runuser > /dev/null && id nobody > /dev/null
         f=\$(command -v flowset) && runuser -u nobody -- \$f -o ro/srt.sff ro/mft.sff; echo status \$?;
         cmp -s ro/srt.sff \$IN/srt.sff || echo written; runuser -u nobody -- \$f -o ro/mft.sff ro/mft.sff; echo status \$?;
         ls ro" "written"
+    # A user's own set-user bit stays on the output it replaces.
+    run_mend setuid-kept "chmod 777 . && cp \$IN/srt.sff \$IN/mft.sff . && chown nobody srt.sff && chmod 4755 srt.sff &&
+        runuser -u nobody -- \$(command -v flowset) -o srt.sff mft.sff > /dev/null; ls -l srt.sff | cut -c 1-10" \
+        "-rwsr-xr-x"
 fi
 
 # An SFF output that could not be read back is refused before its first

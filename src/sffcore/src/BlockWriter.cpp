@@ -101,7 +101,10 @@ bool BlockWriter::open(const std::string& path) {
     // place, as before outputs were replaced (a failed run may then cut it).
     if (replacedFile(path, target) && replacementAllowed(target)) {
         fd_ = createReplacement(target, temp);
-        if (fd_ >= 0) replacement_ = pendingOutputAdd(temp, target);
+        if (fd_ >= 0) {
+            replacement_ = pendingOutputAdd(temp, target);
+            replaced_ = target;
+        }
     } else {
         do fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         while (fd_ < 0 && errno == EINTR);
@@ -205,6 +208,7 @@ bool BlockWriter::writeAt(uint64_t offset, const void* bytes, size_t n) {
 
 bool BlockWriter::close() {
     flush();
+    if (replacement_ >= 0 && !failed_) keepModeOfReplaced(fd_, replaced_);
     if (fd_ >= 0 && ::close(fd_) != 0) failed_ = true;
     fd_ = -1;
     if (replacement_ >= 0) {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -94,6 +95,32 @@ RunResult runProgramAs(const std::string& user, const std::string& program, cons
 }
 
 bool canRunAsNobody() { return geteuid() == 0 && access(RUNUSER, X_OK) == 0 && getpwnam("nobody") != nullptr; }
+
+ActingAsNobody::ActingAsNobody() {
+    if (geteuid() != 0) return;
+    const struct passwd* nobody = getpwnam("nobody");
+    const int count = getgroups(0, nullptr);
+    if (!nobody || count < 0) throw std::runtime_error("cannot act as nobody");
+    groups_.resize(size_t(count));
+    // Root's own groups would let through what nobody's would not.
+    if (getgroups(count, groups_.data()) != count || setgroups(0, nullptr) != 0 || setegid(nobody->pw_gid) != 0 ||
+        seteuid(nobody->pw_uid) != 0)
+        throw std::runtime_error("cannot act as nobody");
+    switched_ = true;
+}
+
+ActingAsNobody::~ActingAsNobody() {
+    if (!switched_) return;
+    // The real user is still root: it may take its ids back.
+    if (seteuid(0) != 0 || setegid(0) != 0 || setgroups(groups_.size(), groups_.data()) != 0) abort();
+}
+
+void ActingAsNobody::hand(const std::string& path) {
+    if (geteuid() != 0) return;
+    const struct passwd* nobody = getpwnam("nobody");
+    if (!nobody || lchown(path.c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
+        throw std::runtime_error("cannot give " + path + " to nobody");
+}
 
 TempDir::TempDir() : path_(makeTempDir()) {}
 TempDir::~TempDir() { removeTree(path_); }

@@ -29,6 +29,24 @@ struct RunOptions {
 // user who is not root meets skip without.
 bool canRunAsNobody();
 
+// While it lives, a test process that runs as root acts as "nobody" (its
+// effective user and group), so that its own calls meet the permissions of
+// a user who is not root; a process that is not root stays as it is.
+class ActingAsNobody {
+public:
+    ActingAsNobody();
+    ~ActingAsNobody();
+    ActingAsNobody(const ActingAsNobody&) = delete;
+    ActingAsNobody& operator=(const ActingAsNobody&) = delete;
+    // Run as root before acting: gives `path` (not what a link leads to) to
+    // "nobody", so that it may use it. A process that is not root keeps it.
+    static void hand(const std::string& path);
+
+private:
+    bool switched_ = false;
+    std::vector<gid_t> groups_;  // root's, given back at the end
+};
+
 // Path of a built executable in build/bin.
 std::string binPath(const std::string& program);
 // Path below the source tree (for committed fixtures and config).
