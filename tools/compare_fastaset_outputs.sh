@@ -90,6 +90,20 @@ if [ "$(id -u)" = 0 ] && command -v runuser > /dev/null && id nobody > /dev/null
         chmod 666 ro/* && f=\$(command -v fastaset) && runuser -u nobody -- \$f -o ro/out.fna ro/written.fna;
         echo status \$?; cmp -s ro/out.qual ro/written.qual && echo written;
         runuser -u nobody -- \$f -o ro/written.fna ro/written.fna; echo status \$?; ls ro" "written"
+    # A user's own set-user and set-group bits stay on the outputs it replaces.
+    run_mend setid-kept "chmod 777 . && cp \$IN/written.fna \$IN/written.qual . && touch out.fna out.qual &&
+        chown 65534:65534 out.fna out.qual && chmod 4755 out.fna && chmod 2775 out.qual &&
+        runuser -u nobody -- \$(command -v fastaset) -o out.fna written.fna > /dev/null;
+        ls -l out.fna out.qual | cut -c 1-10 | paste -sd ' '" "-rwsr-xr-x -rwxrwsr-x"
+fi
+# Another user's link in a sticky directory anyone may write, while the
+# kernel's protection of links forbids following it: the run is refused and
+# the file it leads to kept. The setting is put back at once.
+if [ "$(id -u)" = 0 ] && [ -w /proc/sys/fs/protected_symlinks ]; then
+    run_mend protected-link "mkdir s && chmod 1777 s && echo kept > target && ln -s ../target s/out.fna &&
+        chown -h 4000 s/out.fna && p=\$(cat /proc/sys/fs/protected_symlinks) && echo 1 > /proc/sys/fs/protected_symlinks;
+        fastaset -o s/out.fna \$IN/written.fna; echo status \$?; echo \$p > /proc/sys/fs/protected_symlinks; cat target" \
+        "status 255"
 fi
 
 echo "$count cases, $failed differ, $mended mended"

@@ -55,19 +55,29 @@ bool creationMode(mode_t& mode) {
 
 // The replacement of a file keeps who may use it: the owner and group where
 // the process may give them (root may; a user may give a group it belongs
-// to; a refusal leaves the writer's own), then the permission bits. A
-// set-user or set-group bit stays only with the owner or group it names, not
-// on a file that now belongs to the writer.
-void takeOwnerAndMode(int fd, const struct stat& old) {
+// to; a refusal leaves the writer's own). The permission bits follow once
+// the data is written (keepModeOfReplaced).
+void takeOwner(int fd, const struct stat& old) {
     struct stat now;
     if (fstat(fd, &now) != 0) return;
-    bool ownerKept = now.st_uid == old.st_uid, groupKept = now.st_gid == old.st_gid;
-    if (!(ownerKept && groupKept) && fchown(fd, old.st_uid, old.st_gid) == 0) ownerKept = groupKept = true;
-    if (!groupKept && fchown(fd, (uid_t)-1, old.st_gid) == 0) groupKept = true;
+    if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) return;
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 && now.st_gid != old.st_gid) fchown(fd, (uid_t)-1, old.st_gid);
+}
+
+// The permission bits of the earlier file. A set-user or set-group bit
+// stays only with the owner or group it names, not on a file that now
+// belongs to the writer.
+void takeMode(int fd, const struct stat& old) {
+    struct stat now;
+    if (fstat(fd, &now) != 0) return;
     mode_t mode = old.st_mode & 07777;
-    if (!ownerKept) mode &= ~mode_t(S_ISUID);
-    if (!groupKept) mode &= ~mode_t(S_ISGID);
+    if (now.st_uid != old.st_uid) mode &= ~mode_t(S_ISUID);
+    if (now.st_gid != old.st_gid) mode &= ~mode_t(S_ISGID);
     fchmod(fd, mode);
+}
+
+bool replacedRegularFile(const std::string& path, struct stat& old) {
+    return stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
 }
 
 }  // namespace
@@ -82,9 +92,18 @@ int createReplacement(const std::string& path, std::string& tempPath) {
     // mkstemp makes the file private to the writer.
     struct stat old;
     mode_t mode;
-    if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) takeOwnerAndMode(fd, old);
-    else if (creationMode(mode)) fchmod(fd, mode);
+    if (replacedRegularFile(path, old)) {
+        takeOwner(fd, old);
+        takeMode(fd, old);
+    } else if (creationMode(mode)) {
+        fchmod(fd, mode);
+    }
     return fd;
+}
+
+void keepModeOfReplaced(int fd, const std::string& path) {
+    struct stat old;
+    if (replacedRegularFile(path, old)) takeMode(fd, old);
 }
 
 bool renameReplacement(const std::string& tempPath, const std::string& path) {
@@ -118,7 +137,9 @@ FILE* openReplacement(const std::string& path, std::string& tempPath) {
 }
 
 bool commitReplacement(FILE* fp, const std::string& tempPath, const std::string& path) {
-    bool ok = fflush(fp) == 0 && !ferror(fp) && fsync(fileno(fp)) == 0;
+    bool ok = fflush(fp) == 0 && !ferror(fp);
+    if (ok) keepModeOfReplaced(fileno(fp), path);
+    ok = ok && fsync(fileno(fp)) == 0;
     ok = (fclose(fp) == 0) && ok;
     if (ok) return renameReplacement(tempPath, path);
     unlink(tempPath.c_str());

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "FileIdentity.h"
+#include "LinkProtection.h"
 #include "PendingOutputs.h"
 #include "ReplaceFile.h"
 
@@ -30,8 +31,10 @@ bool inProc(const std::string& path) {
 
 // The file an output to `path` replaces: a regular file or a name not yet
 // taken, found through symbolic links (whose targets are written, as
-// writing through them would). False for anything to write in place.
-bool replacedFile(std::string path, std::string& target) {
+// writing through them would). False for anything to write in place, and
+// where a link on the way is one the system forbids this process to follow
+// (its path then in `forbidden`, when given).
+bool replacedFile(std::string path, std::string& target, std::string* forbidden = nullptr) {
     for (int hop = 0; hop < MAX_LINK_HOPS; hop++) {
         if (inProc(path)) return false;
         struct stat st;
@@ -48,12 +51,23 @@ bool replacedFile(std::string path, std::string& target) {
             target = path;
             return true;
         }
-        if (!S_ISLNK(st.st_mode) || !followLink(path, path)) return false;
+        if (!S_ISLNK(st.st_mode)) return false;
+        if (linkFollowForbidden(path)) {
+            if (forbidden) *forbidden = path;
+            return false;
+        }
+        if (!followLink(path, path)) return false;
     }
     return false;
 }
 
 }  // namespace
+
+std::string BlockWriter::forbiddenLink(const std::string& path) {
+    std::string target, link;
+    replacedFile(path, target, &link);
+    return link;
+}
 
 bool BlockWriter::replaces(const std::string& path) {
     std::string target;
@@ -101,7 +115,10 @@ bool BlockWriter::open(const std::string& path) {
     // place, as before outputs were replaced (a failed run may then cut it).
     if (replacedFile(path, target) && replacementAllowed(target)) {
         fd_ = createReplacement(target, temp);
-        if (fd_ >= 0) replacement_ = pendingOutputAdd(temp, target);
+        if (fd_ >= 0) {
+            replacement_ = pendingOutputAdd(temp, target);
+            replaced_ = target;
+        }
     } else {
         do fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         while (fd_ < 0 && errno == EINTR);
@@ -205,6 +222,7 @@ bool BlockWriter::writeAt(uint64_t offset, const void* bytes, size_t n) {
 
 bool BlockWriter::close() {
     flush();
+    if (replacement_ >= 0 && !failed_) keepModeOfReplaced(fd_, replaced_);
     if (fd_ >= 0 && ::close(fd_) != 0) failed_ = true;
     fd_ = -1;
     if (replacement_ >= 0) {

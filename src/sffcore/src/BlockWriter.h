@@ -49,6 +49,10 @@ public:
     // before open() truncates it. True when open() would write a
     // replacement of `path`, not `path` itself.
     static bool replaces(const std::string& path);
+    // The symbolic link on the way from `path` to what it names that the
+    // system forbids this process to follow (see LinkProtection.h), or "".
+    // open() neither replaces nor opens through it.
+    static std::string forbiddenLink(const std::string& path);
     // The descriptor of this process that `path` names (/dev/stdout,
     // /dev/fd/N, /proc/self/fd/N, or a link to one), or -1.
     static int namedDescriptor(const std::string& path);
@@ -67,6 +71,7 @@ private:
 
     int fd_ = -1;
     int replacement_ = -1;  // the pending output being written, or -1
+    std::string replaced_;  // ... and the file it replaces
     bool failed_ = false;
     uint64_t position_ = 0;
     std::vector<char> buffer_;

@@ -18,6 +18,13 @@ bool outputsAllowed(const std::vector<std::string>& outputs, const std::vector<s
     FileIdentitySet outputFiles;
     std::vector<const std::string*> outputNames;
     for (const std::string& path : outputs) {
+        const std::string link = BlockWriter::forbiddenLink(path);
+        if (!link.empty()) {
+            fprintf(stderr, "Error:  Output file %s leads through the link %s, which this user may not follow:  "
+                            "another user's link in a sticky directory that anyone may write.\n", path.c_str(),
+                    link.c_str());
+            return false;
+        }
         FileIdentity id = identifyFile(path);
         // A device, pipe or terminal replaces no file: outputs may share it.
         if (id.exists && !id.regular) continue;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
-// False, after printing the error, when two outputs name the same file or an
-// output would be written in place over an input.
+// False, after printing the error, when two outputs name the same file, an
+// output would be written in place over an input, or an output leads through
+// a link the system forbids this process to follow.
 bool outputsAllowed(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs);
