@@ -98,6 +98,11 @@ if [ "$(id -u)" = 0 ] && command -v runuser > /dev/null && id nobody > /dev/null
     run_mend in-place-stdout "mkdir st && chmod 1777 st && echo earlier > st/x.fna && chmod 666 st/x.fna &&
         f=\$(command -v fastaset) && runuser -u nobody -- \$f -o st/x.fna \$IN/written.fna 1<> st/x.fna; echo status \$?" \
         "status 255"
+    # A user's own set-user and set-group bits stay on the outputs it replaces.
+    run_mend setid-kept "chmod 777 . && cp \$IN/written.fna \$IN/written.qual . && touch out.fna out.qual &&
+        chown 65534:65534 out.fna out.qual && chmod 4755 out.fna && chmod 2775 out.qual &&
+        runuser -u nobody -- \$(command -v fastaset) -o out.fna written.fna > /dev/null;
+        ls -l out.fna out.qual | cut -c 1-10 | paste -sd ' '" "-rwsr-xr-x -rwxrwsr-x"
 fi
 # An output that cannot be made is refused before anything is read, with
 # its reason; one named by a descriptor open on an input is written in
@@ -112,6 +117,15 @@ if [ "$(id -u)" = 0 ] && mkdir "$work/bind1" "$work/bind2" && mount --bind "$wor
     umount "$work/bind2"
     run_mend bind-mount "mkdir A B && mount --bind A B && ln -s ../B/x.fna A/x.qual && fastaset -o A/x.fna \$IN/written.fna;
         echo status \$?; umount B" "status 255"
+fi
+# Another user's link in a sticky directory anyone may write, while the
+# kernel's protection of links forbids following it: the run is refused and
+# the file it leads to kept. The setting is put back at once.
+if [ "$(id -u)" = 0 ] && [ -w /proc/sys/fs/protected_symlinks ]; then
+    run_mend protected-link "mkdir s && chmod 1777 s && echo kept > target && ln -s ../target s/out.fna &&
+        chown -h 4000 s/out.fna && p=\$(cat /proc/sys/fs/protected_symlinks) && echo 1 > /proc/sys/fs/protected_symlinks;
+        fastaset -o s/out.fna \$IN/written.fna; echo status \$?; echo \$p > /proc/sys/fs/protected_symlinks; cat target" \
+        "status 255"
 fi
 
 echo "$count cases, $failed differ, $mended mended"

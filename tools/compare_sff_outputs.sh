@@ -152,6 +152,19 @@ if [ "$(id -u)" = 0 ] && command -v runuser > /dev/null && id nobody > /dev/null
     run_mend in-place-stdout "mkdir st && chmod 1777 st && echo earlier > st/x.sff && chmod 666 st/x.sff &&
         f=\$(command -v flowset) && runuser -u nobody -- \$f -o st/x.sff \$IN/srt.sff 1<> st/x.sff; echo status \$?;
         cat st/x.sff" "earlier"
+    # A user's own set-user bit stays on the output it replaces.
+    run_mend setuid-kept "chmod 777 . && cp \$IN/srt.sff \$IN/mft.sff . && chown nobody srt.sff && chmod 4755 srt.sff &&
+        runuser -u nobody -- \$(command -v flowset) -o srt.sff mft.sff > /dev/null; ls -l srt.sff | cut -c 1-10" \
+        "-rwsr-xr-x"
+fi
+# Another user's link in a sticky directory anyone may write, while the
+# kernel's protection of links forbids following it: the run is refused and
+# the file it leads to kept. The setting is put back at once.
+if [ "$(id -u)" = 0 ] && [ -w /proc/sys/fs/protected_symlinks ]; then
+    run_mend protected-link "mkdir s && chmod 1777 s && echo kept > target && ln -s ../target s/out.sff &&
+        chown -h 4000 s/out.sff && p=\$(cat /proc/sys/fs/protected_symlinks) && echo 1 > /proc/sys/fs/protected_symlinks;
+        flowset -o s/out.sff \$IN/srt.sff; echo status \$?; echo \$p > /proc/sys/fs/protected_symlinks; cat target" \
+        "status 255"
 fi
 # An output named by a descriptor open on an input is written in place.
 run_mend descriptor-on-input "cp \$IN/srt.sff in.sff && flowset -o /dev/fd/3 \$IN/mid.sff in.sff 3<> in.sff; echo status \$?;

@@ -80,6 +80,26 @@ TEST(ReplaceFile, ReplacementKeepsModeOwnerAndGroup) {
     umask(oldMask);
 }
 
+// A user's own set-user and set-group bits stay: writing the data clears
+// them, so they are given back before the rename.
+TEST(ReplaceFile, AUserKeepsTheSetIdBitsOfItsOwnFile) {
+    for (mode_t mode : {04755, 02775, 06750, 04700}) {
+        SCOPED_TRACE(mode);
+        TempDir dir;
+        const std::string path = dir.file("state");
+        writeFile(path, std::string(100, 'x'));
+        testsupport::ActingAsNobody::hand(dir.path());
+        testsupport::ActingAsNobody::hand(path);  // which clears set-id bits
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        {
+            testsupport::ActingAsNobody nobody;
+            replaceWith(path, "new\n");
+        }
+        EXPECT_EQ(readFile(path), "new\n");
+        EXPECT_EQ(testsupport::modeOf(path), mode);
+    }
+}
+
 // Names up to the directory's limit are replaced: the temporary name is cut
 // to fit beside them, and stays unique.
 TEST(ReplaceFile, NamesAtTheLengthLimit) {

@@ -75,11 +75,14 @@ TEST(Inputs, EveryArgumentIsExaminedBeforeAMissingOneEndsTheRun) {
 }
 
 TEST(Inputs, UnopenableDirectoryIsReported) {
-    if (geteuid() == 0) GTEST_SKIP() << "root opens every directory";
+    // Root opens every directory: as root, the run is nobody's.
+    const bool root = geteuid() == 0;
+    if (root && !canRunAsNobody()) GTEST_SKIP() << "needs runuser as root";
     TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
     writeFileIn(dir.file("d/a.fna"), ">a\nA\n");
     chmod(dir.file("d").c_str(), 0);
-    RunResult r = runIn(dir, {"d"});
+    RunResult r = runIn(dir, {"d"}, {}, root ? "nobody" : "");
     chmod(dir.file("d").c_str(), 0755);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "Error: Cannot open directory:  d\n");

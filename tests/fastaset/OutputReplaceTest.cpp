@@ -270,6 +270,57 @@ TEST(OutputReplace, OutputsWrittenInPlaceOverAStreamOrAnInput) {
     }
 }
 
+// While the kernel protects links, no process may follow another user's
+// link in a sticky directory that anyone may write, root included: the
+// FASTA and quality files such a link leads to stay as they were, and the
+// run is refused before it reads. The directory owner's links are followed.
+TEST(OutputReplace, ProtectedLinksAreNotFollowed) {
+    LinkProtectionTurnedOn protection;
+    if (!protection.on()) GTEST_SKIP() << "cannot turn the protection of links on";
+    const uid_t OTHER = 4000;
+    const struct {
+        const char* whose;
+        uid_t fastaOwner, qualOwner;
+        const char* refused;  // the link named in the error, or null
+    } CASES[] = {
+        {"another user's FASTA link", OTHER, NOBODY, "s/out.fna"},
+        {"another user's quality link", NOBODY, OTHER, "s/out.qual"},
+        {"the directory owner's links", NOBODY, NOBODY, nullptr},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.whose);
+        TempDir dir;
+        writeInputs(dir);
+        ASSERT_EQ(mkdir(dir.file("s").c_str(), 0755), 0);
+        ASSERT_EQ(chown(dir.file("s").c_str(), NOBODY, NOBODY), 0);
+        ASSERT_EQ(chmod(dir.file("s").c_str(), 01777), 0);
+        for (const char* name : {"out.fna", "out.qual"}) {
+            writeFile(dir.file(name), "earlier");
+            const std::string link = dir.file("s/") + name;
+            ASSERT_EQ(symlink(dir.file(name).c_str(), link.c_str()), 0);
+            const uid_t owner = std::string(name) == "out.fna" ? c.fastaOwner : c.qualOwner;
+            ASSERT_EQ(lchown(link.c_str(), owner, owner), 0);
+        }
+        RunResult r = runIn(dir, {"-o", "s/out.fna", "in.fna"});
+        if (c.refused) {
+            EXPECT_EQ(r.status, 255);
+            EXPECT_EQ(r.err, std::string("Error:  Output file ") + c.refused + " leads through the link " +
+                                 c.refused + ", which this user may not follow:  another user's link in a sticky "
+                                 "directory that anyone may write.\n");
+            EXPECT_EQ(r.out, "Reading the input files/directories...\n   -> Reading file in.fna...\n");
+            EXPECT_EQ(readFile(dir.file("out.fna")), "earlier");
+            EXPECT_EQ(readFile(dir.file("out.qual")), "earlier");
+        } else {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(readFile(dir.file("out.fna")), FASTA);
+            EXPECT_EQ(readFile(dir.file("out.qual")), QUAL);
+        }
+        EXPECT_EQ(namesIn(dir.file("s")), (std::vector<std::string>{"out.fna", "out.qual"}));
+        EXPECT_EQ(namesIn(dir.path()),
+                  (std::vector<std::string>{"in.fna", "in.qual", "mids.parse", "out.fna", "out.qual", "s"}));
+    }
+}
+
 // A FASTA name whose quality name is as long as the directory takes: each
 // temporary name is cut to fit beside its file.
 TEST(OutputReplace, NamesAtTheLengthLimit) {

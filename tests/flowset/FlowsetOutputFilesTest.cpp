@@ -191,6 +191,55 @@ TEST(FlowsetOutputFiles, AnotherUsersOutputInAStickyDirectory) {
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"in.sff", "out.sff"}));
 }
 
+// While the kernel protects links, no process may follow another user's
+// link in a sticky directory that anyone may write, root included: the
+// file it leads to is neither replaced nor written, and the run is refused
+// before it reads anything. The directory owner's link and the user's own
+// are followed as before.
+TEST(FlowsetOutputFiles, ProtectedLinksAreNotFollowed) {
+    testsupport::LinkProtectionTurnedOn protection;
+    if (!protection.on()) GTEST_SKIP() << "cannot turn the protection of links on";
+    TempDir dir;
+    write(dir, "in.sff", oneRead("A1"));
+    const std::string want = expectedOutput(dir.file("in.sff"));
+    const std::string s = dir.file("s");
+    ASSERT_EQ(mkdir(s.c_str(), 0755), 0);
+    ASSERT_EQ(chown(s.c_str(), testsupport::NOBODY, testsupport::NOBODY), 0);
+    ASSERT_EQ(chmod(s.c_str(), 01777), 0);
+    const struct {
+        const char* whose;
+        uid_t owner;
+        bool followed;
+    } CASES[] = {
+        {"another user's link", 4000, false},
+        {"the directory owner's link", testsupport::NOBODY, true},
+        {"the user's own link", 0, true},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.whose);
+        const std::string target = dir.file("target"), link = s + "/link";
+        writeFile(target, "earlier");
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+        ASSERT_EQ(lchown(link.c_str(), c.owner, c.owner), 0);
+        RunResult r = flowset({"-o", link, dir.file("in.sff")});
+        if (c.followed) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(readFile(target), want);
+        } else {
+            EXPECT_EQ(r.status, 255);
+            EXPECT_EQ(r.err, "Error:  Output file " + link + " leads through the link " + link +
+                                 ", which this user may not follow:  another user's link in a sticky directory "
+                                 "that anyone may write.\n");
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(readFile(target), "earlier");
+        }
+        EXPECT_EQ(namesIn(s), std::vector<std::string>{"link"});
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"in.sff", "s", "target"}));
+        ASSERT_EQ(unlink(link.c_str()), 0);
+    }
+}
+
 // An output name as long as the directory takes, and a few bytes shorter:
 // its temporary name is cut to fit beside it.
 TEST(FlowsetOutputFiles, NamesAtTheLengthLimit) {

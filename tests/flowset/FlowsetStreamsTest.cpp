@@ -235,6 +235,11 @@ TEST(FlowsetStreams, SffInputMustBeAFile) {
     const std::string out = dir.file("out.sff");
     const std::string fifo = dir.file("in.fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    TempDir withDash;
+    write(withDash, "a.sff", midReads());
+    File dashed;
+    dashed.reads.push_back(makeRead("B1", "TCAGGATTACA", dashed.numFlows));
+    write(withDash, "-", dashed);
     const struct {
         const char* name;
         RunResult r;
@@ -242,6 +247,12 @@ TEST(FlowsetStreams, SffInputMustBeAFile) {
     } CASES[] = {
         {"- among the options", flowset({"-o", out, "-", in}, dir.path()), STANDARD_INPUT},
         {"- among the inputs", flowset({"-o", out, in, "-"}, dir.path()), STANDARD_INPUT},
+        {"- among the options beside a file named -", flowset({"-o", out, "-", "a.sff"}, withDash.path()),
+         STANDARD_INPUT},
+        {"- among the inputs beside a file named -", flowset({"-o", out, "a.sff", "-"}, withDash.path()),
+         STANDARD_INPUT},
+        {"- with a MID list beside a file named -", flowset({"-o", out, "a.sff", "MID1@-"}, withDash.path()),
+         STANDARD_INPUT},
         {"/dev/stdin on a pipe", shell("cat \"$1\" | \"$0\" -o \"$2\" /dev/stdin", {in, out}),
          streamInput("/dev/stdin")},
         // A writer holds the FIFO open and never writes: a reader of it
@@ -267,8 +278,8 @@ TEST(FlowsetStreams, SffInputMustBeAFile) {
     EXPECT_FALSE(pathExists(out));
 }
 
-// A file behind /dev/stdin, a file named "-" and an empty device are read
-// as before.
+// A file behind /dev/stdin, a file named "-" given as ./- and an empty
+// device are read as before.
 TEST(FlowsetStreams, InputsThatAreFilesAreReadAsBefore) {
     TempDir dir;
     const std::string in = write(dir, "a.sff", midReads());
@@ -283,7 +294,7 @@ TEST(FlowsetStreams, InputsThatAreFilesAreReadAsBefore) {
     File other;
     other.reads.push_back(makeRead("B1", "TCAGGATTACA", other.numFlows));
     write(dir, "-", other);
-    r = flowset({"-o", "both.sff", "a.sff", "-"}, dir.path());
+    r = flowset({"-o", "both.sff", "a.sff", "./-"}, dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(names(readBack(dir.file("both.sff"))), (std::vector<std::string>{"M1a", "M1b", "B1"}));
 

@@ -189,10 +189,12 @@ TEST(BlockWriter, ReplacesARegularFileOnlyWhenTheRunSucceeds) {
 // A file the process may not write stays as it is: refused, as writing it
 // in place was.
 TEST(BlockWriter, RefusesAFileItMayNotWrite) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
     TempDir dir;
     writeFile(dir.file("out"), "old");
     chmod(dir.file("out").c_str(), 0444);
+    ActingAsNobody::hand(dir.path());
+    ActingAsNobody::hand(dir.file("out"));
+    ActingAsNobody nobody;
     BlockWriter out;
     EXPECT_FALSE(out.open(dir.file("out")));
     EXPECT_EQ(readFile(dir.file("out")), "old");
@@ -202,10 +204,12 @@ TEST(BlockWriter, RefusesAFileItMayNotWrite) {
 // Where the process may make no file beside it, an existing file is written
 // in place, as before outputs were replaced; a new name is refused.
 TEST(BlockWriter, WritesInPlaceWhereNoFileCanBeMadeBeside) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write any directory";
     TempDir dir;
     writeFile(dir.file("out"), "old");
     ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    ActingAsNobody::hand(dir.path());
+    ActingAsNobody::hand(dir.file("out"));
+    ActingAsNobody nobody;
     EXPECT_EQ(planOutput(dir.file("out")).way, OutputPlan::WRITTEN_IN_PLACE);
     BlockWriter out;
     ASSERT_TRUE(out.open(dir.file("out")));

@@ -24,6 +24,9 @@ struct OutputPlan {
     bool throughDescriptor = false;
     // UNWRITABLE: why, as an errno value.
     int error = 0;
+    // UNWRITABLE: the link on the way that the system forbids this process
+    // to follow (see LinkProtection.h), or "".
+    std::string forbiddenLink;
 };
 
 OutputPlan planOutput(const std::string& path);

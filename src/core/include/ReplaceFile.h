@@ -12,6 +12,10 @@
 // group as far as the process may set them; where there is no file yet, the
 // mode a newly created file of the process would have.
 int createReplacement(const std::string& path, std::string& tempPath);
+// Gives the temporary file `fd` the permission bits of the file at `path`
+// again, once all its data is written: a write by a process without the
+// privilege clears the set-user and set-group bits.
+void keepModeOfReplaced(int fd, const std::string& path);
 // Renames the finished temporary file over `path`; on failure removes it.
 bool renameReplacement(const std::string& tempPath, const std::string& path);
 // True when the process may make a file in the directory of `path` and

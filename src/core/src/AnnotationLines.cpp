@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "Failure.h"
-#include "PathNames.h"
 
 namespace annotlines {
 
@@ -22,8 +21,6 @@ bool trimSpaces(char** cursor) {
 }
 
 bool parseUnsigned(const char* text, unsigned& value) { return sscanf(text, "%u", &value) == 1; }
-
-std::string directoryOf(const std::string& path) { return pathDirectory(path); }
 
 std::string failureMessage(const std::ios_base::failure& failure) {
     std::string text = failure.what();

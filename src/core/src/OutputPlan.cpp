@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "LinkProtection.h"
 #include "PathLinks.h"
 #include "PathNames.h"
 #include "ReplaceFile.h"
@@ -35,7 +36,14 @@ OutputPlan writableInPlace(const std::string& path) {
 
 OutputPlan planOutput(const std::string& path) {
     std::string at = path;
-    if (!walkLinkChain(at, leadsIntoProc)) return unwritable(ELOOP);
+    auto stopAt = [](const std::string& p) { return leadsIntoProc(p) || linkFollowForbidden(p); };
+    if (!walkLinkChain(at, stopAt)) return unwritable(ELOOP);
+    if (linkFollowForbidden(at)) {
+        // Opening through it is refused by the kernel.
+        OutputPlan plan = unwritable(EACCES);
+        plan.forbiddenLink = at;
+        return plan;
+    }
     if (leadsIntoProc(at)) {
         // A descriptor that is not open, or open on what the process may
         // not write, cannot be opened again for writing.

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "AnnotationLines.h"
+#include "PathNames.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ std::string replacementPattern(const std::string& path) {
     const size_t slash = path.rfind('/');
     const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
     const size_t nameLen = path.size() - nameAt;
-    long most = pathconf(annotlines::directoryOf(path).c_str(), _PC_NAME_MAX);
+    long most = pathconf(pathDirectory(path).c_str(), _PC_NAME_MAX);
     if (most <= 0) most = NAME_MAX;
     size_t keep = nameLen;
     if (nameLen <= size_t(most) && nameLen + TEMP_SUFFIX_LEN > size_t(most) && size_t(most) > TEMP_SUFFIX_LEN)
@@ -55,19 +55,29 @@ bool creationMode(mode_t& mode) {
 
 // The replacement of a file keeps who may use it: the owner and group where
 // the process may give them (root may; a user may give a group it belongs
-// to; a refusal leaves the writer's own), then the permission bits. A
-// set-user or set-group bit stays only with the owner or group it names, not
-// on a file that now belongs to the writer.
-void takeOwnerAndMode(int fd, const struct stat& old) {
+// to; a refusal leaves the writer's own). The permission bits follow once
+// the data is written (keepModeOfReplaced).
+void takeOwner(int fd, const struct stat& old) {
     struct stat now;
     if (fstat(fd, &now) != 0) return;
-    bool ownerKept = now.st_uid == old.st_uid, groupKept = now.st_gid == old.st_gid;
-    if (!(ownerKept && groupKept) && fchown(fd, old.st_uid, old.st_gid) == 0) ownerKept = groupKept = true;
-    if (!groupKept && fchown(fd, (uid_t)-1, old.st_gid) == 0) groupKept = true;
+    if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) return;
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 && now.st_gid != old.st_gid) fchown(fd, (uid_t)-1, old.st_gid);
+}
+
+// The permission bits of the earlier file. A set-user or set-group bit
+// stays only with the owner or group it names, not on a file that now
+// belongs to the writer.
+void takeMode(int fd, const struct stat& old) {
+    struct stat now;
+    if (fstat(fd, &now) != 0) return;
     mode_t mode = old.st_mode & 07777;
-    if (!ownerKept) mode &= ~mode_t(S_ISUID);
-    if (!groupKept) mode &= ~mode_t(S_ISGID);
+    if (now.st_uid != old.st_uid) mode &= ~mode_t(S_ISUID);
+    if (now.st_gid != old.st_gid) mode &= ~mode_t(S_ISGID);
     fchmod(fd, mode);
+}
+
+bool replacedRegularFile(const std::string& path, struct stat& old) {
+    return stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
 }
 
 }  // namespace
@@ -82,9 +92,18 @@ int createReplacement(const std::string& path, std::string& tempPath) {
     // mkstemp makes the file private to the writer.
     struct stat old;
     mode_t mode;
-    if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) takeOwnerAndMode(fd, old);
-    else if (creationMode(mode)) fchmod(fd, mode);
+    if (replacedRegularFile(path, old)) {
+        takeOwner(fd, old);
+        takeMode(fd, old);
+    } else if (creationMode(mode)) {
+        fchmod(fd, mode);
+    }
     return fd;
+}
+
+void keepModeOfReplaced(int fd, const std::string& path) {
+    struct stat old;
+    if (replacedRegularFile(path, old)) takeMode(fd, old);
 }
 
 bool renameReplacement(const std::string& tempPath, const std::string& path) {
@@ -94,7 +113,7 @@ bool renameReplacement(const std::string& tempPath, const std::string& path) {
 }
 
 bool replacementAllowed(const std::string& path) {
-    const std::string dir = annotlines::directoryOf(path);
+    const std::string dir = pathDirectory(path);
     if (faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
     // In a sticky directory (/tmp) only the owner of a file, the owner of the
     // directory or root may rename over it; anyone else's rename would fail
@@ -118,7 +137,9 @@ FILE* openReplacement(const std::string& path, std::string& tempPath) {
 }
 
 bool commitReplacement(FILE* fp, const std::string& tempPath, const std::string& path) {
-    bool ok = fflush(fp) == 0 && !ferror(fp) && fsync(fileno(fp)) == 0;
+    bool ok = fflush(fp) == 0 && !ferror(fp);
+    if (ok) keepModeOfReplaced(fileno(fp), path);
+    ok = ok && fsync(fileno(fp)) == 0;
     ok = (fclose(fp) == 0) && ok;
     if (ok) return renameReplacement(tempPath, path);
     unlink(tempPath.c_str());

@@ -54,12 +54,6 @@ bool isRunDirectory(const char* path) {
     return stat(path, &st) != 0 || S_ISDIR(st.st_mode);
 }
 
-// "-" means standard input, unless a file of that name is there.
-bool isStandardInput(const std::string& path) {
-    struct stat st;
-    return path == "-" && stat(path.c_str(), &st) != 0;
-}
-
 // Checks every argument before any read is taken, registering each SFF
 // input with the MID layer; ends the program when any was rejected.
 std::vector<FlowsetInput> collectInputs(const FlowsetOptions& o) {
@@ -70,7 +64,9 @@ std::vector<FlowsetInput> collectInputs(const FlowsetOptions& o) {
     for (const std::string& arg : o.inputs) {
         std::string midArg = o.splitMode != SPLIT_NONE ? o.scheme + "@" + arg : arg;
         std::string path = parseFileMIDs(midArg.c_str());
-        if (isStandardInput(path)) {
+        // "-" means standard input, even where a file of that name is there
+        // (./- names the file).
+        if (path == "-") {
             sffStandardInputError();
             allAccepted = false;
         } else if (isRunDirectory(path.c_str())) {

@@ -37,7 +37,10 @@ bool BlockWriter::open(const std::string& path) {
     if (plan.way == OutputPlan::REPLACED) {
         std::string temp;
         fd_ = createReplacement(plan.target, temp);
-        if (fd_ >= 0) replacement_ = pendingOutputAdd(temp, plan.target);
+        if (fd_ >= 0) {
+            replacement_ = pendingOutputAdd(temp, plan.target);
+            replaced_ = plan.target;
+        }
     } else {
         do fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         while (fd_ < 0 && errno == EINTR);
@@ -141,6 +144,7 @@ bool BlockWriter::writeAt(uint64_t offset, const void* bytes, size_t n) {
 
 bool BlockWriter::close() {
     flush();
+    if (replacement_ >= 0 && !failed_) keepModeOfReplaced(fd_, replaced_);
     if (fd_ >= 0 && ::close(fd_) != 0) failed_ = true;
     fd_ = -1;
     if (replacement_ >= 0) {

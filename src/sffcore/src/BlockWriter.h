@@ -54,6 +54,7 @@ private:
 
     int fd_ = -1;
     int replacement_ = -1;  // the pending output being written, or -1
+    std::string replaced_;  // ... and the file it replaces
     bool failed_ = false;
     uint64_t position_ = 0;
     std::vector<char> buffer_;

@@ -27,6 +27,11 @@ bool refuse(const std::string& message) {
 bool outputsAllowed(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
     std::vector<OutputPlan> plans;
     for (const std::string& path : outputs) plans.push_back(planOutput(path));
+    for (size_t i = 0; i < outputs.size(); ++i)
+        if (!plans[i].forbiddenLink.empty())
+            return refuse("Error:  Output file " + outputs[i] + " leads through the link " + plans[i].forbiddenLink +
+                          ", which this user may not follow:  another user's link in a sticky directory that anyone "
+                          "may write.\n");
     const std::vector<FileIdentity> outputFiles = identities(outputs);
     ClashRules rules;
     rules.mustNotBeInput = [&](size_t i) { return plans[i].way == OutputPlan::WRITTEN_IN_PLACE; };

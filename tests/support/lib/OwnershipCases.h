@@ -2,7 +2,8 @@
 // of the programs that replace their outputs: its permission bits, and its
 // owner and group as far as the writer may give them. Rows written by root
 // keep all; rows written by "nobody" keep the mode but not another user's
-// ownership, and with it lose a set-user bit.
+// ownership, and with it lose a set-user bit. A user's own set-user and
+// set-group bits stay, though its writing the data clears them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -32,6 +33,8 @@ const OwnershipCase OWNERSHIP_CASES[] = {
     {"nobody", NOBODY, NOBODY, 0640, NOBODY, NOBODY, 0640},
     {"nobody", ROOT, ROOT, 0666, NOBODY, NOBODY, 0666},
     {"nobody", ROOT, ROOT, 04666, NOBODY, NOBODY, 0666},
+    {"nobody", NOBODY, NOBODY, 04755, NOBODY, NOBODY, 04755},
+    {"nobody", NOBODY, NOBODY, 02775, NOBODY, NOBODY, 02775},
 };
 
 // Gives the earlier file at `path` the case's owner, group and mode.

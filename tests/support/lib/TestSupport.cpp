@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,6 +96,57 @@ RunResult runProgramAs(const std::string& user, const std::string& program, cons
 }
 
 bool canRunAsNobody() { return geteuid() == 0 && access(RUNUSER, X_OK) == 0 && getpwnam("nobody") != nullptr; }
+
+ActingAsNobody::ActingAsNobody() {
+    if (geteuid() != 0) return;
+    const struct passwd* nobody = getpwnam("nobody");
+    const int count = getgroups(0, nullptr);
+    if (!nobody || count < 0) throw std::runtime_error("cannot act as nobody");
+    groups_.resize(size_t(count));
+    // Root's own groups would let through what nobody's would not.
+    if (getgroups(count, groups_.data()) != count || setgroups(0, nullptr) != 0 || setegid(nobody->pw_gid) != 0 ||
+        seteuid(nobody->pw_uid) != 0)
+        throw std::runtime_error("cannot act as nobody");
+    switched_ = true;
+}
+
+ActingAsNobody::~ActingAsNobody() {
+    if (!switched_) return;
+    // The real user is still root: it may take its ids back.
+    if (seteuid(0) != 0 || setegid(0) != 0 || setgroups(groups_.size(), groups_.data()) != 0) abort();
+}
+
+void ActingAsNobody::hand(const std::string& path) {
+    if (geteuid() != 0) return;
+    const struct passwd* nobody = getpwnam("nobody");
+    if (!nobody || lchown(path.c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
+        throw std::runtime_error("cannot give " + path + " to nobody");
+}
+
+namespace {
+const char* const LINK_SETTING = "/proc/sys/fs/protected_symlinks";
+const char* const LINK_SETTING_TURN = "/tmp/suite-test-protected-symlinks.lock";
+
+bool writeSetting(const std::string& value) {
+    FILE* fp = fopen(LINK_SETTING, "w");
+    if (!fp) return false;
+    bool ok = fputs(value.c_str(), fp) >= 0;
+    return (fclose(fp) == 0) && ok;
+}
+}  // namespace
+
+LinkProtectionTurnedOn::LinkProtectionTurnedOn() {
+    if (geteuid() != 0 || access(LINK_SETTING, W_OK) != 0) return;
+    turn_ = open(LINK_SETTING_TURN, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (turn_ < 0 || flock(turn_, LOCK_EX) != 0) return;
+    earlier_ = readFile(LINK_SETTING);
+    on_ = !earlier_.empty() && writeSetting("1\n");
+}
+
+LinkProtectionTurnedOn::~LinkProtectionTurnedOn() {
+    if (on_ && !writeSetting(earlier_)) fprintf(stderr, "cannot put back %s: %s", LINK_SETTING, earlier_.c_str());
+    if (turn_ >= 0) close(turn_);  // the next test's turn
+}
 
 TempDir::TempDir() : path_(makeTempDir()) {}
 TempDir::~TempDir() { removeTree(path_); }

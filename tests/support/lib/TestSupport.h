@@ -29,6 +29,42 @@ struct RunOptions {
 // user who is not root meets skip without.
 bool canRunAsNobody();
 
+// While it lives, a test process that runs as root acts as "nobody" (its
+// effective user and group), so that its own calls meet the permissions of
+// a user who is not root; a process that is not root stays as it is.
+class ActingAsNobody {
+public:
+    ActingAsNobody();
+    ~ActingAsNobody();
+    ActingAsNobody(const ActingAsNobody&) = delete;
+    ActingAsNobody& operator=(const ActingAsNobody&) = delete;
+    // Run as root before acting: gives `path` (not what a link leads to) to
+    // "nobody", so that it may use it. A process that is not root keeps it.
+    static void hand(const std::string& path);
+
+private:
+    bool switched_ = false;
+    std::vector<gid_t> groups_;  // root's, given back at the end
+};
+
+// While it lives, the kernel's protection of symbolic links is on; then the
+// earlier setting is back. on() is false where the test may not set it
+// (not root, or a read-only setting). The tests that turn it on take turns,
+// so that none puts the earlier setting back under another.
+class LinkProtectionTurnedOn {
+public:
+    LinkProtectionTurnedOn();
+    ~LinkProtectionTurnedOn();
+    LinkProtectionTurnedOn(const LinkProtectionTurnedOn&) = delete;
+    LinkProtectionTurnedOn& operator=(const LinkProtectionTurnedOn&) = delete;
+    bool on() const { return on_; }
+
+private:
+    int turn_ = -1;         // the lock held while the setting is changed
+    std::string earlier_;
+    bool on_ = false;
+};
+
 // Path of a built executable in build/bin.
 std::string binPath(const std::string& program);
 // Path below the source tree (for committed fixtures and config).
