@@ -1,5 +1,6 @@
-# Sourced by compare_sff_outputs.sh and compare_fastaset_outputs.sh: each
-# case runs under both builds and everything it leaves is compared.
+# Sourced by compare_sff_outputs.sh and compare_fastaset_outputs.sh (and for
+# its mend cases by compare_seqkin_outputs.sh): each case runs under both
+# builds and everything it leaves is compared.
 count=0
 failed=0
 mended=0

@@ -69,7 +69,6 @@ done
 run_case all "fastaset -o out.fna \$IN/written.fna \$IN/wrapped.fna \$IN/messy.fna"
 run_case all-default "fastaset \$IN/messy.fna \$IN/written.fna"
 run_case bad-quality "fastaset -o out.fna \$IN/badqual.fna"
-run_case no-directory "fastaset -o nodir/out.fna \$IN/written.fna"
 
 
 # A replaced file keeps its mode; names as long as the directory takes are
@@ -90,11 +89,34 @@ if [ "$(id -u)" = 0 ] && command -v runuser > /dev/null && id nobody > /dev/null
         chmod 666 ro/* && f=\$(command -v fastaset) && runuser -u nobody -- \$f -o ro/out.fna ro/written.fna;
         echo status \$?; cmp -s ro/out.qual ro/written.qual && echo written;
         runuser -u nobody -- \$f -o ro/written.fna ro/written.fna; echo status \$?; ls ro" "written"
+    # Both outputs are judged before either is opened: the FASTA file is
+    # left as it was when the quality file cannot be made.
+    run_mend half-writable "mkdir ro && echo earlier > ro/y.fna && chmod 666 ro/y.fna && f=\$(command -v fastaset) &&
+        runuser -u nobody -- \$f -o ro/y.fna \$IN/written.fna; echo status \$?; cat ro/y.fna" "earlier"
+    # A sticky directory: another user's output is written in place, and
+    # must not be standard output, which carries the progress lines.
+    run_mend in-place-stdout "mkdir st && chmod 1777 st && echo earlier > st/x.fna && chmod 666 st/x.fna &&
+        f=\$(command -v fastaset) && runuser -u nobody -- \$f -o st/x.fna \$IN/written.fna 1<> st/x.fna; echo status \$?" \
+        "status 255"
     # A user's own set-user and set-group bits stay on the outputs it replaces.
     run_mend setid-kept "chmod 777 . && cp \$IN/written.fna \$IN/written.qual . && touch out.fna out.qual &&
         chown 65534:65534 out.fna out.qual && chmod 4755 out.fna && chmod 2775 out.qual &&
         runuser -u nobody -- \$(command -v fastaset) -o out.fna written.fna > /dev/null;
         ls -l out.fna out.qual | cut -c 1-10 | paste -sd ' '" "-rwsr-xr-x -rwxrwsr-x"
+fi
+# An output that cannot be made is refused before anything is read, with
+# its reason; one named by a descriptor open on an input is written in
+# place over it, and refused.
+run_mend no-directory "fastaset -o nodir/out.fna \$IN/written.fna 2>&1" \
+    "Error:  Output file nodir/out.fna cannot be written:  No such file or directory."
+run_mend descriptor-on-input "cp \$IN/written.fna \$IN/written.qual . && fastaset -o /dev/fd/3 written.fna 3<> written.fna;
+    echo status \$?; cmp -s written.fna \$IN/written.fna && echo unchanged" "unchanged"
+# A name not there yet in a directory bind-mounted at a second place: the
+# quality file, through a link into the twin, is the FASTA file.
+if [ "$(id -u)" = 0 ] && mkdir "$work/bind1" "$work/bind2" && mount --bind "$work/bind1" "$work/bind2" 2> /dev/null; then
+    umount "$work/bind2"
+    run_mend bind-mount "mkdir A B && mount --bind A B && ln -s ../B/x.fna A/x.qual && fastaset -o A/x.fna \$IN/written.fna;
+        echo status \$?; umount B" "status 255"
 fi
 # Another user's link in a sticky directory anyone may write, while the
 # kernel's protection of links forbids following it: the run is refused and

@@ -74,8 +74,8 @@ for seed in 1 2 3; do
     "$new/bin/bench_seqkin_real" --write "$IN/reads$seed.fna" "$reads" "$seed"
 done
 
-count=0
-failed=0
+# run_both and run_mend (run_case is this script's own, below).
+. "$(dirname "$0")/compare_common.sh"
 noted=0
 # progress_without_joins <file>: the file with the joins figure of the
 # single-link progress line blanked.
@@ -179,5 +179,15 @@ for cpu in 1 4; do
     done
 done
 
-echo "$count cases, $failed differ, $noted more differ only in a single-link -real joins count"
+# Outputs judged before loading: standard output where -o - goes to a file
+# is compared like any other output; one that cannot be made is refused
+# with its reason; the null device may take any number of outputs.
+run_mend stdout-members "seqkin -o - -omembers /dev/stdout \$IN/fam.fna > f.txt; echo status \$?" "status 255"
+run_mend stdout-over-input "cp \$IN/fam.fna in.fna && seqkin -o - in.fna 1<> in.fna; cmp -s in.fna \$IN/fam.fna &&
+    echo unchanged" "unchanged"
+run_mend no-directory "seqkin -o nodir/x.fna \$IN/fam.fna > /dev/null; echo status \$?" "status 255"
+run_mend members-directory "mkdir d && seqkin -o out.fna -omembers d \$IN/fam.fna; echo status \$?" "status 255"
+run_mend null-twice "seqkin -quiet -o /dev/null -omembers /dev/null \$IN/fam.fna; echo status \$?" "status 0"
+
+echo "$count cases, $failed differ, $mended mended, $noted more differ only in a single-link -real joins count"
 [ "$failed" -eq 0 ]

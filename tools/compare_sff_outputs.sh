@@ -143,6 +143,15 @@ if [ "$(id -u)" = 0 ] && command -v runuser > /dev/null && id nobody > /dev/null
         f=\$(command -v flowset) && runuser -u nobody -- \$f -o ro/srt.sff ro/mft.sff; echo status \$?;
         cmp -s ro/srt.sff \$IN/srt.sff || echo written; runuser -u nobody -- \$f -o ro/mft.sff ro/mft.sff; echo status \$?;
         ls ro" "written"
+    # Every output is judged before any is opened: one that cannot be made
+    # refuses the run with its reason, the others left as they were.
+    run_mend cannot-create "mkdir ro && f=\$(command -v flowset) && runuser -u nobody -- \$f -o ro/new.sff \$IN/srt.sff 2>&1;
+        echo status \$?" "Error:  Output file ro/new.sff cannot be written:  Permission denied."
+    # A sticky directory: another user's output is written in place, and
+    # must not be standard output, which carries the progress lines.
+    run_mend in-place-stdout "mkdir st && chmod 1777 st && echo earlier > st/x.sff && chmod 666 st/x.sff &&
+        f=\$(command -v flowset) && runuser -u nobody -- \$f -o st/x.sff \$IN/srt.sff 1<> st/x.sff; echo status \$?;
+        cat st/x.sff" "earlier"
     # A user's own set-user bit stays on the output it replaces.
     run_mend setuid-kept "chmod 777 . && cp \$IN/srt.sff \$IN/mft.sff . && chown nobody srt.sff && chmod 4755 srt.sff &&
         runuser -u nobody -- \$(command -v flowset) -o srt.sff mft.sff > /dev/null; ls -l srt.sff | cut -c 1-10" \
@@ -157,6 +166,9 @@ if [ "$(id -u)" = 0 ] && [ -w /proc/sys/fs/protected_symlinks ]; then
         flowset -o s/out.sff \$IN/srt.sff; echo status \$?; echo \$p > /proc/sys/fs/protected_symlinks; cat target" \
         "status 255"
 fi
+# An output named by a descriptor open on an input is written in place.
+run_mend descriptor-on-input "cp \$IN/srt.sff in.sff && flowset -o /dev/fd/3 \$IN/mid.sff in.sff 3<> in.sff; echo status \$?;
+    cmp -s in.sff \$IN/srt.sff && echo unchanged" "unchanged"
 
 # An SFF output that could not be read back is refused before its first
 # byte: a pipe, a FIFO, append mode, standard output past its start or

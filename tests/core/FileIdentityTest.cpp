@@ -1,15 +1,19 @@
 // Two paths name the same file when they lead to one device and inode, or,
 // for a name not there yet, to the one place writing it would create it:
-// through hard and symbolic links, "..", and links whose target is missing
+// one directory (by device and inode) and one last component, through hard
+// and symbolic links, "..", bind mounts, and links whose target is missing
 // (chains of them, relative targets taken from each link's directory).
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "FileIdentity.h"
+#include "PathLinks.h"
+#include "PathNames.h"
 #include "TestSupport.h"
 
 using testsupport::TempDir;
@@ -86,11 +90,18 @@ TEST(FileIdentity, WhatAPathIs) {
     FileIdentity directory = identifyFile(dir.file("dirlink"));
     EXPECT_TRUE(directory.exists);
     EXPECT_FALSE(directory.regular);
-    FileIdentity missing = identifyFile(dir.file("sub/chain"));
-    EXPECT_FALSE(missing.exists);
-    char* real = realpath(dir.path().c_str(), nullptr);
-    EXPECT_EQ(missing.resolved, std::string(real) + "/made");
-    free(real);
+    // A name not there yet: its directory's device and inode, and its last
+    // component, whichever way the directory is reached.
+    struct stat top;
+    ASSERT_EQ(stat(dir.path().c_str(), &top), 0);
+    for (const char* path : {"sub/chain", "made", "sub/../made", "dirlink/../made/"}) {
+        SCOPED_TRACE(path);
+        FileIdentity missing = identifyFile(dir.file(path));
+        EXPECT_FALSE(missing.exists);
+        EXPECT_EQ(missing.dev, top.st_dev);
+        EXPECT_EQ(missing.ino, top.st_ino);
+        EXPECT_EQ(missing.name, "made");
+    }
 
     std::string next;
     ASSERT_TRUE(followLink(dir.file("sub/chain"), next));
@@ -112,4 +123,42 @@ TEST(FileIdentity, SetFindsTheFirstEarlierPath) {
         long found;
     } CASES[] = {{"soft", 0}, {"hard", 0}, {"sub/chain", 1}, {"other", 2}, {"dir/x", -1}, {"sub/other", -1}};
     for (const auto& c : CASES) EXPECT_EQ(set.find(identifyFile(dir.file(c.path))), c.found) << c.path;
+}
+
+// A directory bind-mounted at a second place is one directory: a name not
+// there yet meets its twin through either place, and through a link into
+// the other.
+TEST(FileIdentity, NamesNotThereYetMeetThroughABindMount) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("A").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.file("B").c_str(), 0755), 0);
+    if (mount(dir.file("A").c_str(), dir.file("B").c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind-mount here";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{dir.file("B")};  // before the directory is removed
+    ASSERT_EQ(symlink("../B/x.fna", dir.file("A/x.qual").c_str()), 0);
+    EXPECT_TRUE(sameFile(identifyFile(dir.file("A/x.fna")), identifyFile(dir.file("B/x.fna"))));
+    EXPECT_TRUE(sameFile(identifyFile(dir.file("A/x.fna")), identifyFile(dir.file("A/x.qual"))));
+    EXPECT_FALSE(sameFile(identifyFile(dir.file("A/x.fna")), identifyFile(dir.file("B/y.fna"))));
+}
+
+// The directory and the last component of a path are its two halves as the
+// kernel makes a name: trailing slashes belong to neither.
+TEST(PathNames, DirectoryAndLastComponentAgree) {
+    const struct {
+        const char* path;
+        const char* directory;
+        const char* last;
+    } CASES[] = {
+        {"name", ".", "name"},        {"dir/name", "dir", "name"}, {"dir/name/", "dir", "name"},
+        {"dir/name//", "dir", "name"}, {"/name", "/", "name"},     {"/dir/name/", "/dir", "name"},
+        {"/", "/", ""},               {"", ".", ""},               {"./name", ".", "name"},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(pathDirectory(c.path), c.directory);
+        EXPECT_EQ(pathLastComponent(c.path), c.last);
+    }
 }

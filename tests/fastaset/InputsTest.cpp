@@ -106,18 +106,21 @@ TEST(Inputs, QualityNameFollowsTheOutputName) {
     }
 }
 
+// Refused before any input is read, with the reason, the FASTA file not
+// made either.
 TEST(Inputs, OutputFilesThatCannotBeOpenedStopTheRun) {
     TempDir dir;
     writeFile(dir.file("in.fna"), ">r\nAC\n");
     writeFile(dir.file("in.qual"), ">r\n1 2\n");
     RunResult r = runIn(dir, {"-o", "nodir/out.fna", "in.fna"});
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.err, "Error:  Unable to open file for writing:  nodir/out.fna\n");
+    EXPECT_EQ(r.err, "Error:  Output file nodir/out.fna cannot be written:  No such file or directory.\n");
 
     mkdir(dir.file("out.qual").c_str(), 0755);  // the quality file cannot be created
     r = runIn(dir, {"-o", "out.fna", "in.fna"});
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.err, "Error:  Unable to open qual file for writing:  out.qual\n");
+    EXPECT_EQ(r.err, "Error:  Output file out.qual cannot be written:  Is a directory.\n");
+    EXPECT_FALSE(pathExists(dir.file("out.fna")));
 }
 
 TEST(Inputs, OutputThatCannotBeWrittenStopsTheRun) {

@@ -82,9 +82,9 @@ TEST(OutputReplace, FailedRunLeavesEarlierOutputsAsTheyWere) {
         std::string err;
     } CASES[] = {
         {"quality file after the FASTA file", {"-o", "out.fna", "in.fna"}, "out.qual", {"out.fna"},
-         "Error:  Unable to open qual file for writing:  out.qual\n"},
+         "Error:  Output file out.qual cannot be written:  Is a directory.\n"},
         {"second group of a split after the first", {"-mcf", "mids.parse", "-s", "in.fna"}, "Reads.MID2.fna",
-         {"Reads.MID1.fna", "Reads.MID1.qual"}, "Error:  Unable to open file for writing:  Reads.MID2.fna\n"},
+         {"Reads.MID1.fna", "Reads.MID1.qual"}, "Error:  Output file Reads.MID2.fna cannot be written:  Is a directory.\n"},
     };
     for (const auto& c : CASES) {
         SCOPED_TRACE(c.fault);
@@ -188,9 +188,10 @@ TEST(OutputReplace, OutputsInADirectoryTheUserMayNotWrite) {
         std::string out, err;
     } CASES[] = {
         {"existing outputs", {"-o", "out.fna", "in.fna"}, 0, plainRunOutput({"in.fna"}, 2), ""},
-        {"names not there yet", {"-o", "new.fna", "in.fna"}, 255,
-         READING + "Getting template/library information...\nGenerating the fasta file(s)...\n",
-         "Error:  Unable to open file for writing:  new.fna\n"},
+        {"names not there yet", {"-o", "new.fna", "in.fna"}, 255, READING,
+         "Error:  Output file new.fna cannot be written:  Permission denied.\n"},
+        {"the quality file not there yet", {"-o", "half.fna", "in.fna"}, 255, READING,
+         "Error:  Output file half.qual cannot be written:  Permission denied.\n"},
         {"an output that is the input", {"-o", "in.fna", "in.fna"}, 255, READING,
          "Error:  Output file in.fna is the input file in.fna" + NOT_WRITABLE},
         {"an output that is the input's quality file", {"-o", "in.fa", "in.fna"}, 255, READING,
@@ -202,8 +203,9 @@ TEST(OutputReplace, OutputsInADirectoryTheUserMayNotWrite) {
         SCOPED_TRACE(c.what);
         writeFile(dir.file("out.fna"), "earlier");
         writeFile(dir.file("out.qual"), "earlier");
+        writeFile(dir.file("half.fna"), "earlier");
         writeInputs(dir);
-        for (const char* name : {"out.fna", "out.qual", "in.fna", "in.qual"})
+        for (const char* name : {"out.fna", "out.qual", "half.fna", "in.fna", "in.qual"})
             ASSERT_EQ(chmod(dir.file(name).c_str(), 0666), 0);  // files the user may write
         const ino_t outIno = statOf(dir.file("out.fna")).st_ino;
         const std::vector<std::string> before = namesIn(dir.path());
@@ -217,6 +219,52 @@ TEST(OutputReplace, OutputsInADirectoryTheUserMayNotWrite) {
         EXPECT_EQ(readFile(dir.file("out.fna")), written ? FASTA : "earlier");
         EXPECT_EQ(readFile(dir.file("out.qual")), written ? QUAL : "earlier");
         EXPECT_EQ(statOf(dir.file("out.fna")).st_ino, outIno);
+        EXPECT_EQ(readFile(dir.file("half.fna")), "earlier");
+        EXPECT_EQ(readFile(dir.file("in.fna")), FASTA);
+        EXPECT_EQ(readFile(dir.file("in.qual")), QUAL);
+    }
+}
+
+// An output written in place must not be the file that standard output or
+// standard error goes to, where the progress or error lines would land in
+// it; nor may an output named by a descriptor be one of the inputs, which it
+// would cut while they are read. Both are refused with nothing written.
+TEST(OutputReplace, OutputsWrittenInPlaceOverAStreamOrAnInput) {
+    if (!canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);  // existing files are written in place
+    const std::string NOT_WRITABLE = " and cannot be replaced:  its directory does not let this user replace it.\n";
+    const std::string READING = "Reading the input files/directories...\n   -> Reading file in.fna...\n";
+    const std::string ON_STDOUT = "Error:  Output file out.fna is standard output" + NOT_WRITABLE;
+    const std::string ON_STDERR = "Error:  Output file out.fna is standard error" + NOT_WRITABLE;
+    const struct {
+        const char* what;
+        const char* script;  // run by the shell as nobody: $0 is fastaset
+        std::string out, err;
+        std::string outFile;  // out.fna afterwards: what the streams put there
+    } CASES[] = {
+        {"standard output", "exec \"$0\" -o out.fna in.fna 1<> out.fna", "", ON_STDOUT, READING},
+        {"standard error", "exec \"$0\" -o out.fna in.fna 2<> out.fna", READING, "", ON_STDERR},
+        {"an input through a descriptor", "exec \"$0\" -o /dev/fd/3 in.fna 3<> in.fna", READING,
+         "Error:  Output file /dev/fd/3 is the input file in.fna and cannot be replaced:  it names an open "
+         "descriptor, which is written where it stands.\n",
+         "earlier"},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        writeInputs(dir);
+        writeFile(dir.file("out.fna"), "earlier");
+        writeFile(dir.file("out.qual"), "earlier");
+        for (const char* name : {"out.fna", "out.qual", "in.fna", "in.qual"})
+            ASSERT_EQ(chmod(dir.file(name).c_str(), 0666), 0);
+        RunOptions options;
+        options.cwd = dir.path();
+        RunResult r = runProgramAs("nobody", "/bin/sh", {"-c", c.script, binPath("fastaset")}, options);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(readFile(dir.file("out.fna")), c.outFile);
+        EXPECT_EQ(readFile(dir.file("out.qual")), "earlier");
         EXPECT_EQ(readFile(dir.file("in.fna")), FASTA);
         EXPECT_EQ(readFile(dir.file("in.qual")), QUAL);
     }

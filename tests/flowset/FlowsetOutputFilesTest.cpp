@@ -25,6 +25,13 @@ File oneRead(const std::string& name) {
     return f;
 }
 
+// Key, MID and insert; the quality clip cuts the key.
+Read midRead(const std::string& name, const std::string& mid) {
+    Read r = makeRead(name, "TCAG" + mid + "GATTACAGGATTACATTTGGCAGG", 400);
+    r.clips[0] = 5;
+    return r;
+}
+
 RunResult flowsetAs(const std::string& user, const std::vector<std::string>& args, const std::string& cwd) {
     testsupport::RunOptions options;
     options.cwd = cwd;
@@ -83,6 +90,11 @@ TEST(FlowsetOutputFiles, OutputsInADirectoryTheUserMayNotWrite) {
     const std::string want = expectedOutput(dir.file("in.sff"));
     const std::string in2 = readFile(dir.file("in2.sff"));
     ASSERT_EQ(symlink("in2.sff", dir.file("link2.sff").c_str()), 0);
+    // Reads of the first two MIDs of the default scheme: the MID1 output is
+    // there, the MID2 output is not.
+    File mids;
+    mids.reads = {midRead("M1", "CGAATGCTGC"), midRead("M2", "ATCCACTGTG")};
+    write(dir, "mids.sff", mids);
     const std::string NOT_WRITABLE = " and cannot be replaced:  its directory does not let this user replace it.\n";
     const struct {
         const char* what;
@@ -92,9 +104,10 @@ TEST(FlowsetOutputFiles, OutputsInADirectoryTheUserMayNotWrite) {
     } CASES[] = {
         {"an existing output", {"-o", "out.sff", "in.sff"}, 0,
          "Reading the input SFF file(s)...\nGenerating the SFF file...\n  1 reads written into the SFF file.\n", ""},
-        {"a name not there yet", {"-o", "new.sff", "in.sff"}, 255,
-         "Reading the input SFF file(s)...\nGenerating the SFF file...\n",
-         "Error:  Unable to open output file:  new.sff\n"},
+        {"a name not there yet", {"-o", "new.sff", "in.sff"}, 255, "",
+         "Error:  Output file new.sff cannot be written:  Permission denied.\n"},
+        {"a split output not there yet", {"-s", "-o", "out.sff", "mids.sff"}, 255, "",
+         "Error:  Output file out.MID2.sff cannot be written:  Permission denied.\n"},
         {"an output that is an input", {"-o", "in2.sff", "in.sff", "in2.sff"}, 255, "",
          "Error:  Output file in2.sff is the input file in2.sff" + NOT_WRITABLE},
         {"an output linked to an input", {"-o", "link2.sff", "in2.sff"}, 255, "",
@@ -103,7 +116,9 @@ TEST(FlowsetOutputFiles, OutputsInADirectoryTheUserMayNotWrite) {
     for (const auto& c : CASES) {
         SCOPED_TRACE(c.what);
         writeFile(dir.file("out.sff"), "earlier");
+        writeFile(dir.file("out.MID1.sff"), "earlier");
         ASSERT_EQ(chmod(dir.file("out.sff").c_str(), 0666), 0);
+        ASSERT_EQ(chmod(dir.file("out.MID1.sff").c_str(), 0666), 0);
         const ino_t outIno = statOf(dir.file("out.sff")).st_ino;
         const std::vector<std::string> before = namesIn(dir.path());
 
@@ -114,6 +129,7 @@ TEST(FlowsetOutputFiles, OutputsInADirectoryTheUserMayNotWrite) {
         EXPECT_EQ(namesIn(dir.path()), before);
         EXPECT_EQ(readFile(dir.file("out.sff")), c.args[1] == "out.sff" ? want : "earlier");
         EXPECT_EQ(statOf(dir.file("out.sff")).st_ino, outIno);
+        EXPECT_EQ(readFile(dir.file("out.MID1.sff")), "earlier");
         EXPECT_EQ(readFile(dir.file("in2.sff")), in2);
     }
 }
@@ -139,6 +155,33 @@ TEST(FlowsetOutputFiles, AnotherUsersOutputInAStickyDirectory) {
     EXPECT_EQ(readFile(dir.file("out.sff")), want);
     EXPECT_EQ(statOf(dir.file("out.sff")).st_ino, outIno);
     EXPECT_EQ(statOf(dir.file("out.sff")).st_uid, 0u);
+
+    // The output written in place is also where standard output or
+    // standard error goes: the progress or error lines would land in it.
+    const std::string IN_PLACE = " and cannot be replaced:  its directory does not let this user replace it.\n";
+    const struct {
+        const char* stream;
+        const char* script;  // $0 is flowset
+        std::string out, err, left;
+    } STREAMS[] = {
+        {"standard output", "exec \"$0\" -o out.sff in.sff 1<> out.sff", "",
+         "Error:  Output file out.sff is standard output" + IN_PLACE, "earlier"},
+        {"standard error", "exec \"$0\" -o out.sff in.sff 2<> out.sff", "", "",
+         "Error:  Output file out.sff is standard error" + IN_PLACE},
+    };
+    for (const auto& c : STREAMS) {
+        SCOPED_TRACE(c.stream);
+        writeFile(dir.file("out.sff"), "earlier");
+        testsupport::RunOptions options;
+        options.cwd = dir.path();
+        r = testsupport::runProgramAs("nobody", "/bin/sh", {"-c", c.script, testsupport::binPath("flowset")},
+                                      options);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(readFile(dir.file("out.sff")), c.left);
+        EXPECT_EQ(statOf(dir.file("out.sff")).st_ino, outIno);
+    }
 
     r = flowsetAs("nobody", {"-o", "in.sff", "in.sff"}, dir.path());
     EXPECT_EQ(r.status, 255);

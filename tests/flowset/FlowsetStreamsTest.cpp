@@ -131,7 +131,8 @@ TEST(FlowsetStreams, SffOutputToAFifoOrTerminalIsRefusedUnwritten) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(waiting(reader), "");
 
-    // One output per MID: the MID1 output is the FIFO.
+    // One output per MID: the MID1 output is the FIFO, refused before any
+    // input is read, as the single output is.
     const std::string split = dir.file("split.MID1.sff");
     ASSERT_EQ(mkfifo(split.c_str(), 0600), 0);
     int splitReader = open(split.c_str(), O_RDWR | O_NONBLOCK);
@@ -139,7 +140,7 @@ TEST(FlowsetStreams, SffOutputToAFifoOrTerminalIsRefusedUnwritten) {
     r = flowset({"-s", "-o", dir.file("split.sff"), in});
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, unseekable(split));
-    EXPECT_EQ(r.out, std::string(READING) + "Generating the split SFF file(s)...\n  MID1:");
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(waiting(splitReader), "");
     close(splitReader);
     close(reader);
@@ -193,6 +194,36 @@ TEST(FlowsetStreams, OutputsThatTakeAWholeFileStillWork) {
     RunResult r = shell("exec \"$0\" -o /dev/stdout \"$1\" > /dev/null", {in});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
+}
+
+// An output named by a descriptor is written where the descriptor stands:
+// when that is one of the inputs, writing it would cut the bytes still to be
+// read, so the run is refused before anything is read or written.
+TEST(FlowsetStreams, OutputThroughADescriptorOnAnInputIsRefused) {
+    TempDir dir;
+    const std::string first = write(dir, "a.sff", midReads());
+    const std::string in = write(dir, "in.sff", midReads());
+    const std::string bytes = readFile(in);
+    ASSERT_EQ(symlink("/dev/fd/3", dir.file("link").c_str()), 0);
+    const struct {
+        const char* output;
+        const char* script;  // $0 is flowset, $1 and $2 the inputs
+    } CASES[] = {
+        {"/dev/fd/3", "exec \"$0\" -o /dev/fd/3 \"$1\" \"$2\" 3<> \"$2\""},
+        {"/proc/self/fd/3", "exec \"$0\" -o /proc/self/fd/3 \"$1\" \"$2\" 3<> \"$2\""},
+        {"/dev/stdin", "exec \"$0\" -o /dev/stdin \"$1\" \"$2\" < \"$2\""},
+        {"link", "cd \"$(dirname \"$2\")\" && exec \"$0\" -o link \"$1\" \"$2\" 3<> \"$2\""},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.output);
+        RunResult r = shell(c.script, {first, in});
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, "Error:  Output file " + std::string(c.output) + " is the input file " + in +
+                             " and cannot be replaced:  it names an open descriptor, which is written where it "
+                             "stands.\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(readFile(in), bytes);
+    }
 }
 
 // Each input is checked, then read again: one that gives its bytes only

@@ -176,10 +176,12 @@ TEST(SeqkinCompleteLink, LargeAndMergeGiveThePlainGroupsAndLeaveNoFile) {
         }
         EXPECT_GT(plain.size(), 100u);
     }
-    // A temporary file that cannot be made ends the run, leaving nothing.
+    // An output directory that is not there ends the run before loading,
+    // leaving nothing.
     auto r = seqkin({"-complete", "-large", "-o", "no/such/dir/out.fna", "reads.fna"}, dir.path());
     EXPECT_EQ(r.status, 255);
-    EXPECT_NE(r.err.find("Can't open temp file no/such/dir/out.fna.tmp"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Error:  Output file no/such/dir/out.fna (-o) cannot be written:  No such file or "
+                         "directory.\n"), std::string::npos) << r.err;
     EXPECT_EQ(filesIn(dir.path()), before);
 }
 

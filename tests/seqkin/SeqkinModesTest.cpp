@@ -156,19 +156,19 @@ TEST(SeqkinExact, SmallFilesAndCleanStandardOutput) {
             EXPECT_EQ(r.err, "");
         }
     }
-    // Unopenable outputs: the FASTA falls back to standard output, the
-    // histogram and members files are dropped, each with its warning.
-    auto r = seqkin({"-exact", "-quiet", "-o", "/nonexistent/x.fna", "-ohist", "/nonexistent/h", "-omembers",
-                     "/nonexistent/m", "long.fna"},
-                    dir.path());
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, ">1 length=53 members=1\nACG" + std::string(50, 'T') + "\n");
-    EXPECT_EQ(r.err,
-              "Error:  Unable to open file:  /nonexistent/x.fna\nWriting to standard out instead.\n"
-              "Can't open histogram file: /nonexistent/h\nError: can't open members file /nonexistent/m\n");
+    // An output that cannot be made, each of the three: the run ends before
+    // loading with its reason, nothing written.
+    for (const char* option : {"-o", "-ohist", "-omembers"}) {
+        SCOPED_TRACE(option);
+        auto r = seqkin({"-exact", "-quiet", option, "/nonexistent/x", "long.fna"}, dir.path());
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "Error:  Output file /nonexistent/x (" + std::string(option) +
+                             ") cannot be written:  No such file or directory.\n");
+    }
 
     // The default output file.
-    r = seqkin({"-exact", "long.fna"}, dir.path());
+    auto r = seqkin({"-exact", "long.fna"}, dir.path());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(testsupport::readFile(dir.file("QelReadClusters.fna")).substr(0, 23), ">1 length=53 members=1\n");
     EXPECT_NE(r.err.find("Writing output to QelReadClusters.fna.\n"), std::string::npos);

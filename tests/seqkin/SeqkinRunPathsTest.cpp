@@ -1,7 +1,10 @@
 // The files of a run must be distinct: an input given twice, or an output
 // that names an input or another output (also through a symbolic or a hard
-// link, and through links to a file not there yet), ends the run with status
-// 255 before anything is loaded, and no file is created or changed.
+// link, through links to a file not there yet, and standard output where
+// -o - sends the clusters), ends the run with status 255 before anything is
+// loaded, and no file is created or changed. So does an output that cannot
+// be written, with its reason. The null device, a pipe or a terminal may
+// take any number of outputs.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -43,6 +46,7 @@ TEST(SeqkinRunPaths, ClashingFilesAreRefusedBeforeLoading) {
     ASSERT_EQ(symlink("target.fna", dir.file("dangle").c_str()), 0);
     ASSERT_EQ(symlink("../chain", dir.file("sub/far").c_str()), 0);
     ASSERT_EQ(symlink("made.fna", dir.file("chain").c_str()), 0);
+    ASSERT_EQ(symlink("nodir/x.txt", dir.file("nowhere").c_str()), 0);
     const std::string DEFAULT_PCT = "Doing percentage match with default of 90 percent.\n";
     const struct {
         const char* fault;
@@ -74,6 +78,12 @@ TEST(SeqkinRunPaths, ClashingFilesAreRefusedBeforeLoading) {
          "Error:  Input files reads.fna and reads.fna are the same file.\n"},
         {"an input and its link", {"-o", "out.fna", "hard.fna", "link.fna"},
          "Error:  Input files hard.fna and link.fna are the same file.\n"},
+        {"-o in a directory not there", {"-o", "nodir/x.fna", "reads.fna"},
+         "Error:  Output file nodir/x.fna (-o) cannot be written:  No such file or directory.\n"},
+        {"-omembers a directory", {"-o", "out.fna", "-omembers", "sub", "reads.fna"},
+         "Error:  Output file sub (-omembers) cannot be written:  Is a directory.\n"},
+        {"-ostats through a link into no directory", {"-o", "out.fna", "-ostats", "nowhere", "reads.fna"},
+         "Error:  Output file nowhere (-ostats) cannot be written:  No such file or directory.\n"},
     };
     for (const auto& c : CASES) {
         SCOPED_TRACE(c.fault);
@@ -95,7 +105,8 @@ TEST(SeqkinRunPaths, ClashingFilesAreRefusedBeforeLoading) {
     for (const auto& args : std::vector<std::vector<std::string> >{
              {"-exact", "-ostats", "reads.fna"},
              {"-exact", "-quiet", "-o", "-", "-ohist", "-"},
-             {"-quiet", "-omembers", "/dev/null", "-ostats", "/dev/null"}}) {
+             {"-quiet", "-omembers", "/dev/null", "-ostats", "/dev/null"},
+             {"-quiet", "-o", "/dev/null", "-omembers", "/dev/null"}}) {
         SCOPED_TRACE(testing::PrintToString(args));
         std::vector<std::string> all = args;
         all.push_back("reads.fna");
@@ -103,4 +114,44 @@ TEST(SeqkinRunPaths, ClashingFilesAreRefusedBeforeLoading) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(readFile(dir.file("reads.fna")), READS);
     }
+
+    // Standard output where -o - sends the clusters is compared with the
+    // inputs and the other outputs by the file it goes to.
+    const struct {
+        const char* what;
+        const char* script;  // run by the shell in the directory: $0 is seqkin
+        int status;
+        std::string err;
+    } STDOUT_CASES[] = {
+        {"-omembers /dev/stdout", "exec \"$0\" -o - -omembers /dev/stdout reads.fna > f.txt", 255,
+         "Error:  Output files - (-o) and /dev/stdout (-omembers) are the same file.\n"},
+        {"-omembers the file standard output goes to", "exec \"$0\" -o - -omembers f.txt reads.fna > f.txt", 255,
+         "Error:  Output files - (-o) and f.txt (-omembers) are the same file.\n"},
+        {"standard output the input", "exec \"$0\" -o - reads.fna 1<> reads.fna", 255,
+         "Error:  Output file - (-o) is the input file reads.fna.\n"},
+        {"-o - and -ohist -, one stream", "exec \"$0\" -exact -quiet -o - -ohist - reads.fna > f.txt", 0, ""},
+    };
+    for (const auto& c : STDOUT_CASES) {
+        SCOPED_TRACE(c.what);
+        testsupport::RunOptions options;
+        options.cwd = dir.path();
+        r = testsupport::runProgram("/bin/sh", {"-c", c.script, testsupport::binPath("seqkin")}, options);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.status == 0 ? "" : DEFAULT_PCT + c.err);
+        EXPECT_EQ(readFile(dir.file("reads.fna")), READS);
+        const std::string f = dir.file("f.txt");
+        if (c.status != 0) EXPECT_EQ(testsupport::pathExists(f) ? readFile(f) : "", "");
+        unlink(f.c_str());
+    }
+
+    // A directory the user may not write.
+    if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    testsupport::RunOptions options;
+    options.cwd = dir.path();
+    r = testsupport::runProgramAs("nobody", "seqkin", {"-o", "out.fna", "reads.fna"}, options);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, DEFAULT_PCT + "Error:  Output file out.fna (-o) cannot be written:  Permission denied.\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(testsupport::pathExists(dir.file("out.fna")));
 }

@@ -198,16 +198,14 @@ TEST(SeqkinSingleLink, FileLayoutsAndUnwritableOutputs) {
     r = seqkin({"-from", "11", "-mincs", "3", "-o", "-", "reads.fna"}, dir.path());
     EXPECT_EQ(r.out, "");
 
-    // An unwritable output falls back to standard output; unwritable tables
-    // are dropped, each with its warning.
+    // Outputs that cannot be made end the run before loading, the first
+    // with its reason, and nothing is written.
     r = seqkin({"-first", "1", "-o", "no/such/out.fna", "-omembers", "no/m.tsv", "-ostats", "no/s.tsv", "reads.fna"},
                dir.path());
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.rfind(">r1 length=121 clusterid=1 members=3\n", 0), 0u);
-    for (const char* warning : {"Error:  Unable to open file:  no/such/out.fna\nWriting to standard out instead.\n",
-                                "Error: unable to open stats output file no/s.tsv\n",
-                                "Error: can't open members file no/m.tsv\n"})
-        EXPECT_NE(r.err.find(warning), std::string::npos) << warning;
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Doing percentage match with default of 90 percent.\n"
+                     "Error:  Output file no/such/out.fna (-o) cannot be written:  No such file or directory.\n");
 
     // No pair joins: an empty output and a members table with its heading.
     testsupport::writeFile(dir.file("apart.fna"), fasta({a, b, c}));

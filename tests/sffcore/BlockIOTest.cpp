@@ -17,6 +17,7 @@
 
 #include "BlockReader.h"
 #include "BlockWriter.h"
+#include "OutputPlan.h"
 #include "Failure.h"
 #include "PendingOutputs.h"
 #include "RTUtil.h"
@@ -169,7 +170,7 @@ TEST(BlockWriter, ReplacesARegularFileOnlyWhenTheRunSucceeds) {
         c.setup(dir);
         const size_t namesBefore = namesIn(dir.path()).size();
         BlockWriter out;
-        EXPECT_FALSE(BlockWriter::writtenInPlace(dir.file(c.given)));
+        EXPECT_EQ(planOutput(dir.file(c.given)).way, OutputPlan::REPLACED);
         ASSERT_TRUE(out.open(dir.file(c.given)));
         EXPECT_TRUE(out.replacing());
         out.put("new", 3);
@@ -209,7 +210,7 @@ TEST(BlockWriter, WritesInPlaceWhereNoFileCanBeMadeBeside) {
     ActingAsNobody::hand(dir.path());
     ActingAsNobody::hand(dir.file("out"));
     ActingAsNobody nobody;
-    EXPECT_TRUE(BlockWriter::writtenInPlace(dir.file("out")));
+    EXPECT_EQ(planOutput(dir.file("out")).way, OutputPlan::WRITTEN_IN_PLACE);
     BlockWriter out;
     ASSERT_TRUE(out.open(dir.file("out")));
     EXPECT_FALSE(out.replacing());

@@ -2,7 +2,8 @@
 // device and inode, so that symbolic and hard links and any spelling of its
 // path meet. A name not there yet is known by where creating it would put
 // the file: through every symbolic link (a link whose target is missing, and
-// chains of them), in its directory resolved.
+// chains of them), the device and inode of its directory and its last
+// component, so that a directory reached through a bind mount meets too.
 #pragma once
 
 #include <sys/types.h>
@@ -13,24 +14,23 @@
 struct FileIdentity {
     bool exists = false;   // the path leads to a file
     bool regular = false;  // ... and that file is a regular file
+    // The file's; of a name not there yet, its directory's (0 when that
+    // directory is not there either).
     dev_t dev = 0;
     ino_t ino = 0;
-    std::string resolved;  // of a name not there yet: where it would be made
+    // Of a name not there yet: its last component; the whole path, as the
+    // links lead, when its directory is not there.
+    std::string name;
 };
 
 FileIdentity identifyFile(const std::string& path);
+// What the open descriptor `fd` is open on; nothing there when it is closed.
+FileIdentity identifyDescriptor(int fd);
 bool sameFile(const FileIdentity& a, const FileIdentity& b);
-
-// The kernel follows at most this many symbolic links in one path.
-const int MAX_LINK_HOPS = 40;
-
-// Where the symbolic link `path` leads: its text, a relative text taken
-// from the link's own directory. False when `path` is no link to read.
-bool followLink(const std::string& path, std::string& next);
-
-// The absolute directory, links resolved, that holds the last component of
-// `path`; "" when that directory cannot be resolved.
-std::string resolvedDirectory(const std::string& path);
+// Whether two paths of a run that lead to `id` clash: a regular file or a
+// name not there yet. A device, pipe or terminal keeps no file that one
+// writer could cut for another: any number may share it.
+bool canClash(const FileIdentity& id);
 
 // Identities of the paths seen so far, to find whether a new path names the
 // same file as an earlier one without comparing it with each of them.

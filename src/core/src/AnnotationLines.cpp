@@ -22,15 +22,6 @@ bool trimSpaces(char** cursor) {
 
 bool parseUnsigned(const char* text, unsigned& value) { return sscanf(text, "%u", &value) == 1; }
 
-std::string directoryOf(const std::string& path) {
-    size_t end = path.size();
-    while (end > 1 && path[end - 1] == '/') --end;
-    const size_t slash = path.rfind('/', end - 1);
-    if (end == 0 || slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 std::string failureMessage(const std::ios_base::failure& failure) {
     std::string text = failure.what();
     const std::string suffix = ": " + failure.code().message();

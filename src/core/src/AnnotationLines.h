@@ -1,5 +1,5 @@
 // Helpers shared by the annotation table readers: line cleaning, number
-// fields, the faulty-line warnings, and paths of neighbouring tables.
+// fields and the faulty-line warnings.
 #pragma once
 
 #include <ios>
@@ -13,9 +13,6 @@ bool trimSpaces(char** cursor);
 
 // "%u" of sscanf: true when the text starts with a number.
 bool parseUnsigned(const char* text, unsigned& value);
-
-// The directory part of a path; "." for a bare file name.
-std::string directoryOf(const std::string& path);
 
 // The text an open failure was raised with, without the error-code suffix
 // the standard library adds to what().

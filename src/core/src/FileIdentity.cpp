@@ -1,63 +1,56 @@
 #include "FileIdentity.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <vector>
+#include "PathLinks.h"
+#include "PathNames.h"
 
-#include "AnnotationLines.h"
+namespace {
 
-FileIdentity identifyFile(const std::string& path) {
+FileIdentity fromStat(const struct stat& st) {
     FileIdentity id;
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0) {
-        id.exists = true;
-        id.regular = S_ISREG(st.st_mode);
-        id.dev = st.st_dev;
-        id.ino = st.st_ino;
-        return id;
-    }
-    // Not there yet: opening it for writing would create the file where the
-    // last of a chain of links points.
-    std::string at = path;
-    for (int hop = 0; hop < MAX_LINK_HOPS && followLink(at, at); hop++) {
-    }
-    const size_t slash = at.rfind('/');
-    const std::string name = slash == std::string::npos ? at : at.substr(slash + 1);
-    const std::string dir = resolvedDirectory(at);
-    id.resolved = dir.empty() ? at : dir + "/" + name;
+    id.exists = true;
+    id.regular = S_ISREG(st.st_mode);
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
     return id;
 }
 
-bool sameFile(const FileIdentity& a, const FileIdentity& b) {
-    if (a.exists != b.exists) return false;
-    return a.exists ? a.dev == b.dev && a.ino == b.ino : a.resolved == b.resolved;
-}
+}  // namespace
 
-bool followLink(const std::string& path, std::string& next) {
+FileIdentity identifyFile(const std::string& path) {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
-    // A link's size is its text's length, except where the file system
-    // reports none (/proc): then the longest a path may be.
-    std::vector<char> text(size_t(st.st_size > 0 ? st.st_size : 4095) + 1);
-    ssize_t n = readlink(path.c_str(), text.data(), text.size());
-    if (n <= 0 || size_t(n) >= text.size()) return false;
-    std::string target(text.data(), size_t(n));
-    next = target[0] == '/' ? target : annotlines::directoryOf(path) + "/" + target;
-    return true;
+    if (stat(path.c_str(), &st) == 0) return fromStat(st);
+    // Not there yet: opening it for writing would create the file where the
+    // last of a chain of links points.
+    std::string at = path;
+    walkLinkChain(at);
+    FileIdentity id;
+    struct stat dir;
+    if (stat(pathDirectory(at).c_str(), &dir) == 0) {
+        id.dev = dir.st_dev;
+        id.ino = dir.st_ino;
+        id.name = pathLastComponent(at);
+    } else {
+        id.name = at;
+    }
+    return id;
 }
 
-std::string resolvedDirectory(const std::string& path) {
-    char* real = realpath(annotlines::directoryOf(path).c_str(), nullptr);
-    std::string dir = real ? real : "";
-    free(real);
-    return dir;
+FileIdentity identifyDescriptor(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 ? fromStat(st) : FileIdentity();
 }
+
+bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+    return a.exists == b.exists && a.dev == b.dev && a.ino == b.ino && a.name == b.name;
+}
+
+bool canClash(const FileIdentity& id) { return !id.exists || id.regular; }
 
 std::string FileIdentitySet::_key(const FileIdentity& id) {
-    if (!id.exists) return "p" + id.resolved;
-    return "i" + std::to_string((unsigned long long)id.dev) + ":" + std::to_string((unsigned long long)id.ino);
+    return std::string(id.exists ? "i" : "n") + std::to_string((unsigned long long)id.dev) + ":" +
+           std::to_string((unsigned long long)id.ino) + "/" + id.name;
 }
 
 long FileIdentitySet::find(const FileIdentity& id) const {

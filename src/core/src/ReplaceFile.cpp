@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "AnnotationLines.h"
+#include "PathNames.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ std::string replacementPattern(const std::string& path) {
     const size_t slash = path.rfind('/');
     const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
     const size_t nameLen = path.size() - nameAt;
-    long most = pathconf(annotlines::directoryOf(path).c_str(), _PC_NAME_MAX);
+    long most = pathconf(pathDirectory(path).c_str(), _PC_NAME_MAX);
     if (most <= 0) most = NAME_MAX;
     size_t keep = nameLen;
     if (nameLen <= size_t(most) && nameLen + TEMP_SUFFIX_LEN > size_t(most) && size_t(most) > TEMP_SUFFIX_LEN)
@@ -113,7 +113,7 @@ bool renameReplacement(const std::string& tempPath, const std::string& path) {
 }
 
 bool replacementAllowed(const std::string& path) {
-    const std::string dir = annotlines::directoryOf(path);
+    const std::string dir = pathDirectory(path);
     if (faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
     // In a sticky directory (/tmp) only the owner of a file, the owner of the
     // directory or root may rename over it; anyone else's rename would fail

@@ -6,6 +6,7 @@
 #include "AnnotationLines.h"
 #include "Context.h"
 #include "InputFileStream.h"
+#include "PathNames.h"
 #include "SequenceAnnotator.h"
 #include "TranscriptAnnotations.h"
 #include "stringbuffer.h"
@@ -139,7 +140,7 @@ namespace {
 // beside the gene table.
 void readGeneDescriptions(const std::string& path, std::map<std::string, TranscriptInfo>& transcripts,
                           std::map<std::string, ProdInfo>& products) {
-    const std::string dir = annotlines::directoryOf(path);
+    const std::string dir = pathDirectory(path);
     InputFileStream refLink, prodName;
     try {
         refLink.open(dir + "/refLink.txt");

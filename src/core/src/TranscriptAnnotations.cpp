@@ -4,6 +4,7 @@
 
 #include "AnnotationLines.h"
 #include "InputFileStream.h"
+#include "PathNames.h"
 #include "Util.h"
 
 namespace {
@@ -49,7 +50,7 @@ TranscriptAnnotationsReader::TranscriptAnnotationsReader(const std::string& path
 }
 
 void TranscriptAnnotationsReader::processAnnotationData(const std::string& path) {
-    const std::string dir = annotlines::directoryOf(path);
+    const std::string dir = pathDirectory(path);
     InputFileStream refLink, prodName;
     try {
         refLink.open(path);

@@ -12,7 +12,6 @@
 
 #include "RTUtil.h"
 #include "SFFGenerateSeqs.h"
-#include "SffOutputCheck.h"
 #include "SffToolsProxy.h"
 #include "sc.h"
 #include "seq.h"
@@ -136,11 +135,6 @@ void writeSplitOutputs(const FlowsetOptions& o, void* collection, void* runList,
         }
         fflush(stdout);
         const std::string path = splitOutputName(o.output, n.name);
-        std::string refusal = sffOutputRefusal(path);
-        if (!refusal.empty()) {
-            fputs(refusal.c_str(), stderr);
-            doExit(-1);
-        }
         generateSeqs(subCollection(collection, members), runList, o.manifest ? 1 : 0, path.c_str(),
                      o.volume ? 1 : 0, o.targetFlows);
     }

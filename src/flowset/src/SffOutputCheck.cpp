@@ -4,8 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "BlockWriter.h"
 #include "Format.h"
+#include "OutputPlan.h"
+#include "PathLinks.h"
 
 namespace {
 
@@ -29,8 +30,8 @@ bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 std::string sffOutputRefusal(const std::string& path) {
     // A file that is replaced is written from its start by construction.
-    if (BlockWriter::replaces(path)) return "";
-    const int fd = BlockWriter::namedDescriptor(path);
+    if (planOutput(path).way == OutputPlan::REPLACED) return "";
+    const int fd = namedDescriptor(path);
     struct stat st;
     if ((fd >= 0 ? fstat(fd, &st) : stat(path.c_str(), &st)) != 0) return "";  // open() reports it
     const char* p = path.c_str();

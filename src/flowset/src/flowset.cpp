@@ -123,7 +123,18 @@ int main(int argc, char** argv) {
         if (input.midHandle >= 0) numHandles = input.midHandle + 1;
         inputPaths.push_back(input.path);
     }
-    if (!outputsAllowed(outputPaths(o, numHandles), inputPaths)) doExit(-1);
+    const std::vector<std::string> outputs = outputPaths(o, numHandles);
+    // The split outputs are known now, before any read is taken.
+    if (o.splitMode == SPLIT_FILES) {
+        for (const std::string& path : outputs) {
+            std::string refusal = sffOutputRefusal(path);
+            if (!refusal.empty()) {
+                fputs(refusal.c_str(), stderr);
+                doExit(-1);
+            }
+        }
+    }
+    if (!outputsAllowed(outputs, inputPaths)) doExit(-1);
 
     printf("Reading the input SFF file(s)...\n");
     fflush(stdout);

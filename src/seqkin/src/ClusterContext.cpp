@@ -7,6 +7,7 @@
 
 #include "ClusterOptionParser.h"
 #include "Failure.h"
+#include "FileIdentity.h"
 #include "RunPaths.h"
 
 namespace {
@@ -203,7 +204,8 @@ void ClusterContext::applyOutputs(const ClusterOptionParser& options) {
 
     if (options.hasOption("omembers")) {
         const std::string members = options.getStrVal("omembers");
-        if (members == outputPath) {
+        // The null device and the like may take both.
+        if (members == outputPath && canClash(identifyFile(members))) {
             warn("%s", sameOutputsMessage({"-o", outputPath}, {"-omembers", members}).c_str());
             exit(255);
         }

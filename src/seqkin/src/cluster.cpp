@@ -127,9 +127,9 @@ int main(int argc, char** argv) {
     context->applyOptions(*options);
     addInputFiles(context, argc, argv, first);
     const std::vector<std::string> inputs(argv + first, argv + argc);
-    const std::string clash = findPathClash(inputs, writtenOutputs(*context));
-    if (!clash.empty()) {
-        warn("%s", clash.c_str());
+    const std::string refusal = runPathsRefusal(inputs, writtenOutputs(*context));
+    if (!refusal.empty()) {
+        warn("%s", refusal.c_str());
         exit(255);
     }
 

@@ -1,18 +1,14 @@
 #include "BlockWriter.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
-#include "FileIdentity.h"
-#include "LinkProtection.h"
+#include "OutputPlan.h"
 #include "PendingOutputs.h"
 #include "ReplaceFile.h"
 
@@ -21,84 +17,9 @@ namespace {
 // Pieces gathered into one write.
 const size_t MOST_PIECES = std::min<size_t>(IOV_MAX, 1024);
 
-// /dev/stdout and /dev/fd/N lead into /proc, to whatever the descriptor is:
-// that is written in place even when it is a regular file, which the
-// process shares with whoever opened it.
-bool inProc(const std::string& path) {
-    const std::string dir = resolvedDirectory(path);
-    return dir == "/proc" || dir.compare(0, 6, "/proc/") == 0;
-}
-
-// The file an output to `path` replaces: a regular file or a name not yet
-// taken, found through symbolic links (whose targets are written, as
-// writing through them would). False for anything to write in place, and
-// where a link on the way is one the system forbids this process to follow
-// (its path then in `forbidden`, when given).
-bool replacedFile(std::string path, std::string& target, std::string* forbidden = nullptr) {
-    for (int hop = 0; hop < MAX_LINK_HOPS; hop++) {
-        if (inProc(path)) return false;
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0) {
-            // Anything but a missing name is left to open() to report.
-            if (errno != ENOENT) return false;
-            target = path;
-            return true;
-        }
-        if (S_ISREG(st.st_mode)) {
-            // A file the process may not write is refused as before, by
-            // open(), not replaced behind its back.
-            if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
-            target = path;
-            return true;
-        }
-        if (!S_ISLNK(st.st_mode)) return false;
-        if (linkFollowForbidden(path)) {
-            if (forbidden) *forbidden = path;
-            return false;
-        }
-        if (!followLink(path, path)) return false;
-    }
-    return false;
-}
-
 }  // namespace
 
-std::string BlockWriter::forbiddenLink(const std::string& path) {
-    std::string target, link;
-    replacedFile(path, target, &link);
-    return link;
-}
-
-bool BlockWriter::replaces(const std::string& path) {
-    std::string target;
-    return replacedFile(path, target) && replacementAllowed(target);
-}
-
-int BlockWriter::namedDescriptor(const std::string& path) {
-    const std::string ownDescriptors = resolvedDirectory("/proc/self/fd/0");
-    if (ownDescriptors.empty()) return -1;
-    std::string p = path;
-    for (int hop = 0; hop < MAX_LINK_HOPS; hop++) {
-        // Looked at before the link is followed: a descriptor's entry is a
-        // link to whatever the descriptor is open on.
-        if (resolvedDirectory(p) == ownDescriptors) {
-            const std::string name = p.substr(p.rfind('/') + 1);
-            char* end = nullptr;
-            long fd = strtol(name.c_str(), &end, 10);
-            bool number = !name.empty() && isdigit((unsigned char)name[0]) && *end == '\0' && fd <= INT_MAX;
-            return number ? int(fd) : -1;
-        }
-        if (!followLink(p, p)) return -1;
-    }
-    return -1;
-}
-
 BlockWriter::~BlockWriter() { _abandon(); }
-
-bool BlockWriter::writtenInPlace(const std::string& path) {
-    std::string target;
-    return replacedFile(path, target) && !replacementAllowed(target);
-}
 
 // An output left unfinished is closed; a replacement of it is removed.
 void BlockWriter::_abandon() {
@@ -110,14 +31,15 @@ void BlockWriter::_abandon() {
 
 bool BlockWriter::open(const std::string& path) {
     _abandon();
-    std::string target, temp;
     // Where no file can be made beside it, an existing file is written in
     // place, as before outputs were replaced (a failed run may then cut it).
-    if (replacedFile(path, target) && replacementAllowed(target)) {
-        fd_ = createReplacement(target, temp);
+    const OutputPlan plan = planOutput(path);
+    if (plan.way == OutputPlan::REPLACED) {
+        std::string temp;
+        fd_ = createReplacement(plan.target, temp);
         if (fd_ >= 0) {
-            replacement_ = pendingOutputAdd(temp, target);
-            replaced_ = target;
+            replacement_ = pendingOutputAdd(temp, plan.target);
+            replaced_ = plan.target;
         }
     } else {
         do fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

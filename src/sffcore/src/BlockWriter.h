@@ -7,8 +7,7 @@
 // its directory, which replaces it only when the run succeeds (see
 // PendingOutputs): a failed run leaves an earlier file as it was, and a run
 // may write over one of its own inputs while it still reads the old bytes.
-// A pipe, a terminal or /dev/stdout is written in place, and so is a file in
-// a directory where the process may make no file.
+// What is written in place instead is told by planOutput (OutputPlan.h).
 #pragma once
 
 #include <sys/uio.h>
@@ -41,22 +40,6 @@ public:
     bool close();
     // True while the output goes to a temporary file, not to the path itself.
     bool replacing() const { return replacement_ >= 0; }
-    // True when open() would write `path` itself, where it would otherwise
-    // make its replacement, for want of a directory it may write.
-    static bool writtenInPlace(const std::string& path);
-
-    // Queries that open nothing, for a caller that must judge an output
-    // before open() truncates it. True when open() would write a
-    // replacement of `path`, not `path` itself.
-    static bool replaces(const std::string& path);
-    // The symbolic link on the way from `path` to what it names that the
-    // system forbids this process to follow (see LinkProtection.h), or "".
-    // open() neither replaces nor opens through it.
-    static std::string forbiddenLink(const std::string& path);
-    // The descriptor of this process that `path` names (/dev/stdout,
-    // /dev/fd/N, /proc/self/fd/N, or a link to one), or -1.
-    static int namedDescriptor(const std::string& path);
-
     // Bytes put so far.
     uint64_t position() const { return position_; }
 

@@ -1,47 +1,61 @@
 #include "OutputCheck.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
-#include "BlockWriter.h"
 #include "FileIdentity.h"
+#include "OutputPlan.h"
+#include "PathClash.h"
+
+namespace {
+
+std::vector<FileIdentity> identities(const std::vector<std::string>& paths) {
+    std::vector<FileIdentity> ids;
+    ids.reserve(paths.size());
+    for (const std::string& path : paths) ids.push_back(identifyFile(path));
+    return ids;
+}
+
+bool refuse(const std::string& message) {
+    fputs(message.c_str(), stderr);
+    return false;
+}
+
+}  // namespace
 
 bool outputsAllowed(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
-    // Numbered as added: only inputs that are there can be overwritten.
-    FileIdentitySet inputFiles;
-    std::vector<const std::string*> inputNames;
-    for (const std::string& path : inputs) {
-        FileIdentity id = identifyFile(path);
-        if (!id.exists) continue;
-        inputFiles.add(id);
-        inputNames.push_back(&path);
+    std::vector<OutputPlan> plans;
+    for (const std::string& path : outputs) plans.push_back(planOutput(path));
+    for (size_t i = 0; i < outputs.size(); ++i)
+        if (!plans[i].forbiddenLink.empty())
+            return refuse("Error:  Output file " + outputs[i] + " leads through the link " + plans[i].forbiddenLink +
+                          ", which this user may not follow:  another user's link in a sticky directory that anyone "
+                          "may write.\n");
+    const std::vector<FileIdentity> outputFiles = identities(outputs);
+    ClashRules rules;
+    rules.mustNotBeInput = [&](size_t i) { return plans[i].way == OutputPlan::WRITTEN_IN_PLACE; };
+    const PathClash clash = findPathClash(identities(inputs), outputFiles, rules);
+    if (clash.kind == PathClash::SAME_OUTPUTS)
+        return refuse("Error:  Output files " + outputs[clash.first] + " and " + outputs[clash.second] +
+                      " are the same file.\n");
+    if (clash.kind == PathClash::OUTPUT_IS_INPUT)
+        return refuse("Error:  Output file " + outputs[clash.first] + " is the input file " + inputs[clash.second] +
+                      " and cannot be replaced:  " + inPlaceReason(plans[clash.first]) + ".\n");
+
+    const struct {
+        int fd;
+        const char* name;
+    } STREAMS[] = {{STDOUT_FILENO, "standard output"}, {STDERR_FILENO, "standard error"}};
+    for (const auto& stream : STREAMS) {
+        const FileIdentity streamFile = identifyDescriptor(stream.fd);
+        if (!streamFile.exists || !canClash(streamFile)) continue;
+        for (size_t i = 0; i < outputs.size(); ++i)
+            if (plans[i].way == OutputPlan::WRITTEN_IN_PLACE && sameFile(outputFiles[i], streamFile))
+                return refuse("Error:  Output file " + outputs[i] + " is " + stream.name +
+                              " and cannot be replaced:  " + inPlaceReason(plans[i]) + ".\n");
     }
-    FileIdentitySet outputFiles;
-    std::vector<const std::string*> outputNames;
-    for (const std::string& path : outputs) {
-        const std::string link = BlockWriter::forbiddenLink(path);
-        if (!link.empty()) {
-            fprintf(stderr, "Error:  Output file %s leads through the link %s, which this user may not follow:  "
-                            "another user's link in a sticky directory that anyone may write.\n", path.c_str(),
-                    link.c_str());
-            return false;
-        }
-        FileIdentity id = identifyFile(path);
-        // A device, pipe or terminal replaces no file: outputs may share it.
-        if (id.exists && !id.regular) continue;
-        long earlier = outputFiles.find(id);
-        if (earlier >= 0) {
-            fprintf(stderr, "Error:  Output files %s and %s are the same file.\n", outputNames[earlier]->c_str(),
-                    path.c_str());
-            return false;
-        }
-        outputFiles.add(id);
-        outputNames.push_back(&path);
-        long input = inputFiles.find(id);
-        if (input >= 0 && BlockWriter::writtenInPlace(path)) {
-            fprintf(stderr, "Error:  Output file %s is the input file %s and cannot be replaced:  its directory "
-                            "does not let this user replace it.\n", path.c_str(), inputNames[input]->c_str());
-            return false;
-        }
-    }
+    for (size_t i = 0; i < outputs.size(); ++i)
+        if (plans[i].way == OutputPlan::UNWRITABLE) return refuse(unwritableMessage(outputs[i], plans[i]));
     return true;
 }

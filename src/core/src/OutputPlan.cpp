@@ -1,0 +1,83 @@
+#include "OutputPlan.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "LinkProtection.h"
+#include "PathLinks.h"
+#include "PathNames.h"
+#include "ReplaceFile.h"
+
+namespace {
+
+OutputPlan unwritable(int error) {
+    OutputPlan plan;
+    plan.error = error;
+    return plan;
+}
+
+OutputPlan inPlace(bool throughDescriptor = false) {
+    OutputPlan plan;
+    plan.way = OutputPlan::WRITTEN_IN_PLACE;
+    plan.throughDescriptor = throughDescriptor;
+    return plan;
+}
+
+// As opening `path` for writing would find it, without opening it.
+OutputPlan writableInPlace(const std::string& path) {
+    return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? inPlace() : unwritable(errno);
+}
+
+}  // namespace
+
+OutputPlan planOutput(const std::string& path) {
+    std::string at = path;
+    auto stopAt = [](const std::string& p) { return leadsIntoProc(p) || linkFollowForbidden(p); };
+    if (!walkLinkChain(at, stopAt)) return unwritable(ELOOP);
+    if (linkFollowForbidden(at)) {
+        // Opening through it is refused by the kernel.
+        OutputPlan plan = unwritable(EACCES);
+        plan.forbiddenLink = at;
+        return plan;
+    }
+    if (leadsIntoProc(at)) {
+        // A descriptor that is not open, or open on what the process may
+        // not write, cannot be opened again for writing.
+        OutputPlan plan = writableInPlace(at);
+        plan.throughDescriptor = plan.way == OutputPlan::WRITTEN_IN_PLACE;
+        return plan;
+    }
+    struct stat st;
+    if (lstat(at.c_str(), &st) != 0) {
+        if (errno != ENOENT) return unwritable(errno);
+        // A new name: made by the replacement where the directory lets the
+        // process make files, else by no one.
+        const std::string dir = pathDirectory(at);
+        if (faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return unwritable(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        return unwritable(EISDIR);
+    } else if (!S_ISREG(st.st_mode)) {
+        return writableInPlace(at);
+    } else if (faccessat(AT_FDCWD, at.c_str(), W_OK, AT_EACCESS) != 0) {
+        return unwritable(errno);
+    } else if (!replacementAllowed(at)) {
+        return inPlace();
+    }
+    OutputPlan plan;
+    plan.way = OutputPlan::REPLACED;
+    plan.target = at;
+    return plan;
+}
+
+const char* inPlaceReason(const OutputPlan& plan) {
+    return plan.throughDescriptor ? "it names an open descriptor, which is written where it stands"
+                                  : "its directory does not let this user replace it";
+}
+
+std::string unwritableMessage(const std::string& path, const OutputPlan& plan, const std::string& label) {
+    return "Error:  Output file " + path + label + " cannot be written:  " + strerror(plan.error) + ".\n";
+}
