@@ -225,6 +225,39 @@ TEST(OutputReplace, OutputsInADirectoryTheUserMayNotWrite) {
     }
 }
 
+// A quality file is written only where some read has scores, so only then
+// is one that cannot be made a reason to refuse the run; the FASTA file is
+// judged either way.
+TEST(OutputReplace, AQualityFileNoReadNeedsIsNotJudged) {
+    if (!canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    writeFile(dir.file("bases.fna"), FASTA);  // no bases.qual beside it
+    const std::string READING = "Reading the input files/directories...\n   -> Reading file bases.fna...\n";
+    const struct {
+        const char* what;
+        const char* output;
+        int status;
+        std::string out, err, fastaAfter;
+    } CASES[] = {
+        {"an existing FASTA file, no quality file", "half.fna", 0, plainRunOutput({"bases.fna"}, 2), "", FASTA},
+        {"a FASTA file not there yet", "new.fna", 255, READING,
+         "Error:  Output file new.fna cannot be written:  Permission denied.\n", ""},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        writeFile(dir.file("half.fna"), "earlier");
+        ASSERT_EQ(chmod(dir.file("half.fna").c_str(), 0666), 0);
+        const std::vector<std::string> before = namesIn(dir.path());
+        RunResult r = runIn(dir, {"-o", c.output, "bases.fna"}, {}, "nobody");
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(namesIn(dir.path()), before);
+        EXPECT_EQ(readFile(dir.file(c.output)), c.fastaAfter);
+    }
+}
+
 // An output written in place must not be the file that standard output or
 // standard error goes to, where the progress or error lines would land in
 // it; nor may an output named by a descriptor be one of the inputs, which it

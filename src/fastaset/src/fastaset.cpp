@@ -48,13 +48,26 @@ void* plainSelection(void* sc) {
     return out;
 }
 
+bool anyReadHasScores(void* sc) {
+    const int total = scGetNumSeq(sc);
+    for (int i = 0; i < total; i++)
+        if (seqHasScores(scGetSeq(sc, i))) return true;
+    return false;
+}
+
 // The files the run may write: the FASTA file and its quality file, or
-// their pairs per MID name; none when only counting.
+// their pairs per MID name; none when only counting. Quality files only
+// where some read has scores: no quality file is written otherwise.
 std::vector<std::string> outputPaths(const FastasetOptions& opt, const std::string& fastaPath,
-                                     const std::string& qualPath, int handleCount) {
-    if (opt.split == SPLIT_NONE) return {fastaPath, qualPath};
+                                     const std::string& qualPath, int handleCount, bool scores) {
     if (opt.split == SPLIT_INFO) return {};
-    return splitOutputPaths(opt, fastaPath.c_str(), handleCount);
+    std::vector<std::string> paths;
+    if (opt.split == SPLIT_NONE) paths = {fastaPath, qualPath};
+    else paths = splitOutputPaths(opt, fastaPath.c_str(), handleCount);
+    if (scores) return paths;
+    std::vector<std::string> fastaOnly;
+    for (size_t i = 0; i < paths.size(); i += 2) fastaOnly.push_back(paths[i]);
+    return fastaOnly;
 }
 
 // The files the run reads: each input and the quality file a FASTA input
@@ -121,14 +134,17 @@ int main(int argc, char** argv) {
     int handleCount = 0;
     for (const FastasetInput& in : inputs)
         if (in.midHandle >= 0) handleCount = in.midHandle + 1;
-    if (!outputsAllowed(outputPaths(opt, fastaPath, qualPath, handleCount), readPaths(inputs))) doExit(-1);
-
     bool failed = false;
     for (const FastasetInput& in : inputs) {
         if (!readFile(sc, in.path.c_str(), in.midHandle, in.report, opt.include, opt.exclude) && in.report)
             failed = true;
     }
     if (failed) doExit(-1);
+    // Judged once the reads are in, before any output is opened: only then
+    // is it known whether a quality file is written at all.
+    const bool scores = anyReadHasScores(sc);
+    if (!outputsAllowed(outputPaths(opt, fastaPath, qualPath, handleCount, scores), readPaths(inputs)))
+        doExit(-1);
 
     status("Getting template/library information...");
     updateTemplateInfo(sc, opt.command, annotations, trims, opt.resetTrim, opt.trimmedOutput);
