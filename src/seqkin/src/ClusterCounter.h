@@ -24,7 +24,10 @@ public:
     // Matches read seqId; the accepted pairs (seqId, partner), forward pass
     // first, each in the order its partner was first hit, are left in joins
     // (single link) or completeJoins (scored pairs, or every candidate
-    // with its count ratio under study). Both lists are emptied first.
+    // with its count ratio under study). Both lists are emptied first. When
+    // seqId is the first read of a class of identical windows, its copies'
+    // pairs come first, and records stand for every pair of reads of the
+    // two classes.
     virtual void doCluster(int seqId) = 0;
 
     Joins joins;
@@ -33,6 +36,11 @@ public:
 protected:
     template <class Rule>
     void matchQuery(int q, Rule& rule);
+    // The pairs of q's class when q is its first read.
+    void _addCopyPairs(int q);
+    // The records of an accepted pair of first reads q and r, one per pair
+    // of their classes' reads.
+    void _addRecords(int q, int r, float similarity);
 
     JoinFinder* finder;
     int numSeqs;

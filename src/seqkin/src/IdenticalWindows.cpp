@@ -31,9 +31,10 @@ void windowHashes(const char* text, int len, uint64_t& forward, uint64_t& revers
 }  // namespace
 
 void IdenticalWindows::reset(int n) {
-    groupOf.resize((size_t)n);
-    for (int i = 0; i < n; ++i) groupOf[(size_t)i] = i;
-    reverseGroupOf.assign((size_t)n, -1);
+    firstOf.resize((size_t)n);
+    for (int i = 0; i < n; ++i) firstOf[(size_t)i] = i;
+    nextOf.assign((size_t)n, -1);
+    copies = 0;
     reverseHash.assign((size_t)n, 0);
     entries.clear();
     entries.reserve((size_t)n);
@@ -84,26 +85,29 @@ void IdenticalWindows::group(ClusterContext* ctx, SeqCache* cache) {
             const int32_t id = entries[k].id;
             for (const int32_t first : firsts)
                 if (_sameBytes(first, id, false)) {
-                    groupOf[(size_t)id] = first;
+                    firstOf[(size_t)id] = first;
                     break;
                 }
-            if (groupOf[(size_t)id] == id) firsts.push_back(id);
+            if (firstOf[(size_t)id] == id) firsts.push_back(id);
         }
         a = b;
     }
 
-    // -norev never asks for a read's reverse complement.
-    if (context->reverseMatches) _findReverseGroups();
+    // -norev never matches a read's reverse complement.
+    if (context->reverseMatches) _joinReverseGroups();
     std::vector<Entry>().swap(entries);
     std::vector<uint64_t>().swap(reverseHash);
+    _chainClasses();
 }
 
-void IdenticalWindows::_findReverseGroups() {
+void IdenticalWindows::_joinReverseGroups() {
     // The reads of a group share their reverse complement: it is looked up
-    // once per group, by its hash among the groups' first reads.
+    // once per group, by its hash among the groups' first reads. The two
+    // groups find each other; the later one takes the earlier one's first
+    // read, which its members then take too.
     std::vector<Entry> firsts;
     for (const Entry& e : entries)
-        if (groupOf[(size_t)e.id] == e.id) firsts.push_back(e);
+        if (firstOf[(size_t)e.id] == e.id) firsts.push_back(e);
     for (const Entry& e : firsts) {
         const uint64_t hash = reverseHash[(size_t)e.id];
         auto it = std::lower_bound(firsts.begin(), firsts.end(), e, [hash](const Entry& x, const Entry& key) {
@@ -111,9 +115,25 @@ void IdenticalWindows::_findReverseGroups() {
         });
         for (; it != firsts.end() && sameKey(it->hash, it->len, hash, e.len); ++it)
             if (_sameBytes(e.id, it->id, true)) {
-                reverseGroupOf[(size_t)e.id] = it->id;
+                if (it->id < e.id) firstOf[(size_t)e.id] = it->id;
                 break;
             }
     }
-    for (const Entry& e : entries) reverseGroupOf[(size_t)e.id] = reverseGroupOf[(size_t)groupOf[(size_t)e.id]];
+    // A group's first read now holds its class's first read.
+    for (const Entry& e : entries) firstOf[(size_t)e.id] = firstOf[(size_t)firstOf[(size_t)e.id]];
+}
+
+void IdenticalWindows::_chainClasses() {
+    // The last copy chained so far, per class's first read.
+    std::vector<int32_t> last(firstOf.size());
+    for (size_t id = 0; id < firstOf.size(); ++id) {
+        const int32_t first = firstOf[id];
+        if (first == (int32_t)id) {
+            last[id] = (int32_t)id;
+            continue;
+        }
+        nextOf[(size_t)last[(size_t)first]] = (int32_t)id;
+        last[(size_t)first] = (int32_t)id;
+        ++copies;
+    }
 }

@@ -147,10 +147,26 @@ void JoinFinder::setUpSeedTable() {
     // files like any run where nothing joined.
     if (smallSeedTable->getEntryCount() == 0) warn("No seeds generated.  Check your flags and/or data.\n");
     SAFE_ASSERT(smallSeedTable->isSorted());
+    // Copies count in seed frequencies like any read: they leave the table
+    // only after pruning.
     if (context->minSeedFrequency != 0) smallSeedTable->pruneRareHits(context->minSeedFrequency);
+    windows.group(context, seqCache);
+    if (windows.anyCopies()) _leaveCopiesToTheirFirsts();
     smallSeedTable->makeHash();
     // Lookups need only the read ids and the span index.
     std::vector<uint64_t>().swap(smallSeedTable->seedKeys);
     std::vector<int32_t>().swap(smallSeedTable->seedPositions);
-    windows.group(context, seqCache);
+}
+
+void JoinFinder::_leaveCopiesToTheirFirsts() {
+    // A copy is never a query nor a candidate: its class's first read
+    // searches for it and its copies follow.
+    std::vector<unsigned char> copy((size_t)numSeqs, 0);
+    for (int i = 0; i < numSeqs; ++i) {
+        if (!windows.isCopy(i)) continue;
+        copy[(size_t)i] = 1;
+        excluded[i].store(1, std::memory_order_relaxed);
+        seeded[(size_t)i] = 0;
+    }
+    smallSeedTable->dropReads(copy);
 }

@@ -19,7 +19,7 @@ class SmallSeedTable;
 class JoinFinder {
 public:
     // A threshold no count reaches: such a read joins no other read of
-    // which it is the longer one, but one with an identical window.
+    // which it is the longer one, but its identical copies.
     static const int NEVER_JOINS = 10000;
 
     JoinFinder(SeqCache* seqCache, ClusterContext* context);
@@ -64,7 +64,8 @@ public:
     std::vector<int32_t> seqLength;      // window length
     std::vector<int32_t> numSeeds;       // table seeds of the window
     SmallSeedTable* smallSeedTable = nullptr;
-    // Identical windows match with similarity 1 whatever their counts.
+    // The classes of identical windows: only each class's first read is in
+    // the seed table and a query; its copies follow it.
     IdenticalWindows windows;
     // -pct 100 without -real: no pair but identical windows joins.
     bool identicalOnly = false;
@@ -76,4 +77,5 @@ protected:
 
 private:
     void _excludeRead(int id, int storedLength);
+    void _leaveCopiesToTheirFirsts();
 };

@@ -111,21 +111,24 @@ int SmallSeedTable::addUniqueSeeds(int readId, const char* seq, int len, int fir
             repeats = true;
         }
     }
-    if (repeats) {
-        unsigned long long out = first;
-        for (unsigned long long i = first; i < entryCount; ++i) {
-            if (seedReads[i] == -1) continue;
-            seedKeys[out] = seedKeys[i];
-            seedReads[out] = seedReads[i];
-            seedPositions[out] = seedPositions[i];
-            ++out;
-        }
-        entryCount = out;
-        seedKeys.resize(out);
-        seedReads.resize(out);
-        seedPositions.resize(out);
-    }
+    if (repeats) _keepEntries(first, [this](unsigned long long i) { return seedReads[i] != -1; });
     return last;
+}
+
+template <typename Keep>
+void SmallSeedTable::_keepEntries(unsigned long long from, Keep keep) {
+    unsigned long long out = from;
+    for (unsigned long long i = from; i < entryCount; ++i) {
+        if (!keep(i)) continue;
+        seedKeys[out] = seedKeys[i];
+        seedReads[out] = seedReads[i];
+        seedPositions[out] = seedPositions[i];
+        ++out;
+    }
+    entryCount = out;
+    seedKeys.resize(out);
+    seedReads.resize(out);
+    seedPositions.resize(out);
 }
 
 void SmallSeedTable::buildTree() {
@@ -250,6 +253,10 @@ void SmallSeedTable::pruneRareHits(int n) {
 void SmallSeedTable::pruneHits() {
     const int limit = hitLimit;
     _compactRuns([limit](unsigned long long length) { return length < (unsigned long long)limit; });
+}
+
+void SmallSeedTable::dropReads(const std::vector<unsigned char>& dropped) {
+    _keepEntries(0, [this, &dropped](unsigned long long i) { return !dropped[(size_t)seedReads[i]]; });
 }
 
 std::vector<std::pair<unsigned long long, unsigned long long> > SmallSeedTable::_runHistogram() const {

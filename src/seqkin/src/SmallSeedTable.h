@@ -103,6 +103,9 @@ public:
     void pruneRareHits(int n);
     // Removes every run of hitLimit entries or more.
     void pruneHits();
+    // Removes the entries of every read marked in dropped (indexed by read
+    // id); the others keep their order.
+    void dropReads(const std::vector<unsigned char>& dropped);
 
     // Sum of squared run lengths: the pairs an all-against-all seed
     // comparison would visit.
@@ -147,6 +150,10 @@ private:
     void _init(int k, int step);
     void _radixSort(unsigned long long lo, unsigned long long hi, int bits);
     void _swapEntries(unsigned long long a, unsigned long long b);
+    // Keeps the entries from `from` on whose index satisfies keep, closing
+    // the gaps in order.
+    template <typename Keep>
+    void _keepEntries(unsigned long long from, Keep keep);
     // Keeps the runs whose length satisfies keep, closing the gaps in order.
     template <typename Keep>
     void _compactRuns(Keep keep);
