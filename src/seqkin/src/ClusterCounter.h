@@ -47,7 +47,7 @@ protected:
     int kmerLen;
     std::vector<int> candidates;
     std::vector<unsigned long long> readKmers;
-    std::vector<bool> kmerValid;
+    std::vector<unsigned char> kmerValid;
     std::vector<SmallSeedTable::Span*> querySpans;  // null for a k-mer holding 'N'
     stringbuffer bases{128};
     stringbuffer reversed{128};

@@ -13,19 +13,46 @@ namespace {
 
 bool sameKey(uint64_t hashA, int32_t lenA, uint64_t hashB, int32_t lenB) { return hashA == hashB && lenA == lenB; }
 
-// The hashes of a window and of its reverse complement, in one pass: one
-// polynomial in the byte values, read forwards over the window and
-// backwards over its complement. Equal hashes are confirmed on the bytes.
+const uint64_t LANES = 0x0101010101010101ULL;
+const uint64_t MIX = 0x9E3779B97F4A7C15ULL;
+
+uint64_t word(const char* p) {
+    uint64_t w;
+    memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// The complement of eight stored bases at once (A<->T, C<->G, N stays):
+// bit 1 is clear only in A and T, which differ by 0x15; C and G, bit 1
+// set and bit 3 clear, differ by 0x04; N has both bits set.
+uint64_t complementWord(uint64_t w) {
+    const uint64_t bit1 = (w >> 1) & LANES, bit3 = (w >> 3) & LANES;
+    return w ^ (((bit1 ^ LANES) * 0x15) | ((bit1 & ~bit3) * 0x04));
+}
+
+uint64_t finish(uint64_t h) {
+    h ^= h >> 31;
+    h *= MIX;
+    return h ^ (h >> 29);
+}
+
+// The hashes of a window and of its reverse complement, eight bases at a
+// time: the reverse one reads the window's words from its end, byte-swapped
+// and complemented, so that it equals the forward hash of the reverse
+// complement. Equal hashes are confirmed on the bytes.
 void windowHashes(const char* text, int len, uint64_t& forward, uint64_t& reverse) {
-    const uint64_t BASE = 0x100000001b3ULL;
-    uint64_t f = (uint64_t)len, r = 0, power = 1;
-    for (int i = 0; i < len; ++i) {
-        f = f * BASE + (unsigned char)text[i];
-        r += (unsigned char)revcompChar(text[i]) * power;
-        power *= BASE;
+    uint64_t f = (uint64_t)len, r = (uint64_t)len;
+    const int words = len / 8;
+    for (int k = 0; k < words; ++k) {
+        f = (f + word(text + 8 * k)) * MIX;
+        r = (r + complementWord(__builtin_bswap64(word(text + len - 8 - 8 * k)))) * MIX;
     }
-    forward = f;
-    reverse = r + (uint64_t)len * power;
+    for (int p = 8 * words; p < len; ++p) {
+        f = (f + (unsigned char)text[p]) * MIX;
+        r = (r + (unsigned char)revcompChar(text[len - 1 - p])) * MIX;
+    }
+    forward = finish(f);
+    reverse = finish(r);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ public:
     // position, with one validity bit each (false when the k-mer holds an
     // 'N'; valid is not cleared). False, with nothing added, when len is
     // below the k-mer length.
-    bool getSeeds(std::vector<unsigned long long>& kmers, std::vector<bool>& valid, const char* bases, int len,
+    bool getSeeds(std::vector<unsigned long long>& kmers, std::vector<unsigned char>& valid, const char* bases, int len,
                   int step) const;
 
     // The root of the read's single-link set as far as the pairs applied so
@@ -77,5 +77,6 @@ protected:
 
 private:
     void _excludeRead(int id, int storedLength);
-    void _leaveCopiesToTheirFirsts();
+    // Marks the copies as never queried nor searched for; returns them by read id.
+    std::vector<unsigned char> _leaveCopiesToTheirFirsts();
 };

@@ -111,24 +111,21 @@ int SmallSeedTable::addUniqueSeeds(int readId, const char* seq, int len, int fir
             repeats = true;
         }
     }
-    if (repeats) _keepEntries(first, [this](unsigned long long i) { return seedReads[i] != -1; });
-    return last;
-}
-
-template <typename Keep>
-void SmallSeedTable::_keepEntries(unsigned long long from, Keep keep) {
-    unsigned long long out = from;
-    for (unsigned long long i = from; i < entryCount; ++i) {
-        if (!keep(i)) continue;
-        seedKeys[out] = seedKeys[i];
-        seedReads[out] = seedReads[i];
-        seedPositions[out] = seedPositions[i];
-        ++out;
+    if (repeats) {
+        unsigned long long out = first;
+        for (unsigned long long i = first; i < entryCount; ++i) {
+            if (seedReads[i] == -1) continue;
+            seedKeys[out] = seedKeys[i];
+            seedReads[out] = seedReads[i];
+            seedPositions[out] = seedPositions[i];
+            ++out;
+        }
+        entryCount = out;
+        seedKeys.resize(out);
+        seedReads.resize(out);
+        seedPositions.resize(out);
     }
-    entryCount = out;
-    seedKeys.resize(out);
-    seedReads.resize(out);
-    seedPositions.resize(out);
+    return last;
 }
 
 void SmallSeedTable::buildTree() {
@@ -184,7 +181,8 @@ void SmallSeedTable::_radixSort(unsigned long long lo, unsigned long long hi, in
     }
 }
 
-void SmallSeedTable::makeHash() {
+void SmallSeedTable::_makeHash(const std::vector<unsigned char>* leftOut) {
+    const unsigned char* out = leftOut != nullptr ? leftOut->data() : nullptr;
     zeroSpan = emptySpan = Span(0, 0);
     unsigned long long distinct = 0;
     for (unsigned long long e = 0; e < entryCount; ++e) distinct += e == 0 || seedKeys[e] != seedKeys[e - 1];
@@ -196,13 +194,21 @@ void SmallSeedTable::makeHash() {
         unsigned long long e = s + 1;
         while (e < entryCount && seedKeys[e] == seedKeys[s]) ++e;
         std::sort(seedReads.begin() + s, seedReads.begin() + e, absIsLess);
+        // The span ends before the left-out entries; the others keep their order.
+        unsigned long long end = e;
+        if (out != nullptr) {
+            int32_t* const reads = seedReads.data();
+            end = s;
+            for (unsigned long long i = s; i < e; ++i)
+                if (!out[reads[i]]) reads[end++] = reads[i];
+        }
         if (seedKeys[s] == 0) {
-            zeroSpan = Span(s, e);
+            zeroSpan = Span(s, end);
         } else {
             uint64_t slot = _slotOf(seedKeys[s]) & slotMask;
             while (spanSlots[slot].key != 0) slot = (slot + 1) & slotMask;
             spanSlots[slot].key = seedKeys[s];
-            spanSlots[slot].span = Span(s, e);
+            spanSlots[slot].span = Span(s, end);
         }
         s = e;
     }
@@ -253,10 +259,6 @@ void SmallSeedTable::pruneRareHits(int n) {
 void SmallSeedTable::pruneHits() {
     const int limit = hitLimit;
     _compactRuns([limit](unsigned long long length) { return length < (unsigned long long)limit; });
-}
-
-void SmallSeedTable::dropReads(const std::vector<unsigned char>& dropped) {
-    _keepEntries(0, [this, &dropped](unsigned long long i) { return !dropped[(size_t)seedReads[i]]; });
 }
 
 std::vector<std::pair<unsigned long long, unsigned long long> > SmallSeedTable::_runHistogram() const {

@@ -84,7 +84,10 @@ public:
     }
 
     void buildTree();
-    void makeHash();
+    void makeHash() { _makeHash(nullptr); }
+    // As makeHash, but no span holds an entry of a read marked in leftOut
+    // (indexed by read id).
+    void makeHash(const std::vector<unsigned char>& leftOut) { _makeHash(&leftOut); }
     void makeIndex() {}
 
     // The run of key; the empty span before makeHash or for an absent key.
@@ -103,9 +106,6 @@ public:
     void pruneRareHits(int n);
     // Removes every run of hitLimit entries or more.
     void pruneHits();
-    // Removes the entries of every read marked in dropped (indexed by read
-    // id); the others keep their order.
-    void dropReads(const std::vector<unsigned char>& dropped);
 
     // Sum of squared run lengths: the pairs an all-against-all seed
     // comparison would visit.
@@ -148,12 +148,9 @@ private:
     // returns the last position appended, -2 for none.
     int _appendSeeds(int readId, const char* seq, int len, int firstPos, int start, bool doubleStep);
     void _init(int k, int step);
+    void _makeHash(const std::vector<unsigned char>* leftOut);
     void _radixSort(unsigned long long lo, unsigned long long hi, int bits);
     void _swapEntries(unsigned long long a, unsigned long long b);
-    // Keeps the entries from `from` on whose index satisfies keep, closing
-    // the gaps in order.
-    template <typename Keep>
-    void _keepEntries(unsigned long long from, Keep keep);
     // Keeps the runs whose length satisfies keep, closing the gaps in order.
     template <typename Keep>
     void _compactRuns(Keep keep);
