@@ -221,3 +221,22 @@ TEST(SeqkinIdenticalClasses, IdenticalWindowsJoinWithoutASharedSeed) {
                 }
     }
 }
+
+// Identity is that of the stored bases: lower case is upper case, and R, Y
+// and other letters are N, so they match each other, on every road.
+TEST(SeqkinIdenticalClasses, IdentityIsThatOfTheStoredBases) {
+    TempDir dir;
+    std::mt19937 rng(29);
+    const std::string s = randomBases(rng, 150);
+    std::string lower = s, r = s, y = s;
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    r[70] = 'R';
+    y[70] = 'Y';
+    testsupport::writeFile(dir.file("reads.fna"), fasta({s, lower, r, y}));
+    for (const auto& road : std::vector<std::vector<std::string> >{{}, {"-fast"}, {"-complete"}, {"-real"}}) {
+        SCOPED_TRACE(testing::PrintToString(road));
+        std::vector<std::string> args = road;
+        args.insert(args.end(), {"-pct", "100"});
+        EXPECT_EQ(clustersOf(args, dir.path()), (ClusterSet{{"r0", "r1"}, {"r2", "r3"}}));
+    }
+}

@@ -25,13 +25,12 @@ public:
     // bytes; a read and its reverse complement share a class unless -norev.
     void group(ClusterContext* context, SeqCache* seqCache);
 
-    // The smallest read id of the read's class; a read's own id when no
-    // other read shares its window, or when it was never added.
-    int first(int id) const { return firstOf[(size_t)id]; }
+    // Whether the read has the window of a read with a smaller id: a copy,
+    // never one that was not added.
+    bool isCopy(int id) const { return firstOf[(size_t)id] != id; }
     // The next larger read id of the read's class, or -1: from a class's
     // first read, every copy in increasing id order.
     int nextCopy(int id) const { return nextOf[(size_t)id]; }
-    bool isCopy(int id) const { return firstOf[(size_t)id] != id; }
     // Whether any read has a copy.
     bool anyCopies() const { return copies != 0; }
 
@@ -46,7 +45,7 @@ private:
     void _chainClasses();
     void _window(int id, stringbuffer& buf, const char*& text, int& len);
 
-    std::vector<int32_t> firstOf;
+    std::vector<int32_t> firstOf;  // the smallest read id of each read's class
     std::vector<int32_t> nextOf;
     size_t copies = 0;
     std::vector<Entry> entries;  // added reads by forward hash, until grouped
