@@ -23,15 +23,6 @@ using testsupport::TempDir;
 
 namespace {
 
-std::set<std::set<std::string> > clustersOf(const std::vector<std::string>& args, const std::string& dir) {
-    std::vector<std::string> all = {"-quiet", "-o", "out.fna", "-omembers", "m.tsv"};
-    all.insert(all.end(), args.begin(), args.end());
-    all.push_back("reads.fna");
-    auto r = seqkin(all, dir);
-    EXPECT_EQ(r.status, 0) << r.err;
-    return membership(readFile(dir + "/m.tsv"));
-}
-
 // Covered bases and shared seeds of every pair q < r, for the query read
 // as it is and reverse-complemented.
 struct PairCounts {

@@ -1,7 +1,7 @@
 // An independent all-pairs reference of seqkin's join rules for the tests:
 // reads from a few templates, the sampled k-mers of a read, the query bases
-// it covers and the seeds it shares with a partner, and the clusters read
-// back from a members table.
+// it covers and the seeds it shares with a partner, and the clusters of a
+// run read back from its members table.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "SeqkinFixtures.h"
 
@@ -55,6 +57,18 @@ inline std::vector<std::string> familyReads(unsigned seed, int count, int templa
 inline std::string fasta(const std::vector<std::string>& reads) {
     std::string out;
     for (size_t i = 0; i < reads.size(); ++i) out += ">r" + std::to_string(i) + "\n" + reads[i] + "\n";
+    return out;
+}
+
+// Each read's class of identical reads: the first read with the same
+// text or, unless norev, its reverse complement.
+inline std::vector<int> classFirsts(const std::vector<std::string>& reads, bool norev = false) {
+    std::map<std::string, int> firstOf;
+    std::vector<int> out;
+    for (const std::string& s : reads) {
+        const std::string key = norev ? s : std::min(s, revcomp(s));
+        out.push_back(firstOf.emplace(key, (int)out.size()).first->second);
+    }
     return out;
 }
 
@@ -108,6 +122,17 @@ inline std::set<std::set<std::string> > membership(const std::string& members) {
     std::set<std::set<std::string> > out;
     for (auto& entry : byCluster) out.insert(entry.second);
     return out;
+}
+
+// The clusters of a run on "reads.fna" in dir with args, by its members
+// table; the run must end with status 0.
+inline std::set<std::set<std::string> > clustersOf(const std::vector<std::string>& args, const std::string& dir) {
+    std::vector<std::string> all = {"-quiet", "-o", "out.fna", "-omembers", "m.tsv"};
+    all.insert(all.end(), args.begin(), args.end());
+    all.push_back("reads.fna");
+    auto r = seqkintest::seqkin(all, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return membership(testsupport::readFile(dir + "/m.tsv"));
 }
 
 // Query positions whose k-mer is among the partner's sampled k-mers.

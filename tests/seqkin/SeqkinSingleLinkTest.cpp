@@ -54,7 +54,8 @@ TEST(SeqkinSingleLink, MembershipsAreTheComponentsOfBothStages) {
     testsupport::writeFile(dir.file("reads.fna"), fasta(reads));
 
     // -real -pct 90: pairs need 80 % covered bases of the longer read, then
-    // 90 % edit similarity.
+    // 90 % edit similarity. Identical reads join; the first of them is the
+    // query or partner for all.
     const int n = (int)reads.size();
     std::vector<std::set<std::string> > sampled;
     for (const auto& r : reads) sampled.push_back(sampledKmers(r));
@@ -64,8 +65,15 @@ TEST(SeqkinSingleLink, MembershipsAreTheComponentsOfBothStages) {
         while (parent[x] != x) x = parent[x];
         return x;
     };
+    const std::vector<int> first = classFirsts(reads);
+    int copies = 0;
+    for (int i = 0; i < n; ++i) copies += first[i] != i;
+    ASSERT_GT(copies, 5);
     for (int q = 0; q < n; ++q) {
+        parent[root(q)] = root(first[q]);
+        if (first[q] != q) continue;
         for (int r = q + 1; r < n; ++r) {
+            if (first[r] != r) continue;
             const std::string& longer = reads[r].size() < reads[q].size() ? reads[q] : reads[r];
             const int threshold = 80 * (int)longer.size() / 100;
             const bool seeded = coveredBases(reads[q], sampled[r]) >= threshold ||
@@ -256,7 +264,8 @@ TEST(SeqkinSingleLink, StudyWritesApproximateAndEditSimilarities) {
 TEST(SeqkinSingleLink, NoSeedsGiveEmptyFilesOnAnyCpuCount) {
     TempDir dir;
     testsupport::writeFile(dir.file("r.fna"), ">a\n" + std::string(60, 'A') + "C\n>b\n" + std::string(61, 'G') + "\n");
-    testsupport::writeFile(dir.file("short.sff"), sffBytes({{"s1", "ACGTACGTAC"}, {"s2", "ACGTACGTAC"}}).data());
+    // Reads that differ: identical ones join without a seed.
+    testsupport::writeFile(dir.file("short.sff"), sffBytes({{"s1", "ACGTACGTAC"}, {"s2", "ACGTACGTAA"}}).data());
     const struct {
         const char* why;
         std::vector<std::string> args;
@@ -287,7 +296,9 @@ TEST(SeqkinSingleLink, NoSeedsGiveEmptyFilesOnAnyCpuCount) {
 
 // With -real, -complete and -ave record one pair per orientation whose
 // covered bases pass the seed stage, when the pair's edit similarity
-// reaches the percentage, and with that similarity exactly.
+// reaches the percentage, and with that similarity exactly. Identical reads
+// are one record with similarity 1, and the first of them is the query or
+// partner for all.
 TEST(SeqkinScoredPairs, RealRecordsArePassingPairsWithTheirEditSimilarity) {
     TempDir dir;
     std::vector<std::string> reads = familyReads(13, 240, 4, 160);
@@ -301,19 +312,27 @@ TEST(SeqkinScoredPairs, RealRecordsArePassingPairsWithTheirEditSimilarity) {
     std::vector<std::set<std::string> > sampled;
     for (const auto& r : reads) sampled.push_back(sampledKmers(r));
     std::multiset<std::string> expected;
-    int rejected = 0;
+    int rejected = 0, identical = 0;
+    const std::vector<int> first = classFirsts(reads);
     for (size_t q = 0; q < reads.size(); ++q) {
         for (size_t r = q + 1; r < reads.size(); ++r) {
+            char line[64];
+            if (first[q] == first[r]) {
+                snprintf(line, sizeof line, "r%zu\tr%zu\t%f", q, r, 1.0);
+                expected.insert(line);
+                ++identical;
+                continue;
+            }
+            const size_t query = (size_t)std::min(first[q], first[r]), partner = (size_t)std::max(first[q], first[r]);
             const int threshold = 80 * (int)std::max(reads[q].size(), reads[r].size()) / 100;
-            const bool passes[2] = {coveredBases(reads[q], sampled[r]) >= threshold,
-                                    coveredBases(revcomp(reads[q]), sampled[r]) >= threshold};
+            const bool passes[2] = {coveredBases(reads[query], sampled[partner]) >= threshold,
+                                    coveredBases(revcomp(reads[query]), sampled[partner]) >= threshold};
             if (!passes[0] && !passes[1]) continue;
             const float s = similarity(reads[q], reads[r]);
             if (s * 100.0f < 90.0f) {
                 ++rejected;
                 continue;
             }
-            char line[64];
             snprintf(line, sizeof line, "r%zu\tr%zu\t%f", q, r, (double)s);
             for (const bool seeded : passes)
                 if (seeded) expected.insert(line);
@@ -321,6 +340,7 @@ TEST(SeqkinScoredPairs, RealRecordsArePassingPairsWithTheirEditSimilarity) {
     }
     ASSERT_GT(expected.size(), 250u);
     ASSERT_GT(rejected, 100);
+    ASSERT_GE(identical, 5);
 
     for (const char* mode : {"-complete", "-ave"}) {
         for (const char* cpu : {"1", "4"}) {

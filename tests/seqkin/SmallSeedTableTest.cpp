@@ -164,6 +164,27 @@ TEST(SmallSeedTable, SortAndSpans) {
     EXPECT_EQ(out, SmallSeedTable::Span(0, 0));
 }
 
+// Spans made without some reads hold only the others' entries, in read
+// order, also for key 0 and for a key only left-out reads have.
+TEST(SmallSeedTable, SpansWithoutLeftOutReads) {
+    SmallSeedTable t(0, 0, 4, 4);
+    const std::vector<std::string> reads = {"AAAACCCC", "CCCCAAAA", "AAAAGGGG", "AAAACCCC", "TTTTCCCC"};
+    for (int r = 0; r < (int)reads.size(); ++r) t.addSeeds(r, reads[(size_t)r]);
+    t.buildTree();
+    t.makeHash(std::vector<unsigned char>{0, 1, 0, 0, 1});
+    const struct {
+        const char* kmer;
+        std::vector<int> reads;
+    } CASES[] = {{"AAAA", {0, 2, 3}}, {"CCCC", {0, 3}}, {"GGGG", {2}}, {"TTTT", {}}};
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.kmer);
+        const SmallSeedTable::Span span = t.seedSpan(key(c.kmer));
+        std::vector<int> got;
+        for (unsigned long long i = span.first; i < span.second; ++i) got.push_back(t.seedReads[i]);
+        EXPECT_EQ(got, c.reads);
+    }
+}
+
 TEST(SmallSeedTable, PruningAndStatistics) {
     SmallSeedTable t(0, 0, 8, 1);
     fillRuns(t, {1, 2, 3});

@@ -69,7 +69,12 @@ void ClusterCounter::matchQuery(int q, Rule& rule) {
     joins.clear();
     completeJoins.clear();
     JoinFinder& f = *finder;
+    // A class's copies join its first read whatever their seeds, also one
+    // that is absorbed (-faster) or too short to search.
+    _addCopyPairs(q);
     if (f.excluded[q].load(std::memory_order_relaxed) || f.seqLength[q] < kmerLen) return;
+    // At -pct 100 without -real only identical windows join: nothing to search.
+    if (f.identicalOnly && !f.study) return;
 
     f.seqCache->getSeqBases(q, bases);
     const char* text = bases.getText();
@@ -82,9 +87,6 @@ void ClusterCounter::matchQuery(int q, Rule& rule) {
     // every accepted pair counts (-faster absorbs accepted partners).
     const bool skipJoined =
         editPct != 0 && !f.recordSimilarities && !f.study && !f.markAccepted && f.context->debugMode != 47;
-
-    // Identity also sets a scored pair's similarity and spares its edit distance.
-    const bool askIdentity = f.recordSimilarities || editPct != 0;
 
     SmallSeedTable& table = *f.smallSeedTable;
     const int32_t* reads = table.seedReads.data();
@@ -131,39 +133,54 @@ void ClusterCounter::matchQuery(int q, Rule& rule) {
             const int count = rule.count(r);
             rule.reset(r);
             if (f.study) {
-                completeJoins.push_back({(unsigned int)q, (unsigned int)r, (float)count / (float)denominator});
+                _addRecords(q, r, (float)count / (float)denominator);
                 continue;
             }
-            // Identical windows match, with similarity 1, whatever their
-            // counts: seeds sampled every step miss what differs between or
-            // after them. At -pct 100 no other pair does. Where the count
-            // alone decides, identity is not asked.
-            const bool countDecides = count >= threshold && !f.identicalOnly;
-            const bool identical = (!countDecides || askIdentity) && f.seqLength[r] == len &&
-                                   f.windows.identical(q, r, pass == 1);
-            if (!countDecides && !identical) continue;
-            float similarity = identical ? 1.0f : (float)count / (float)denominator;
+            if (count < threshold) continue;
+            float similarity = (float)count / (float)denominator;
             if (editPct != 0) {
                 int root = r;
                 if (skipJoined) {
                     root = f.setRoot(r);
                     if (root == queryRoot || _rootJoined(root)) continue;
                 }
-                // Single link needs only the test; scored pairs keep their
-                // exact similarity. Identical windows are at distance 0.
-                if (!identical && !editDist.reachesPercent(window, len, (unsigned int)r, editPct,
-                                                           f.recordSimilarities ? &similarity : nullptr))
+                // Single link needs only the test; scored pairs keep their exact similarity.
+                if (!editDist.reachesPercent(window, len, (unsigned int)r, editPct,
+                                             f.recordSimilarities ? &similarity : nullptr))
                     continue;
                 if (skipJoined) _addJoinedRoot(root);
             }
             if (f.recordSimilarities)
-                completeJoins.push_back({(unsigned int)q, (unsigned int)r, similarity});
+                _addRecords(q, r, similarity);
             else
                 joins.push_back({(unsigned int)q, (unsigned int)r});
             if (f.markAccepted) f.excluded[r].store(1, std::memory_order_relaxed);
         }
     }
     _clearJoinedRoots();
+}
+
+void ClusterCounter::_addCopyPairs(int q) {
+    const IdenticalWindows& w = finder->windows;
+    if (w.isCopy(q) || w.nextCopy(q) == -1) return;
+    // Single link needs each copy joined to the first read; records list
+    // every pair of the class, as identical windows at similarity 1.
+    if (!finder->recordSimilarities && !finder->study) {
+        for (int c = w.nextCopy(q); c != -1; c = w.nextCopy(c)) joins.push_back({(unsigned int)q, (unsigned int)c});
+        return;
+    }
+    for (int a = q; a != -1; a = w.nextCopy(a))
+        for (int b = w.nextCopy(a); b != -1; b = w.nextCopy(b))
+            completeJoins.push_back({(unsigned int)a, (unsigned int)b, 1.0f});
+}
+
+void ClusterCounter::_addRecords(int q, int r, float similarity) {
+    const IdenticalWindows& w = finder->windows;
+    // Each read of q's class has with each read of r's class the similarity
+    // of the two first reads; each record names the lower read first.
+    for (int a = q; a != -1; a = w.nextCopy(a))
+        for (int b = r; b != -1; b = w.nextCopy(b))
+            completeJoins.push_back({(unsigned int)std::min(a, b), (unsigned int)std::max(a, b), similarity});
 }
 
 bool ClusterCounter::_rootJoined(int root) const {

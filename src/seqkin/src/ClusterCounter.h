@@ -24,7 +24,10 @@ public:
     // Matches read seqId; the accepted pairs (seqId, partner), forward pass
     // first, each in the order its partner was first hit, are left in joins
     // (single link) or completeJoins (scored pairs, or every candidate
-    // with its count ratio under study). Both lists are emptied first.
+    // with its count ratio under study). Both lists are emptied first. When
+    // seqId is the first read of a class of identical windows, its copies'
+    // pairs come first, and records stand for every pair of reads of the
+    // two classes.
     virtual void doCluster(int seqId) = 0;
 
     Joins joins;
@@ -33,13 +36,18 @@ public:
 protected:
     template <class Rule>
     void matchQuery(int q, Rule& rule);
+    // The pairs of q's class when q is its first read.
+    void _addCopyPairs(int q);
+    // The records of an accepted pair of first reads q and r, one per pair
+    // of their classes' reads.
+    void _addRecords(int q, int r, float similarity);
 
     JoinFinder* finder;
     int numSeqs;
     int kmerLen;
     std::vector<int> candidates;
     std::vector<unsigned long long> readKmers;
-    std::vector<bool> kmerValid;
+    std::vector<unsigned char> kmerValid;
     std::vector<SmallSeedTable::Span*> querySpans;  // null for a k-mer holding 'N'
     stringbuffer bases{128};
     stringbuffer reversed{128};

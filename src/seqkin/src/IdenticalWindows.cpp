@@ -13,27 +13,55 @@ namespace {
 
 bool sameKey(uint64_t hashA, int32_t lenA, uint64_t hashB, int32_t lenB) { return hashA == hashB && lenA == lenB; }
 
-// The hashes of a window and of its reverse complement, in one pass: one
-// polynomial in the byte values, read forwards over the window and
-// backwards over its complement. Equal hashes are confirmed on the bytes.
+const uint64_t LANES = 0x0101010101010101ULL;
+const uint64_t MIX = 0x9E3779B97F4A7C15ULL;
+
+uint64_t word(const char* p) {
+    uint64_t w;
+    memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// The complement of eight stored bases at once (A<->T, C<->G, N stays):
+// bit 1 is clear only in A and T, which differ by 0x15; C and G, bit 1
+// set and bit 3 clear, differ by 0x04; N has both bits set.
+uint64_t complementWord(uint64_t w) {
+    const uint64_t bit1 = (w >> 1) & LANES, bit3 = (w >> 3) & LANES;
+    return w ^ (((bit1 ^ LANES) * 0x15) | ((bit1 & ~bit3) * 0x04));
+}
+
+uint64_t finish(uint64_t h) {
+    h ^= h >> 31;
+    h *= MIX;
+    return h ^ (h >> 29);
+}
+
+// The hashes of a window and of its reverse complement, eight bases at a
+// time: the reverse one reads the window's words from its end, byte-swapped
+// and complemented, so that it equals the forward hash of the reverse
+// complement. Equal hashes are confirmed on the bytes.
 void windowHashes(const char* text, int len, uint64_t& forward, uint64_t& reverse) {
-    const uint64_t BASE = 0x100000001b3ULL;
-    uint64_t f = (uint64_t)len, r = 0, power = 1;
-    for (int i = 0; i < len; ++i) {
-        f = f * BASE + (unsigned char)text[i];
-        r += (unsigned char)revcompChar(text[i]) * power;
-        power *= BASE;
+    uint64_t f = (uint64_t)len, r = (uint64_t)len;
+    const int words = len / 8;
+    for (int k = 0; k < words; ++k) {
+        f = (f + word(text + 8 * k)) * MIX;
+        r = (r + complementWord(__builtin_bswap64(word(text + len - 8 - 8 * k)))) * MIX;
     }
-    forward = f;
-    reverse = r + (uint64_t)len * power;
+    for (int p = 8 * words; p < len; ++p) {
+        f = (f + (unsigned char)text[p]) * MIX;
+        r = (r + (unsigned char)revcompChar(text[len - 1 - p])) * MIX;
+    }
+    forward = finish(f);
+    reverse = finish(r);
 }
 
 }  // namespace
 
 void IdenticalWindows::reset(int n) {
-    groupOf.resize((size_t)n);
-    for (int i = 0; i < n; ++i) groupOf[(size_t)i] = i;
-    reverseGroupOf.assign((size_t)n, -1);
+    firstOf.resize((size_t)n);
+    for (int i = 0; i < n; ++i) firstOf[(size_t)i] = i;
+    nextOf.assign((size_t)n, -1);
+    copies = 0;
     reverseHash.assign((size_t)n, 0);
     entries.clear();
     entries.reserve((size_t)n);
@@ -84,26 +112,29 @@ void IdenticalWindows::group(ClusterContext* ctx, SeqCache* cache) {
             const int32_t id = entries[k].id;
             for (const int32_t first : firsts)
                 if (_sameBytes(first, id, false)) {
-                    groupOf[(size_t)id] = first;
+                    firstOf[(size_t)id] = first;
                     break;
                 }
-            if (groupOf[(size_t)id] == id) firsts.push_back(id);
+            if (firstOf[(size_t)id] == id) firsts.push_back(id);
         }
         a = b;
     }
 
-    // -norev never asks for a read's reverse complement.
-    if (context->reverseMatches) _findReverseGroups();
+    // -norev never matches a read's reverse complement.
+    if (context->reverseMatches) _joinReverseGroups();
     std::vector<Entry>().swap(entries);
     std::vector<uint64_t>().swap(reverseHash);
+    _chainClasses();
 }
 
-void IdenticalWindows::_findReverseGroups() {
+void IdenticalWindows::_joinReverseGroups() {
     // The reads of a group share their reverse complement: it is looked up
-    // once per group, by its hash among the groups' first reads.
+    // once per group, by its hash among the groups' first reads. The two
+    // groups find each other; the later one takes the earlier one's first
+    // read, which its members then take too.
     std::vector<Entry> firsts;
     for (const Entry& e : entries)
-        if (groupOf[(size_t)e.id] == e.id) firsts.push_back(e);
+        if (firstOf[(size_t)e.id] == e.id) firsts.push_back(e);
     for (const Entry& e : firsts) {
         const uint64_t hash = reverseHash[(size_t)e.id];
         auto it = std::lower_bound(firsts.begin(), firsts.end(), e, [hash](const Entry& x, const Entry& key) {
@@ -111,9 +142,25 @@ void IdenticalWindows::_findReverseGroups() {
         });
         for (; it != firsts.end() && sameKey(it->hash, it->len, hash, e.len); ++it)
             if (_sameBytes(e.id, it->id, true)) {
-                reverseGroupOf[(size_t)e.id] = it->id;
+                if (it->id < e.id) firstOf[(size_t)e.id] = it->id;
                 break;
             }
     }
-    for (const Entry& e : entries) reverseGroupOf[(size_t)e.id] = reverseGroupOf[(size_t)groupOf[(size_t)e.id]];
+    // A group's first read now holds its class's first read.
+    for (const Entry& e : entries) firstOf[(size_t)e.id] = firstOf[(size_t)firstOf[(size_t)e.id]];
+}
+
+void IdenticalWindows::_chainClasses() {
+    // The last copy chained so far, per class's first read.
+    std::vector<int32_t> last(firstOf.size());
+    for (size_t id = 0; id < firstOf.size(); ++id) {
+        const int32_t first = firstOf[id];
+        if (first == (int32_t)id) {
+            last[id] = (int32_t)id;
+            continue;
+        }
+        nextOf[(size_t)last[(size_t)first]] = (int32_t)id;
+        last[(size_t)first] = (int32_t)id;
+        ++copies;
+    }
 }

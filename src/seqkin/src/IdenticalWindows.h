@@ -1,8 +1,10 @@
-// Which reads have identical compared windows, worked out once before join
-// finding so that every road tells an identical pair the same way with one
-// comparison per candidate. Seeds sample a read every step, so their counts
-// cannot tell an identical partner from one that differs only between or
-// after the sampled seeds; the windows themselves can.
+// Which reads have identical compared windows, worked out while the seed
+// table is set up and before any seed is counted. Identical windows (a
+// window and its reverse complement too, unless -norev) form one class; the
+// class's first read stands for its copies in the seed table and in every
+// search, and the copies follow it: each copy joins its first read whatever
+// their seeds, and matches every other read as the first read does, so no
+// road can tell the reads of a class apart.
 #pragma once
 
 #include <cstdint>
@@ -19,15 +21,18 @@ public:
     void reset(int n);
     // Takes the window [text, text + len) of read id.
     void add(int id, const char* text, int len);
-    // Groups the added reads by window, confirming equal hashes on the
-    // bytes, and finds each read's reverse complement among them.
+    // Groups the added reads into classes, confirming equal hashes on the
+    // bytes; a read and its reverse complement share a class unless -norev.
     void group(ClusterContext* context, SeqCache* seqCache);
 
-    // Whether r's window equals q's window, or its reverse complement when
-    // reversedQuery is set. Reads never added equal no other read.
-    bool identical(int q, int r, bool reversedQuery) const {
-        return groupOf[(size_t)r] == (reversedQuery ? reverseGroupOf[(size_t)q] : groupOf[(size_t)q]);
-    }
+    // Whether the read has the window of a read with a smaller id: a copy,
+    // never one that was not added.
+    bool isCopy(int id) const { return firstOf[(size_t)id] != id; }
+    // The next larger read id of the read's class, or -1: from a class's
+    // first read, every copy in increasing id order.
+    int nextCopy(int id) const { return nextOf[(size_t)id]; }
+    // Whether any read has a copy.
+    bool anyCopies() const { return copies != 0; }
 
 private:
     struct Entry {
@@ -36,14 +41,13 @@ private:
         int32_t id;
     };
     bool _sameBytes(int a, int b, bool reverseA);
-    void _findReverseGroups();
+    void _joinReverseGroups();
+    void _chainClasses();
     void _window(int id, stringbuffer& buf, const char*& text, int& len);
 
-    // The smallest read id of each read's group; a read's own id when no
-    // other read shares its window.
-    std::vector<int32_t> groupOf;
-    // The group whose window is the read's reverse complement, or -1.
-    std::vector<int32_t> reverseGroupOf;
+    std::vector<int32_t> firstOf;  // the smallest read id of each read's class
+    std::vector<int32_t> nextOf;
+    size_t copies = 0;
     std::vector<Entry> entries;  // added reads by forward hash, until grouped
     std::vector<uint64_t> reverseHash;
 

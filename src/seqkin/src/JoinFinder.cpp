@@ -71,12 +71,13 @@ ClusterCounter* JoinFinder::newCounter(bool countSeeds) {
     return new ClusterCounter3(this);
 }
 
-bool JoinFinder::getSeeds(std::vector<unsigned long long>& kmers, std::vector<bool>& valid, const char* bases,
-                          int len, int step) const {
+bool JoinFinder::getSeeds(std::vector<unsigned long long>& kmers, std::vector<unsigned char>& valid,
+                          const char* bases, int len, int step) const {
     if (kmerLen < 1) return false;
     kmers.clear();
     if (len < kmerLen) return false;
     unsigned long long v = 0, n = 0;
+    int nextStart = 0;  // the next k-mer start on the step grid
     for (int i = 0; i < len; ++i) {
         const unsigned char c = (unsigned char)bases[i];
         v = (v << 2) & kmerMask;
@@ -85,10 +86,10 @@ bool JoinFinder::getSeeds(std::vector<unsigned long long>& kmers, std::vector<bo
             n |= 3;
         else
             v += baseEncodedVal[c];
-        const int start = i - kmerLen + 1;
-        if (start >= 0 && start % step == 0) {
+        if (i - kmerLen + 1 == nextStart) {
             kmers.push_back(v);
             valid.push_back(n == 0);
+            nextStart += step;
         }
     }
     return true;
@@ -147,10 +148,28 @@ void JoinFinder::setUpSeedTable() {
     // files like any run where nothing joined.
     if (smallSeedTable->getEntryCount() == 0) warn("No seeds generated.  Check your flags and/or data.\n");
     SAFE_ASSERT(smallSeedTable->isSorted());
+    // Copies count in seed frequencies like any read: they leave the spans
+    // only after pruning.
     if (context->minSeedFrequency != 0) smallSeedTable->pruneRareHits(context->minSeedFrequency);
-    smallSeedTable->makeHash();
+    windows.group(context, seqCache);
+    if (windows.anyCopies())
+        smallSeedTable->makeHash(_leaveCopiesToTheirFirsts());
+    else
+        smallSeedTable->makeHash();
     // Lookups need only the read ids and the span index.
     std::vector<uint64_t>().swap(smallSeedTable->seedKeys);
     std::vector<int32_t>().swap(smallSeedTable->seedPositions);
-    windows.group(context, seqCache);
+}
+
+std::vector<unsigned char> JoinFinder::_leaveCopiesToTheirFirsts() {
+    // A copy is never a query nor a candidate: its class's first read
+    // searches for it and its copies follow.
+    std::vector<unsigned char> copy((size_t)numSeqs, 0);
+    for (int i = 0; i < numSeqs; ++i) {
+        if (!windows.isCopy(i)) continue;
+        copy[(size_t)i] = 1;
+        excluded[i].store(1, std::memory_order_relaxed);
+        seeded[(size_t)i] = 0;
+    }
+    return copy;
 }

@@ -19,7 +19,7 @@ class SmallSeedTable;
 class JoinFinder {
 public:
     // A threshold no count reaches: such a read joins no other read of
-    // which it is the longer one, but one with an identical window.
+    // which it is the longer one, but its identical copies.
     static const int NEVER_JOINS = 10000;
 
     JoinFinder(SeqCache* seqCache, ClusterContext* context);
@@ -28,10 +28,10 @@ public:
     JoinFinder& operator=(const JoinFinder&) = delete;
 
     // Appends the k-mers of the first len bases starting at every step-th
-    // position, with one validity bit each (false when the k-mer holds an
+    // position, with one validity flag each (0 when the k-mer holds an
     // 'N'; valid is not cleared). False, with nothing added, when len is
     // below the k-mer length.
-    bool getSeeds(std::vector<unsigned long long>& kmers, std::vector<bool>& valid, const char* bases, int len,
+    bool getSeeds(std::vector<unsigned long long>& kmers, std::vector<unsigned char>& valid, const char* bases, int len,
                   int step) const;
 
     // The root of the read's single-link set as far as the pairs applied so
@@ -64,7 +64,8 @@ public:
     std::vector<int32_t> seqLength;      // window length
     std::vector<int32_t> numSeeds;       // table seeds of the window
     SmallSeedTable* smallSeedTable = nullptr;
-    // Identical windows match with similarity 1 whatever their counts.
+    // The classes of identical windows: only each class's first read is in
+    // the seed table and a query; its copies follow it.
     IdenticalWindows windows;
     // -pct 100 without -real: no pair but identical windows joins.
     bool identicalOnly = false;
@@ -76,4 +77,6 @@ protected:
 
 private:
     void _excludeRead(int id, int storedLength);
+    // Marks the copies as never queried nor searched for; returns them by read id.
+    std::vector<unsigned char> _leaveCopiesToTheirFirsts();
 };

@@ -181,7 +181,8 @@ void SmallSeedTable::_radixSort(unsigned long long lo, unsigned long long hi, in
     }
 }
 
-void SmallSeedTable::makeHash() {
+void SmallSeedTable::_makeHash(const std::vector<unsigned char>* leftOut) {
+    const unsigned char* out = leftOut != nullptr ? leftOut->data() : nullptr;
     zeroSpan = emptySpan = Span(0, 0);
     unsigned long long distinct = 0;
     for (unsigned long long e = 0; e < entryCount; ++e) distinct += e == 0 || seedKeys[e] != seedKeys[e - 1];
@@ -193,13 +194,21 @@ void SmallSeedTable::makeHash() {
         unsigned long long e = s + 1;
         while (e < entryCount && seedKeys[e] == seedKeys[s]) ++e;
         std::sort(seedReads.begin() + s, seedReads.begin() + e, absIsLess);
+        // The span ends before the left-out entries; the others keep their order.
+        unsigned long long end = e;
+        if (out != nullptr) {
+            int32_t* const reads = seedReads.data();
+            end = s;
+            for (unsigned long long i = s; i < e; ++i)
+                if (!out[reads[i]]) reads[end++] = reads[i];
+        }
         if (seedKeys[s] == 0) {
-            zeroSpan = Span(s, e);
+            zeroSpan = Span(s, end);
         } else {
             uint64_t slot = _slotOf(seedKeys[s]) & slotMask;
             while (spanSlots[slot].key != 0) slot = (slot + 1) & slotMask;
             spanSlots[slot].key = seedKeys[s];
-            spanSlots[slot].span = Span(s, e);
+            spanSlots[slot].span = Span(s, end);
         }
         s = e;
     }

@@ -84,7 +84,10 @@ public:
     }
 
     void buildTree();
-    void makeHash();
+    void makeHash() { _makeHash(nullptr); }
+    // As makeHash, but no span holds an entry of a read marked in leftOut
+    // (indexed by read id).
+    void makeHash(const std::vector<unsigned char>& leftOut) { _makeHash(&leftOut); }
     void makeIndex() {}
 
     // The run of key; the empty span before makeHash or for an absent key.
@@ -145,6 +148,7 @@ private:
     // returns the last position appended, -2 for none.
     int _appendSeeds(int readId, const char* seq, int len, int firstPos, int start, bool doubleStep);
     void _init(int k, int step);
+    void _makeHash(const std::vector<unsigned char>* leftOut);
     void _radixSort(unsigned long long lo, unsigned long long hi, int bits);
     void _swapEntries(unsigned long long a, unsigned long long b);
     // Keeps the runs whose length satisfies keep, closing the gaps in order.

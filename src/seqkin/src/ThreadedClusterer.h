@@ -58,6 +58,6 @@ private:
     int32_t _linkRoot(int32_t x);
 
     std::vector<unsigned long long> skipKmers;
-    std::vector<bool> skipValid;
+    std::vector<unsigned char> skipValid;
     stringbuffer* skipBases = nullptr;
 };
