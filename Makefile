@@ -31,7 +31,7 @@ test-sanitize:
 # Only these targets are built; any race report fails the run.
 TSAN_TESTS = test_core_ThreadTest test_core_ThreadMutexTest test_core_ThreadQueueTest test_core_threadstaticTest \
              test_core_PtrTest test_core_ChordCacheTest test_core_ChordCountersTest test_core_ChordNodeTest \
-             test_seqkin_SeqkinSingleLinkTest test_seqkin_SeqkinCompleteLinkTest
+             test_seqkin_SeqkinSingleLinkTest test_seqkin_SeqkinCompleteLinkTest test_seqkin_SeqkinIdenticalClassesTest
 test-tsan:
 	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSAN=ON
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target seqkin $(TSAN_TESTS)
