@@ -4,7 +4,8 @@
 // complemented), shuffled among the others. With and without -real:
 // 5,000 copies on 4 CPUs at -pct 90 and 100, and 10,000 copies on one CPU
 // at -pct 90. Prints wall and user time, peak memory, the clusters written
-// and how many times longer the -real run took than the run without it.
+// and how many times longer the -real run took than the run without it, in
+// wall and in user time (the steadier figure on a busy machine).
 //
 //   bench_seqkin_dups [--seqkin BINARY] [--runs N] [--small]
 //   bench_seqkin_dups --write FILE COPIES   (only writes a read set)
@@ -78,7 +79,8 @@ struct Runner {
         const bench::Timing real = bench::bestOf(
             runs, {seqkin, "-real", "-pct", pct, "-cpu", cpus, "-quiet", "-o", out, reads}, "", "/dev/null");
         report("seqkin -real", real, bench::fastaRecords(out));
-        printf("  -real / without: %.2f\n", real.seconds / plain.seconds);
+        printf("  -real / without: wall %.2f, user %.2f\n", real.seconds / plain.seconds,
+               real.userSeconds / plain.userSeconds);
     }
 };
 
