@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -46,7 +47,7 @@ std::string reverseComplement(const std::string& s) {
 }
 
 std::string lowerCase(std::string s) {
-    for (char& c : s) c = (char)(c - 'A' + 'a');
+    for (char& c : s) c = (char)std::tolower((unsigned char)c);
     return s;
 }
 
