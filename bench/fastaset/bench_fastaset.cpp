@@ -28,7 +28,7 @@ struct Timing {
 // The machine is shared: the fastest of a few runs is the one least disturbed
 // by other work.
 Timing best(int runs, const std::vector<std::string>& args, const std::string& out) {
-    Timing b{{0, 0, -1}, 0};
+    Timing b{{0, 0, -1, 0}, 0};
     for (int i = 0; i < runs; i++) {
         double cpu = childrenCpuSeconds();
         Timing t{bench::runTimed(args, "", out), 0};

@@ -29,6 +29,7 @@ struct Timing {
     double seconds;
     long maxRssKb;  // the child's peak resident memory
     int status;
+    double userSeconds;  // the child's CPU time in user mode, all threads
 };
 
 // Runs args[0] (a path, or a name on PATH) with no shell; standard input from
@@ -49,7 +50,8 @@ inline Timing runTimed(const std::vector<std::string>& args, const std::string& 
     int status = 0;
     struct rusage ru;
     wait4(pid, &status, 0, &ru);
-    return {now() - start, ru.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    return {now() - start, ru.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            (double)ru.ru_utime.tv_sec + (double)ru.ru_utime.tv_usec / 1e6};
 }
 
 // The fastest of `runs` runs: on a shared machine the one least disturbed

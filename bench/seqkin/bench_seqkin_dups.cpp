@@ -1,0 +1,123 @@
+// seqkin on duplicate-heavy sets, as raw amplicon runs hold abundant reads
+// thousands of times over: 2,000 amplicon-like reads plus many copies of
+// one of them (a third exact, a third in lower case, a third reverse
+// complemented), shuffled among the others. With and without -real:
+// 5,000 copies on 4 CPUs at -pct 90 and 100, and 10,000 copies on one CPU
+// at -pct 90. Prints wall and user time, peak memory, the clusters written
+// and how many times longer the -real run took than the run without it, in
+// wall and in user time (the steadier figure on a busy machine).
+//
+//   bench_seqkin_dups [--seqkin BINARY] [--runs N] [--small]
+//   bench_seqkin_dups --write FILE COPIES   (only writes a read set)
+//
+// --small leaves out the runs on one CPU: where every copy costs as much
+// as another read, -real takes minutes there.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "AmpliconReads.h"
+#include "BenchSupport.h"
+
+namespace {
+
+const int READS = 2000;
+const unsigned SEED = 46;
+
+char complement(char c) {
+    switch (c) {
+        case 'A': return 'T';
+        case 'C': return 'G';
+        case 'G': return 'C';
+        case 'T': return 'A';
+        default: return c;
+    }
+}
+
+std::string reverseComplement(const std::string& s) {
+    std::string out(s.rbegin(), s.rend());
+    for (char& c : out) c = complement(c);
+    return out;
+}
+
+std::string lowerCase(std::string s) {
+    for (char& c : s) c = (char)std::tolower((unsigned char)c);
+    return s;
+}
+
+// The amplicons and `copies` copies of the first one, in a shuffled order.
+std::vector<std::string> duplicateHeavy(int copies) {
+    std::vector<std::string> reads = bench::amplicons(READS, SEED);
+    const std::string abundant = reads.front();
+    const std::string variants[] = {abundant, lowerCase(abundant), reverseComplement(abundant)};
+    for (int i = 0; i < copies; ++i) reads.push_back(variants[i % 3]);
+    std::mt19937_64 rng(SEED);
+    std::shuffle(reads.begin(), reads.end(), rng);
+    return reads;
+}
+
+void report(const std::string& what, const bench::Timing& t, long clusters) {
+    printf("  %-26s %7.2f s  user %7.2f s  peak %7ld kB  %5ld clusters%s\n", what.c_str(), t.seconds,
+           t.userSeconds, t.maxRssKb, clusters, t.status == 0 ? "" : "  FAILED");
+}
+
+struct Runner {
+    std::string seqkin, reads, out;
+    int runs;
+
+    // The run with and the run without -real, and their ratio.
+    void compare(const char* pct, const char* cpus) {
+        printf("-pct %s, -cpu %s (load %.1f):\n", pct, cpus, bench::loadAverage());
+        const bench::Timing plain =
+            bench::bestOf(runs, {seqkin, "-pct", pct, "-cpu", cpus, "-quiet", "-o", out, reads}, "", "/dev/null");
+        report("seqkin", plain, bench::fastaRecords(out));
+        const bench::Timing real = bench::bestOf(
+            runs, {seqkin, "-real", "-pct", pct, "-cpu", cpus, "-quiet", "-o", out, reads}, "", "/dev/null");
+        report("seqkin -real", real, bench::fastaRecords(out));
+        printf("  -real / without: wall %.2f, user %.2f\n", real.seconds / plain.seconds,
+               real.userSeconds / plain.userSeconds);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--write") {
+        bench::writeFasta(argv[2], duplicateHeavy(atoi(argv[3])), "r");
+        return 0;
+    }
+    std::string seqkin = bench::binDir() + "/seqkin";
+    int runs = 1;
+    bool small = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--small") small = true;
+        if (arg == "--seqkin" && i + 1 < argc) seqkin = argv[++i];
+        if (arg == "--runs" && i + 1 < argc) runs = std::max(1, atoi(argv[++i]));
+    }
+    const char* tmp = getenv("TMPDIR");
+    const std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_seqkin_dups." + std::to_string(getpid());
+    if (system(("mkdir -p '" + dir + "'").c_str()) != 0) return 1;
+    Runner runner{seqkin, dir + "/reads.fna", dir + "/out.fna", runs};
+    printf("%d amplicon-like reads plus copies of one (exact, lower case, reverse complement); best of %d run(s)\n",
+           READS, runs);
+
+    bench::writeFasta(runner.reads, duplicateHeavy(5000), "r");
+    printf("5,000 copies, 4 CPUs\n");
+    for (const char* pct : {"90", "100"}) runner.compare(pct, "4");
+    if (!small) {
+        bench::writeFasta(runner.reads, duplicateHeavy(10000), "r");
+        printf("10,000 copies, one CPU\n");
+        runner.compare("90", "1");
+    }
+    remove(runner.reads.c_str());
+    remove(runner.out.c_str());
+    rmdir(dir.c_str());
+    return 0;
+}
