@@ -179,7 +179,6 @@ TEST(OutputReplace, OutputsInADirectoryTheUserMayNotWrite) {
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     writeInputs(dir);
     ASSERT_EQ(symlink("in.fna", dir.file("link.fna").c_str()), 0);
-    const std::string NOT_WRITABLE = " and cannot be replaced:  its directory does not let this user replace it.\n";
     const std::string READING = "Reading the input files/directories...\n   -> Reading file in.fna...\n";
     const struct {
         const char* what;
@@ -193,11 +192,11 @@ TEST(OutputReplace, OutputsInADirectoryTheUserMayNotWrite) {
         {"the quality file not there yet", {"-o", "half.fna", "in.fna"}, 255, READING,
          "Error:  Output file half.qual cannot be written:  Permission denied.\n"},
         {"an output that is the input", {"-o", "in.fna", "in.fna"}, 255, READING,
-         "Error:  Output file in.fna is the input file in.fna" + NOT_WRITABLE},
+         "Error:  Output file in.fna is the input file in.fna" + NOT_REPLACEABLE_HERE},
         {"an output that is the input's quality file", {"-o", "in.fa", "in.fna"}, 255, READING,
-         "Error:  Output file in.qual is the input file in.qual" + NOT_WRITABLE},
+         "Error:  Output file in.qual is the input file in.qual" + NOT_REPLACEABLE_HERE},
         {"an output linked to the input", {"-o", "link.fna", "in.fna"}, 255, READING,
-         "Error:  Output file link.fna is the input file in.fna" + NOT_WRITABLE},
+         "Error:  Output file link.fna is the input file in.fna" + NOT_REPLACEABLE_HERE},
     };
     for (const auto& c : CASES) {
         SCOPED_TRACE(c.what);
@@ -266,10 +265,9 @@ TEST(OutputReplace, OutputsWrittenInPlaceOverAStreamOrAnInput) {
     if (!canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
     TempDir dir;
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);  // existing files are written in place
-    const std::string NOT_WRITABLE = " and cannot be replaced:  its directory does not let this user replace it.\n";
     const std::string READING = "Reading the input files/directories...\n   -> Reading file in.fna...\n";
-    const std::string ON_STDOUT = "Error:  Output file out.fna is standard output" + NOT_WRITABLE;
-    const std::string ON_STDERR = "Error:  Output file out.fna is standard error" + NOT_WRITABLE;
+    const std::string ON_STDOUT = "Error:  Output file out.fna is standard output" + NOT_REPLACEABLE_HERE;
+    const std::string ON_STDERR = "Error:  Output file out.fna is standard error" + NOT_REPLACEABLE_HERE;
     const struct {
         const char* what;
         const char* script;  // run by the shell as nobody: $0 is fastaset

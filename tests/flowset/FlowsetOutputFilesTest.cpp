@@ -95,7 +95,6 @@ TEST(FlowsetOutputFiles, OutputsInADirectoryTheUserMayNotWrite) {
     File mids;
     mids.reads = {midRead("M1", "CGAATGCTGC"), midRead("M2", "ATCCACTGTG")};
     write(dir, "mids.sff", mids);
-    const std::string NOT_WRITABLE = " and cannot be replaced:  its directory does not let this user replace it.\n";
     const struct {
         const char* what;
         std::vector<std::string> args;
@@ -109,9 +108,9 @@ TEST(FlowsetOutputFiles, OutputsInADirectoryTheUserMayNotWrite) {
         {"a split output not there yet", {"-s", "-o", "out.sff", "mids.sff"}, 255, "",
          "Error:  Output file out.MID2.sff cannot be written:  Permission denied.\n"},
         {"an output that is an input", {"-o", "in2.sff", "in.sff", "in2.sff"}, 255, "",
-         "Error:  Output file in2.sff is the input file in2.sff" + NOT_WRITABLE},
+         "Error:  Output file in2.sff is the input file in2.sff" + testsupport::NOT_REPLACEABLE_HERE},
         {"an output linked to an input", {"-o", "link2.sff", "in2.sff"}, 255, "",
-         "Error:  Output file link2.sff is the input file in2.sff" + NOT_WRITABLE},
+         "Error:  Output file link2.sff is the input file in2.sff" + testsupport::NOT_REPLACEABLE_HERE},
     };
     for (const auto& c : CASES) {
         SCOPED_TRACE(c.what);
@@ -158,16 +157,15 @@ TEST(FlowsetOutputFiles, AnotherUsersOutputInAStickyDirectory) {
 
     // The output written in place is also where standard output or
     // standard error goes: the progress or error lines would land in it.
-    const std::string IN_PLACE = " and cannot be replaced:  its directory does not let this user replace it.\n";
     const struct {
         const char* stream;
         const char* script;  // $0 is flowset
         std::string out, err, left;
     } STREAMS[] = {
         {"standard output", "exec \"$0\" -o out.sff in.sff 1<> out.sff", "",
-         "Error:  Output file out.sff is standard output" + IN_PLACE, "earlier"},
+         "Error:  Output file out.sff is standard output" + testsupport::NOT_REPLACEABLE_HERE, "earlier"},
         {"standard error", "exec \"$0\" -o out.sff in.sff 2<> out.sff", "", "",
-         "Error:  Output file out.sff is standard error" + IN_PLACE},
+         "Error:  Output file out.sff is standard error" + testsupport::NOT_REPLACEABLE_HERE},
     };
     for (const auto& c : STREAMS) {
         SCOPED_TRACE(c.stream);

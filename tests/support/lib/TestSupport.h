@@ -24,6 +24,12 @@ struct RunOptions {
     std::vector<std::string> unsetEnv; // names removed from the environment
 };
 
+// How the programs end the refusal of an output they would write in place,
+// for want of a directory that lets the user replace it, where it may not be
+// (an input, standard output or standard error).
+inline const std::string NOT_REPLACEABLE_HERE =
+    " and cannot be replaced:  its directory does not let this user replace it.\n";
+
 // True when a program can be run as the user "nobody" (runProgramAs): the
 // tests run as root, runuser is there and so is that user. Tests of what a
 // user who is not root meets skip without.
