@@ -170,8 +170,9 @@ if [ "$(id -u)" = 0 ] && [ -w /proc/sys/fs/protected_symlinks ]; then
     # resolving the link's text (the setting changed in turn with the tests).
     run_mend protected-input "mkdir s run run/sff && chmod 1777 s && touch run/analysisParms.parse &&
         cp \$IN/srt.sff run/sff/GXYZ12301.sff && ln -s \$IN/srt.sff s/in.sff && ln -s ../run s/run &&
-        chown -h 4000 s/in.sff s/run && flock /tmp/suite-test-protected-symlinks.lock sh -c
-        'p=\$(cat /proc/sys/fs/protected_symlinks); echo 1 > /proc/sys/fs/protected_symlinks;
+        chown -h 4000 s/in.sff s/run &&
+        flock /tmp/suite-test-protected-symlinks.lock sh -c 'p=\$(cat /proc/sys/fs/protected_symlinks);
+        echo 1 > /proc/sys/fs/protected_symlinks;
         flowset -o out.sff s/in.sff 2>&1; echo status \$?; flowset -o out.sff s/run 2>&1; echo status \$?; ls;
         echo \$p > /proc/sys/fs/protected_symlinks'" \
         "Error:  Input s/in.sff leads through the link s/in.sff, which this user may not follow:  another user's link in a sticky directory that anyone may write."
