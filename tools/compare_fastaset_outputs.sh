@@ -98,6 +98,11 @@ if [ "$(id -u)" = 0 ] && command -v runuser > /dev/null && id nobody > /dev/null
     run_mend in-place-stdout "mkdir st && chmod 1777 st && echo earlier > st/x.fna && chmod 666 st/x.fna &&
         f=\$(command -v fastaset) && runuser -u nobody -- \$f -o st/x.fna \$IN/written.fna 1<> st/x.fna; echo status \$?" \
         "status 255"
+    # Such an output on standard output is refused before the first progress
+    # line, which would land in it: the file keeps what it held.
+    run_mend in-place-stdout-kept "mkdir st && chmod 1777 st && echo earlier > st/x.fna && chmod 666 st/x.fna &&
+        f=\$(command -v fastaset) && runuser -u nobody -- \$f -o st/x.fna \$IN/written.fna 1<> st/x.fna; cat st/x.fna" \
+        "earlier"
     # A user's own set-user and set-group bits stay on the outputs it replaces.
     run_mend setid-kept "chmod 777 . && cp \$IN/written.fna \$IN/written.qual . && touch out.fna out.qual &&
         chown 65534:65534 out.fna out.qual && chmod 4755 out.fna && chmod 2775 out.qual &&
@@ -111,6 +116,9 @@ run_mend no-directory "fastaset -o nodir/out.fna \$IN/written.fna 2>&1" \
     "Error:  Output file nodir/out.fna cannot be written:  No such file or directory."
 run_mend descriptor-on-input "cp \$IN/written.fna \$IN/written.qual . && fastaset -o /dev/fd/3 written.fna 3<> written.fna;
     echo status \$?; cmp -s written.fna \$IN/written.fna && echo unchanged" "unchanged"
+# Standard output on a full device fails the run with a message.
+run_mend full-stdout "fastaset -o out.fna \$IN/written.fna > /dev/full 2> err; echo status \$?; cat err; ls" \
+    "Error:  Unable to write to standard output."
 # A name not there yet in a directory bind-mounted at a second place: the
 # quality file, through a link into the twin, is the FASTA file.
 if [ "$(id -u)" = 0 ] && mkdir "$work/bind1" "$work/bind2" && mount --bind "$work/bind1" "$work/bind2" 2> /dev/null; then
@@ -126,6 +134,13 @@ if [ "$(id -u)" = 0 ] && [ -w /proc/sys/fs/protected_symlinks ]; then
         chown -h 4000 s/out.fna && p=\$(cat /proc/sys/fs/protected_symlinks) && echo 1 > /proc/sys/fs/protected_symlinks;
         fastaset -o s/out.fna \$IN/written.fna; echo status \$?; echo \$p > /proc/sys/fs/protected_symlinks; cat target" \
         "status 255"
+    # An input behind such a link is refused as such, not as missing (the
+    # setting changed in turn with the tests that change it).
+    run_mend protected-input "mkdir s && chmod 1777 s && ln -s \$IN/written.fna s/in.fna && chown -h 4000 s/in.fna &&
+        flock /tmp/suite-test-protected-symlinks.lock sh -c 'p=\$(cat /proc/sys/fs/protected_symlinks);
+        echo 1 > /proc/sys/fs/protected_symlinks; fastaset -o out.fna s/in.fna 2>&1; echo status \$?;
+        echo \$p > /proc/sys/fs/protected_symlinks'" \
+        "Error:  Input s/in.fna leads through the link s/in.fna, which this user may not follow:  another user's link in a sticky directory that anyone may write."
 fi
 
 echo "$count cases, $failed differ, $mended mended"

@@ -165,6 +165,17 @@ if [ "$(id -u)" = 0 ] && [ -w /proc/sys/fs/protected_symlinks ]; then
         chown -h 4000 s/out.sff && p=\$(cat /proc/sys/fs/protected_symlinks) && echo 1 > /proc/sys/fs/protected_symlinks;
         flowset -o s/out.sff \$IN/srt.sff; echo status \$?; echo \$p > /proc/sys/fs/protected_symlinks; cat target" \
         "status 255"
+    # An input behind such a link is refused as such, not as a directory
+    # without analysis files; a run directory there is not reached by
+    # resolving the link's text (the setting changed in turn with the tests).
+    run_mend protected-input "mkdir s run run/sff && chmod 1777 s && touch run/analysisParms.parse &&
+        cp \$IN/srt.sff run/sff/GXYZ12301.sff && ln -s \$IN/srt.sff s/in.sff && ln -s ../run s/run &&
+        chown -h 4000 s/in.sff s/run &&
+        flock /tmp/suite-test-protected-symlinks.lock sh -c 'p=\$(cat /proc/sys/fs/protected_symlinks);
+        echo 1 > /proc/sys/fs/protected_symlinks;
+        flowset -o out.sff s/in.sff 2>&1; echo status \$?; flowset -o out.sff s/run 2>&1; echo status \$?; ls;
+        echo \$p > /proc/sys/fs/protected_symlinks'" \
+        "Error:  Input s/in.sff leads through the link s/in.sff, which this user may not follow:  another user's link in a sticky directory that anyone may write."
 fi
 # An output named by a descriptor open on an input is written in place.
 run_mend descriptor-on-input "cp \$IN/srt.sff in.sff && flowset -o /dev/fd/3 \$IN/mid.sff in.sff 3<> in.sff; echo status \$?;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "FastasetTestUtil.h"
+#include "OwnershipCases.h"
+#include "StickyLinks.h"
 
 using namespace testsupport;
 using namespace fastasettest;
@@ -106,7 +108,7 @@ TEST(Inputs, QualityNameFollowsTheOutputName) {
     }
 }
 
-// Refused before any input is read, with the reason, the FASTA file not
+// Refused before any output is opened, with the reason, the FASTA file not
 // made either.
 TEST(Inputs, OutputFilesThatCannotBeOpenedStopTheRun) {
     TempDir dir;
@@ -141,6 +143,66 @@ TEST(Inputs, OutputThatCannotBeWrittenStopsTheRun) {
         RunResult r = runIn(dir, {"-o", "out.fna", "in.fna"});
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// Standard output that takes no line (a full device) fails the run, in the
+// words flowset uses, and no output replaces an earlier file.
+TEST(Inputs, StandardOutputThatCannotBeWrittenStopsTheRun) {
+    TempDir dir;
+    writeFile(dir.file("in.fna"), ">r\nAC\n");
+    writeFile(dir.file("in.qual"), ">r\n1 2\n");
+    writeFile(dir.file("out.fna"), "earlier");
+    RunOptions options;
+    options.cwd = dir.path();
+    RunResult r = runProgram("/bin/sh", {"-c", "exec \"$0\" -o out.fna in.fna > /dev/full", binPath("fastaset")}, options);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "Error:  Unable to write to standard output.\n");
+    EXPECT_EQ(readFile(dir.file("out.fna")), "earlier");
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"in.fna", "in.qual", "out.fna"}));
+}
+
+// While the kernel protects links, an input behind another user's link in a
+// sticky directory that anyone may write cannot be read, by root or anyone:
+// the run says so and names the link, as for an output. The directory
+// owner's link is followed.
+TEST(Inputs, InputsBehindALinkTheUserMayNotFollowAreRefused) {
+    if (!canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
+    LinkProtectionTurnedOn protection;
+    if (!protection.on()) GTEST_SKIP() << "cannot turn the protection of links on";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    writeFile(dir.file("in.fna"), ">r\nAC\n");
+    ASSERT_EQ(mkdir(dir.file("reads").c_str(), 0755), 0);
+    writeFile(dir.file("reads/r.fna"), ">r\nAC\n");
+    makeStickyLinks(dir, "s", {{"in.fna", "../in.fna", ANOTHER_USER}, {"reads", "../reads", ANOTHER_USER},
+                               {"own.fna", "../in.fna", NOBODY}});
+    ASSERT_EQ(symlink("s/in.fna", dir.file("chain.fna").c_str()), 0);
+    const struct {
+        const char* what;
+        const char* input;
+        std::string err;
+    } CASES[] = {
+        {"another user's link to a file", "s/in.fna", forbiddenInputError("s/in.fna", "s/in.fna")},
+        {"another user's link to a directory", "s/reads", forbiddenInputError("s/reads", "s/reads")},
+        {"a link to another user's link", "chain.fna", forbiddenInputError("chain.fna", "./s/in.fna")},
+        {"the directory owner's link", "s/own.fna", ""},
+    };
+    for (const char* user : {"", "nobody"}) {
+        for (const auto& c : CASES) {
+            SCOPED_TRACE(std::string(c.what) + " as " + (*user ? user : "root"));
+            RunResult r = runIn(dir, {"-o", "out.fna", c.input}, {}, user);
+            if (c.err.empty()) {
+                EXPECT_EQ(r.status, 0) << r.err;
+                EXPECT_EQ(readFile(dir.file("out.fna")), ">r\nAC\n");
+                unlink(dir.file("out.fna").c_str());
+                continue;
+            }
+            EXPECT_EQ(r.status, 255);
+            EXPECT_EQ(r.out, "Reading the input files/directories...\n");
+            EXPECT_EQ(r.err, c.err);
+            EXPECT_FALSE(pathExists(dir.file("out.fna")));
+        }
     }
 }
 

@@ -103,8 +103,8 @@ TEST(OutputReplace, FailedRunLeavesEarlierOutputsAsTheyWere) {
 }
 
 // The FASTA and quality outputs, or the pairs of a split, that name one
-// file are refused before anything is read or written: only the one
-// written last would stay. A -umid name that is a MID name is that MID's.
+// file are refused before any is opened: only the one written last would
+// stay. A -umid name that is a MID name is that MID's.
 TEST(OutputReplace, OutputsNamingOneFileAreRefused) {
     const struct {
         const char* what;
@@ -172,7 +172,7 @@ TEST(OutputReplace, ReplacedOutputsKeepModeOwnerAndGroup) {
 
 // In a directory where the user may make no file, existing outputs are
 // written in place as before outputs were replaced; an output that is also
-// an input (or its quality file) is refused before anything is read.
+// an input (or its quality file) is refused before any output is opened.
 TEST(OutputReplace, OutputsInADirectoryTheUserMayNotWrite) {
     if (!canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
     TempDir dir;
@@ -260,7 +260,8 @@ TEST(OutputReplace, AQualityFileNoReadNeedsIsNotJudged) {
 // An output written in place must not be the file that standard output or
 // standard error goes to, where the progress or error lines would land in
 // it; nor may an output named by a descriptor be one of the inputs, which it
-// would cut while they are read. Both are refused with nothing written.
+// would cut while they are read. Both are refused with nothing written: the
+// FASTA file is judged against the streams before the first progress line.
 TEST(OutputReplace, OutputsWrittenInPlaceOverAStreamOrAnInput) {
     if (!canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
     TempDir dir;
@@ -274,8 +275,12 @@ TEST(OutputReplace, OutputsWrittenInPlaceOverAStreamOrAnInput) {
         std::string out, err;
         std::string outFile;  // out.fna afterwards: what the streams put there
     } CASES[] = {
-        {"standard output", "exec \"$0\" -o out.fna in.fna 1<> out.fna", "", ON_STDOUT, READING},
-        {"standard error", "exec \"$0\" -o out.fna in.fna 2<> out.fna", READING, "", ON_STDERR},
+        {"standard output", "exec \"$0\" -o out.fna in.fna 1<> out.fna", "", ON_STDOUT, "earlier"},
+        {"standard output named by a descriptor", "exec \"$0\" -o /dev/stdout in.fna 1<> out.fna", "",
+         "Error:  Output file /dev/stdout is standard output and cannot be replaced:  it names an open descriptor, "
+         "which is written where it stands.\n",
+         "earlier"},
+        {"standard error", "exec \"$0\" -o out.fna in.fna 2<> out.fna", "", "", ON_STDERR},
         {"an input through a descriptor", "exec \"$0\" -o /dev/fd/3 in.fna 3<> in.fna", READING,
          "Error:  Output file /dev/fd/3 is the input file in.fna and cannot be replaced:  it names an open "
          "descriptor, which is written where it stands.\n",
@@ -304,7 +309,8 @@ TEST(OutputReplace, OutputsWrittenInPlaceOverAStreamOrAnInput) {
 // While the kernel protects links, no process may follow another user's
 // link in a sticky directory that anyone may write, root included: the
 // FASTA and quality files such a link leads to stay as they were, and the
-// run is refused before it reads. The directory owner's links are followed.
+// run is refused before any output is opened. The directory owner's links
+// are followed.
 TEST(OutputReplace, ProtectedLinksAreNotFollowed) {
     LinkProtectionTurnedOn protection;
     if (!protection.on()) GTEST_SKIP() << "cannot turn the protection of links on";

@@ -8,6 +8,7 @@
 #include "RTUtil.h"
 #include "RunDirectory.h"
 #include "SffToolsProxy.h"
+#include "StickyLinks.h"
 #include "Workspace.h"
 
 using namespace flowsettest;
@@ -152,6 +153,56 @@ TEST(FlowsetRunDirectory, BadDirectoriesAreRefused) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.err);
         EXPECT_FALSE(pathExists(dir.file("out.sff.workspace")));
+    }
+}
+
+// While the kernel protects links, an input behind another user's link in a
+// sticky directory that anyone may write is refused by name, by root or
+// anyone, as an output there is: an SFF file, and a run directory, which
+// is not reached by resolving the link's text instead. The directory
+// owner's link is followed.
+TEST(FlowsetRunDirectory, InputsBehindALinkTheUserMayNotFollowAreRefused) {
+    if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
+    testsupport::LinkProtectionTurnedOn protection;
+    if (!protection.on()) GTEST_SKIP() << "cannot turn the protection of links on";
+    using testsupport::ANOTHER_USER;
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    runDirectory(dir, "D_x", {1});
+    File f;
+    f.reads = {makeRead("PLAIN", "TCAGT", 400)};
+    write(dir, "plain.sff", f);
+    testsupport::makeStickyLinks(dir, "s", {{"plain.sff", "../plain.sff", ANOTHER_USER}, {"run", "../D_x", ANOTHER_USER},
+                                            {"own.sff", "../plain.sff", 65534}});
+    auto refusal = [](const std::string& input) { return testsupport::forbiddenInputError(input, input); };
+    const struct {
+        const char* what;
+        const char* input;
+        std::string err;
+    } CASES[] = {
+        {"another user's link to an SFF file", "s/plain.sff", refusal("s/plain.sff")},
+        {"another user's link to a run directory", "s/run", refusal("s/run")},
+        {"the same with a region list", "1:s/run", refusal("s/run")},
+        {"the directory owner's link", "s/own.sff", ""},
+    };
+    for (const char* user : {"", "nobody"}) {
+        for (const auto& c : CASES) {
+            SCOPED_TRACE(std::string(c.what) + " as " + (*user ? user : "root"));
+            testsupport::RunOptions options;
+            options.cwd = dir.path();
+            auto r = testsupport::runProgramAs(user, "flowset", {"-o", "out.sff", c.input}, options);
+            EXPECT_FALSE(pathExists(dir.file("out.sff.workspace")));
+            if (c.err.empty()) {
+                EXPECT_EQ(r.status, 0) << r.err;
+                EXPECT_EQ(names(readBack(dir.file("out.sff"))), std::vector<std::string>{"PLAIN"});
+                unlink(dir.file("out.sff").c_str());
+                continue;
+            }
+            EXPECT_EQ(r.status, 255);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, c.err);
+            EXPECT_FALSE(pathExists(dir.file("out.sff")));
+        }
     }
 }
 

@@ -21,8 +21,6 @@ using testsupport::writeFile;
 
 namespace {
 
-const char* READING = "Reading the input SFF file(s)...\n";
-
 std::string unseekable(const std::string& path) {
     return "Error:  The SFF output must be seekable (its header is completed last), not a pipe, FIFO, socket or "
            "terminal:  " + path + "\n";
@@ -34,9 +32,10 @@ std::string pastStart(long long at, const std::string& path) {
     return "Error:  The SFF output must start at the beginning of its file, not at byte " + std::to_string(at) +
            " of it:  " + path + "\n";
 }
+// In the words of every output written in place on standard output.
 std::string standardOutput(const std::string& path) {
-    return "Error:  The SFF output cannot go to standard output, which carries the progress messages:  " + path +
-           "\n";
+    return "Error:  Output file " + path + " is standard output and cannot be replaced:  it names an open descriptor, "
+           "which is written where it stands.\n";
 }
 std::string streamInput(const std::string& path) {
     return "Error:  SFF input must be a file, not a pipe, FIFO, socket or terminal:  " + path + "\n";
@@ -101,6 +100,10 @@ TEST(FlowsetStreams, SffOutputsThatCannotBeReadBackAreRefusedUnopened) {
          "x\n", pastStart(2, "/dev/stdout")},
         {"standard output, which the progress lines share", "exec \"$0\" -o /dev/stdout \"$1\" > \"$2\"", "", "",
          standardOutput("/dev/stdout")},
+        {"standard error, which the error lines share", "exec \"$0\" -o /dev/stderr \"$1\" 2> \"$2\"", "",
+         "Error:  Output file /dev/stderr is standard error and cannot be replaced:  it names an open descriptor, "
+         "which is written where it stands.\n",
+         ""},
         {"a pipe", "{ \"$0\" -o /dev/stdout \"$1\"; echo $? > \"$2.status\"; } | cat > \"$2\"; exit $(cat \"$2.status\")",
          "", "", unseekable("/dev/stdout")},
     };
@@ -113,6 +116,18 @@ TEST(FlowsetStreams, SffOutputsThatCannotBeReadBackAreRefusedUnopened) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(readFile(target), c.after);
     }
+}
+
+// Standard output that takes no line (a full device) fails the run, and the
+// output is not written.
+TEST(FlowsetStreams, StandardOutputThatCannotBeWrittenStopsTheRun) {
+    TempDir dir;
+    const std::string in = write(dir, "a.sff", midReads());
+    const std::string out = dir.file("out.sff");
+    RunResult r = shell("exec \"$0\" -o \"$2\" \"$1\" > /dev/full", {in, out});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "Error:  Unable to write to standard output.\n");
+    EXPECT_FALSE(pathExists(out));
 }
 
 // Devices and FIFOs named by path, and a split output that is a FIFO: the

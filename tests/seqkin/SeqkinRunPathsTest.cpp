@@ -140,7 +140,7 @@ TEST(SeqkinRunPaths, ClashingFilesAreRefusedBeforeLoading) {
         EXPECT_EQ(r.err, c.status == 0 ? "" : DEFAULT_PCT + c.err);
         EXPECT_EQ(readFile(dir.file("reads.fna")), READS);
         const std::string f = dir.file("f.txt");
-        if (c.status != 0) EXPECT_EQ(testsupport::pathExists(f) ? readFile(f) : "", "");
+        if (c.status != 0) { EXPECT_EQ(testsupport::pathExists(f) ? readFile(f) : "", ""); }
         unlink(f.c_str());
     }
 

@@ -35,8 +35,8 @@ InputFile::FastqAccnoType fastqAccnoTypeOf(int accnoForm);
 int checkPath(const std::string& path);
 // Removes every trailing "/".
 void trimLastSlash(std::string& path);
-// The directory part and the last component in the manner of dirname and
-// basename, each without trailing "/"; always true.
+// The directory part and the last component as PathNames.h splits them,
+// each without trailing "/" (so "" for the root); always true.
 bool splitPath(const std::string& path, std::string& dir, std::string& name);
 // Copy of the text with a backslash before every occurrence of c.
 std::string escapeChar(const std::string& text, char c);

@@ -2,22 +2,14 @@
 
 #include <cstring>
 
+#include "PathNames.h"
 #include "Util.h"
-
-namespace {
-
-std::string baseName(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
 
 InputFile::InputFile(bool refSeq, const std::string& path, FileType type, FastqScoreType scoreType,
                      FastqAccnoType accnoType, bool removeFlag)
     : fileType(type),
       path(path),
-      displayName(baseName(path)),
+      displayName(pathLastComponent(path)),
       refSeq(refSeq),
       fastqScoreType(scoreType),
       fastqAccnoType(accnoType),
@@ -33,8 +25,8 @@ InputFile::InputFile(const std::string& projectFilePath, const std::string& path
     : fileType(SFF_INPUT),
       path(path),
       projectFilePath(projectFilePath),
-      displayName(baseName(path)),
-      projectFileName(baseName(projectFilePath)),
+      displayName(pathLastComponent(path)),
+      projectFileName(pathLastComponent(projectFilePath)),
       runName(runName),
       region(region),
       removeFlag(removeFlag) {
@@ -42,7 +34,7 @@ InputFile::InputFile(const std::string& projectFilePath, const std::string& path
 }
 
 InputFile::InputFile(const std::string& path, FileType type, bool refSeq)
-    : fileType(type), path(path), displayName(baseName(path)), refSeq(refSeq) {}
+    : fileType(type), path(path), displayName(pathLastComponent(path)), refSeq(refSeq) {}
 
 // Tries path + ".qual", then the path with its extension replaced by
 // ".qual".  Only the file name's own extension counts: a dot in a directory

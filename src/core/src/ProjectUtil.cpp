@@ -1,6 +1,5 @@
 #include "ProjectUtil.h"
 
-#include <libgen.h>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -12,6 +11,7 @@
 #include "Context.h"
 #include "HostFacts.h"
 #include "InputFile.h"
+#include "PathNames.h"
 #include "SeqCache.h"
 #include "SeqFile.h"
 #include "Sequence.h"
@@ -62,8 +62,7 @@ bool allDigits(const std::string& s, size_t from, size_t to) {
 
 // "SRR" and six digits, then ".fastq" or "_1.fastq" / "_2.fastq".
 bool isSraFileName(const char* path) {
-    const char* slash = strrchr(path, '/');
-    const std::string name = slash ? slash + 1 : path;
+    const std::string name = pathLastComponent(path);
     if (name.size() < 9 || name.compare(0, 3, "SRR") != 0 || !allDigits(name, 3, 9)) return false;
     const std::string rest = name.substr(9);
     return rest == ".fastq" || rest == "_1.fastq" || rest == "_2.fastq";
@@ -258,12 +257,8 @@ void trimLastSlash(std::string& path) {
 }
 
 bool splitPath(const std::string& path, std::string& dir, std::string& name) {
-    // dirname and basename may change their argument: give each a copy.
-    std::vector<char> a(path.begin(), path.end()), b(path.begin(), path.end());
-    a.push_back('\0');
-    b.push_back('\0');
-    dir = dirname(a.data());
-    name = basename(b.data());
+    dir = pathDirectory(path);
+    name = pathLastComponent(path);
     trimLastSlash(dir);
     trimLastSlash(name);
     return true;

@@ -5,6 +5,7 @@
 
 #include "FastaReader.h"
 #include "FastqReader.h"
+#include "PathNames.h"
 #include "QualValProxy.h"
 #include "Sequence.h"
 #include "SffRecordCache.h"
@@ -19,11 +20,6 @@ char bases[SffRecordCache::MAX_FLOWS];
 unsigned char qualityScores[SffRecordCache::MAX_FLOWS];
 int intFlowgram[SffRecordCache::MAX_FLOWS];
 int intFlowIndex[SffRecordCache::MAX_FLOWS];
-
-std::string baseNameOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 }  // namespace
 
 SeqFile::SeqFile(InputFile* input, Context* ctx, int firstId, bool rescoreAllowed)
@@ -54,7 +50,7 @@ SeqFile::~SeqFile() { closeFile(); }
 void SeqFile::init(std::string filePath, InputFile::FileType type) {
     fileType = type;
     path = filePath;
-    baseName = baseNameOf(path);
+    baseName = pathLastComponent(path);
     libraryId = -2;
     numSeqs = numKeptSeqs = numPairedSeqs = numShortSeqs = maxSeqLength = 0;
     numBases = numKeptBases = numShortBases = 0;

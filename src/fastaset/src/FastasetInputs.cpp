@@ -3,9 +3,11 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "LinkRefusal.h"
 #include "SffToolsProxy.h"
 
 bool collectInputs(int argc, char** argv, int first, const char* scheme,
@@ -19,7 +21,9 @@ bool collectInputs(int argc, char** argv, int first, const char* scheme,
 
         struct stat st;
         if (stat(path.c_str(), &st) != 0) {
-            fprintf(stderr, "Error:  File/Directory does not exist:  %s\n", path.c_str());
+            const std::string refusal = inputLinkRefusal(path, errno);
+            if (refusal.empty()) fprintf(stderr, "Error:  File/Directory does not exist:  %s\n", path.c_str());
+            else fputs(refusal.c_str(), stderr);
             ok = false;
             continue;
         }

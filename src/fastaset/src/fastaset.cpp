@@ -125,6 +125,9 @@ int main(int argc, char** argv) {
         exit(255);
     }
 
+    // The rest of the outputs are judged once the reads are in; this much is
+    // known before the first line, which would land in such an output.
+    if (opt.split == SPLIT_NONE && !outputsOffTheStreams({fastaPath})) doExit(-1);
     status("Reading the input files/directories...");
     void* sc = scNew();
     std::vector<FastasetInput> inputs;
@@ -157,7 +160,5 @@ int main(int argc, char** argv) {
     }
 
     deleteMIDProxy();
-    if (fflush(stdout) != 0 || ferror(stdout)) doExit(-1);
-    doExit(0);
-    return 0;
+    finishRun();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "LineReader.h"
+#include "PathNames.h"
 #include "RTUtil.h"
 #include "ResolvedPath.h"
 #include "Util.h"
@@ -84,7 +85,7 @@ void _addseq(const PHDRecord& r, const char* path, const std::string& resolved, 
         desc += num;
     }
     if (!r.chromat.empty()) {
-        std::string dir = resolved.substr(0, resolved.rfind('/'));
+        std::string dir = pathDirectory(resolved);
         std::string candidate = dir + "/../chromat_dir/" + r.chromat;
         if (fileExist(candidate.c_str())) desc += " scf=" + resolvedPath(candidate.c_str());
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "PathNames.h"
 #include "RTUtil.h"
 #include "ResolvedPath.h"
 #include "Util.h"
@@ -30,8 +31,7 @@ void badLayout(const char* path) {
 }
 
 std::string accnoFromPath(const char* path) {
-    const char* slash = strrchr(path, '/');
-    std::string name = slash ? slash + 1 : path;
+    std::string name = pathLastComponent(path);
     if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".scf") == 0) name.resize(name.size() - 4);
     return name;
 }

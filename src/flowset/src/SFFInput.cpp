@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "PathNames.h"
 #include "RTUtil.h"
 #include "RunList.h"
 #include "SFFTransform.h"
@@ -158,10 +159,7 @@ void readFlowset(const char* path, int midHandle, void* collection, void* runLis
         fprintf(stderr, "Error:  Unable to read SFF file:  %s\n", path);
         doExit(-1);
     }
-    if (rescore) {
-        const char* slash = strrchr(path, '/');
-        printf("  %s\n", slash ? slash + 1 : path);
-    }
+    if (rescore) printf("  %s\n", pathLastComponent(path).c_str());
     if (r.readHeader(false) != SFF_OK) failWith(r);
     const int F = r.header().numFlows;
     const uint32_t numReads = r.header().numReads;

@@ -24,8 +24,6 @@ bool seekable(const std::string& path, int fd, const struct stat& st) {
     return ok;
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 }  // namespace
 
 std::string sffOutputRefusal(const std::string& path) {
@@ -49,9 +47,5 @@ std::string sffOutputRefusal(const std::string& path) {
     if (at > 0)
         return formatText("Error:  The SFF output must start at the beginning of its file, not at byte %lld "
                           "of it:  %s\n", (long long)at, p);
-    struct stat out;
-    if (fstat(STDOUT_FILENO, &out) == 0 && sameFile(out, st))
-        return formatText("Error:  The SFF output cannot go to standard output, which carries the progress "
-                          "messages:  %s\n", p);
     return "";
 }

@@ -1,6 +1,7 @@
 // flowset: builds SFF files from SFF files and run analysis directories.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "FlowsetInput.h"
 #include "FlowsetOptions.h"
 #include "FlowsetOutput.h"
+#include "LinkRefusal.h"
 #include "OutputCheck.h"
 #include "RTUtil.h"
 #include "RunDirectory.h"
@@ -54,6 +56,13 @@ bool isRunDirectory(const char* path) {
     return stat(path, &st) != 0 || S_ISDIR(st.st_mode);
 }
 
+// The error refusing an input the kernel does not let this process reach
+// through a link, or "". The directory check would resolve the link itself.
+std::string forbiddenInput(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? "" : inputLinkRefusal(path, errno);
+}
+
 // Checks every argument before any read is taken, registering each SFF
 // input with the MID layer; ends the program when any was rejected.
 std::vector<FlowsetInput> collectInputs(const FlowsetOptions& o) {
@@ -73,7 +82,10 @@ std::vector<FlowsetInput> collectInputs(const FlowsetOptions& o) {
             std::string dir, realPath;
             std::vector<int> regions;
             int numRegions = parseFileWithRegions(path.c_str(), dir, regions);
-            if (checkAnalysisDirectory(dir.c_str(), realPath, numRegions, regions.data(), flowCountFree))
+            if (const std::string refusal = forbiddenInput(dir); !refusal.empty()) {
+                fputs(refusal.c_str(), stderr);
+                allAccepted = false;
+            } else if (checkAnalysisDirectory(dir.c_str(), realPath, numRegions, regions.data(), flowCountFree))
                 workspaceAddRunDirectory(workspace, realPath, numRegions, regions.data(), allAccepted, inputs);
             else
                 allAccepted = false;
@@ -110,6 +122,7 @@ int main(int argc, char** argv) {
     if (o.splitMode == SPLIT_NONE && !o.volumeCheck) {
         std::string refusal = sffOutputRefusal(o.output);
         if (!refusal.empty()) fail(refusal.c_str());
+        if (!outputsOffTheStreams({o.output})) exit(255);
     }
     std::vector<FlowsetInput> inputs = collectInputs(o);
     if (o.volumeCheck) {
@@ -150,10 +163,5 @@ int main(int argc, char** argv) {
     else writeSingleOutput(o, collection, runList);
 
     deleteMIDProxy();
-    // A full disk must not end with status 0.
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        fprintf(stderr, "Error:  Unable to write to standard output.\n");
-        doExit(-1);
-    }
-    doExit(0);
+    finishRun();
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "FileIdentity.h"
+#include "LinkRefusal.h"
 #include "OutputPlan.h"
 #include "PathClash.h"
 
@@ -17,21 +18,44 @@ std::vector<FileIdentity> identities(const std::vector<std::string>& paths) {
     return ids;
 }
 
+std::vector<OutputPlan> plansOf(const std::vector<std::string>& outputs) {
+    std::vector<OutputPlan> plans;
+    plans.reserve(outputs.size());
+    for (const std::string& path : outputs) plans.push_back(planOutput(path));
+    return plans;
+}
+
 bool refuse(const std::string& message) {
     fputs(message.c_str(), stderr);
     return false;
 }
 
+// The error about the first output written in place that is the file
+// standard output or standard error goes to, or "".
+std::string streamRefusal(const std::vector<std::string>& outputs, const std::vector<OutputPlan>& plans,
+                          const std::vector<FileIdentity>& outputFiles) {
+    const struct {
+        int fd;
+        const char* name;
+    } STREAMS[] = {{STDOUT_FILENO, "standard output"}, {STDERR_FILENO, "standard error"}};
+    for (const auto& stream : STREAMS) {
+        const FileIdentity streamFile = identifyDescriptor(stream.fd);
+        if (!streamFile.exists || !canClash(streamFile)) continue;
+        for (size_t i = 0; i < outputs.size(); ++i)
+            if (plans[i].way == OutputPlan::WRITTEN_IN_PLACE && sameFile(outputFiles[i], streamFile))
+                return "Error:  Output file " + outputs[i] + " is " + stream.name + " and cannot be replaced:  " +
+                       inPlaceReason(plans[i]) + ".\n";
+    }
+    return "";
+}
+
 }  // namespace
 
 bool outputsAllowed(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
-    std::vector<OutputPlan> plans;
-    for (const std::string& path : outputs) plans.push_back(planOutput(path));
+    const std::vector<OutputPlan> plans = plansOf(outputs);
     for (size_t i = 0; i < outputs.size(); ++i)
         if (!plans[i].forbiddenLink.empty())
-            return refuse("Error:  Output file " + outputs[i] + " leads through the link " + plans[i].forbiddenLink +
-                          ", which this user may not follow:  another user's link in a sticky directory that anyone "
-                          "may write.\n");
+            return refuse(forbiddenLinkMessage("Output file", outputs[i], plans[i].forbiddenLink));
     const std::vector<FileIdentity> outputFiles = identities(outputs);
     ClashRules rules;
     rules.mustNotBeInput = [&](size_t i) { return plans[i].way == OutputPlan::WRITTEN_IN_PLACE; };
@@ -42,20 +66,14 @@ bool outputsAllowed(const std::vector<std::string>& outputs, const std::vector<s
     if (clash.kind == PathClash::OUTPUT_IS_INPUT)
         return refuse("Error:  Output file " + outputs[clash.first] + " is the input file " + inputs[clash.second] +
                       " and cannot be replaced:  " + inPlaceReason(plans[clash.first]) + ".\n");
-
-    const struct {
-        int fd;
-        const char* name;
-    } STREAMS[] = {{STDOUT_FILENO, "standard output"}, {STDERR_FILENO, "standard error"}};
-    for (const auto& stream : STREAMS) {
-        const FileIdentity streamFile = identifyDescriptor(stream.fd);
-        if (!streamFile.exists || !canClash(streamFile)) continue;
-        for (size_t i = 0; i < outputs.size(); ++i)
-            if (plans[i].way == OutputPlan::WRITTEN_IN_PLACE && sameFile(outputFiles[i], streamFile))
-                return refuse("Error:  Output file " + outputs[i] + " is " + stream.name +
-                              " and cannot be replaced:  " + inPlaceReason(plans[i]) + ".\n");
-    }
+    const std::string onAStream = streamRefusal(outputs, plans, outputFiles);
+    if (!onAStream.empty()) return refuse(onAStream);
     for (size_t i = 0; i < outputs.size(); ++i)
         if (plans[i].way == OutputPlan::UNWRITABLE) return refuse(unwritableMessage(outputs[i], plans[i]));
     return true;
+}
+
+bool outputsOffTheStreams(const std::vector<std::string>& outputs) {
+    const std::string onAStream = streamRefusal(outputs, plansOf(outputs), identities(outputs));
+    return onAStream.empty() || refuse(onAStream);
 }

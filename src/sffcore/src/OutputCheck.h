@@ -1,10 +1,12 @@
-// The outputs of a run of flowset or fastaset, judged before anything is
-// read or written: each must be one the run can write, and they must name
-// distinct files. An output may name one of the run's inputs, since it
-// replaces that file only once the run has read it (see BlockWriter), but
-// not where it is written in place; nor may one written in place be the
-// file that standard output or standard error goes to, where the progress
-// and error messages would land inside it.
+// The outputs of a run of flowset or fastaset, judged before any of them is
+// opened (by flowset before it reads its inputs, by fastaset once it has
+// read them, when it knows whether a quality file is written at all): each
+// must be one the run can write, and they must name distinct files. An
+// output may name one of the run's inputs, since it replaces that file only
+// once the run has read it (see BlockWriter), but not where it is written in
+// place; nor may one written in place be the file that standard output or
+// standard error goes to, where the progress and error messages would land
+// inside it.
 #pragma once
 
 #include <string>
@@ -12,3 +14,9 @@
 
 // False, after printing the error about the first output refused.
 bool outputsAllowed(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs);
+
+// The part of that judgement known before the run prints its first line:
+// false, after printing the error, when an output written in place is the
+// file standard output or standard error goes to, which that line would
+// change.
+bool outputsOffTheStreams(const std::vector<std::string>& outputs);

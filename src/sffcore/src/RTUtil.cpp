@@ -89,6 +89,14 @@ void doExit(int code) {
     exit(code == -1 ? 255 : code);
 }
 
+void finishRun() {
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "Error:  Unable to write to standard output.\n");
+        doExit(-1);
+    }
+    doExit(0);
+}
+
 void swriteuint1(unsigned char* b, unsigned int v) { b[0] = (unsigned char)v; }
 
 void swriteuint2(unsigned char* b, unsigned int v) {

@@ -20,6 +20,10 @@ const char* RTGetWorkspace();
 // `status` (-1 gives 255). With 0, finished outputs first replace their
 // destinations; one that cannot gives status 255. Any other end removes them.
 [[noreturn]] void doExit(int status);
+// Ends a run that did its work through doExit(0), unless standard output
+// could not take every line: then with an error and status 255, since a
+// full disk must not end with status 0.
+[[noreturn]] void finishRun();
 
 void swriteuint1(unsigned char* bytes, unsigned int value);
 void swriteuint2(unsigned char* bytes, unsigned int value);

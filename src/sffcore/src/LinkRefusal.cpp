@@ -1,0 +1,26 @@
+#include "LinkRefusal.h"
+
+#include <cerrno>
+
+#include "LinkProtection.h"
+#include "PathLinks.h"
+
+std::string forbiddenLinkOnTheWay(const std::string& path) {
+    std::string at = path;
+    auto forbidden = [](const std::string& p) { return linkFollowForbidden(p); };
+    if (!walkLinkChain(at, forbidden) || !forbidden(at)) return "";
+    return at;
+}
+
+std::string forbiddenLinkMessage(const std::string& what, const std::string& path, const std::string& link) {
+    return "Error:  " + what + " " + path + " leads through the link " + link +
+           ", which this user may not follow:  another user's link in a sticky directory that anyone may write.\n";
+}
+
+std::string inputLinkRefusal(const std::string& path, int error) {
+    // The kernel refuses such a link with EACCES; any other failure has
+    // another cause.
+    if (error != EACCES) return "";
+    const std::string link = forbiddenLinkOnTheWay(path);
+    return link.empty() ? "" : forbiddenLinkMessage("Input", path, link);
+}
