@@ -211,7 +211,7 @@ run_mend sff-clip-past-bases "cp \$IN/gen.sff c.sff && hl=\$(od -An -tu1 -j24 -N
 # As a user who may not write the current directory.
 if [ "$(id -u)" = 0 ] && command -v runuser > /dev/null && id nobody > /dev/null 2>&1; then
     chmod 755 "$work"
-    run_mend dash-members-unwritable "runuser -u nobody -- \$(command -v seqkin) -o - -omembers - \$IN/fam.fna > /dev/null;
+    run_mend dash-members-unwritable "runuser -u nobody -- \$(command -v seqkin) -o /dev/null -omembers - \$IN/fam.fna;
         echo status \$?" "status 255"
     run_mend large-temp-unwritable "runuser -u nobody -- \$(command -v seqkin) -complete -large -o - \$IN/fam.fna 2>&1 \
         > /dev/null | grep -o 'cannot be made'" "cannot be made"

@@ -3,13 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 
 #include "TestSupport.h"
 
@@ -21,14 +18,9 @@ TEST(StreamInput, WhatIsAStream) {
     testsupport::writeFile(dir.file("file"), "x");
     ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
     ASSERT_EQ(symlink("fifo", dir.file("link").c_str()), 0);
-    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(sock, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
     const std::string sockPath = dir.file("sock");
-    ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
-    strcpy(addr.sun_path, sockPath.c_str());
-    ASSERT_EQ(bind(sock, (sockaddr*)&addr, sizeof addr), 0);
+    const int sock = testsupport::boundSocket(sockPath);
+    ASSERT_GE(sock, 0);
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const std::string pipePath = "/proc/self/fd/" + std::to_string(fds[0]);

@@ -3,12 +3,8 @@
 // loading are counted.
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
-
-#include <cstring>
 
 #include "SeqkinFixtures.h"
 
@@ -223,14 +219,8 @@ TEST(SeqkinInputCheck, AnSffLeftClipPastTheBasesKeepsNothing) {
 TEST(SeqkinInputCheck, AStreamIsRefusedAsAnInput) {
     TempDir dir;
     ASSERT_EQ(mkfifo(dir.file("ff").c_str(), 0600), 0);
-    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    const int sock = testsupport::boundSocket(dir.file("sock"));
     ASSERT_GE(sock, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const std::string sockPath = dir.file("sock");
-    ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
-    strcpy(addr.sun_path, sockPath.c_str());
-    ASSERT_EQ(bind(sock, (sockaddr*)&addr, sizeof addr), 0);
     for (const char* name : {"ff", "sock"}) {
         SCOPED_TRACE(name);
         // No writer: the guard ends a run that opens the FIFO and waits.

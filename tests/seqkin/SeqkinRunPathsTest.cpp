@@ -75,6 +75,8 @@ TEST(SeqkinRunPaths, ClashingFilesAreRefusedBeforeLoading) {
          "Error:  Output files dangle (-o) and target.fna (-omembers) are the same file.\n"},
         {"-o and -omembers by the same name", {"-o", "x", "-omembers", "x", "reads.fna"},
          "Error:  Output files x (-o) and x (-omembers) are the same file.\n"},
+        {"-omembers the default -o", {"-omembers", "QelReadClusters.fna", "reads.fna"},
+         "Error:  Output files QelReadClusters.fna (-o) and QelReadClusters.fna (-omembers) are the same file.\n"},
         {"a chain of links to a file not there yet", {"-complete", "-o", "sub/far", "-proof", "./made.fna", "reads.fna"},
          "Error:  Output files sub/far (-o) and ./made.fna (-proof) are the same file.\n"},
         {"the same input twice", {"reads.fna", "reads.fna"},

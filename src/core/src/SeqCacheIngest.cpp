@@ -299,7 +299,7 @@ void SeqCache::addFlowset(InputFile* input) {
         if (run.paired && !empty)
             _splitSffRead(run, r, left, right, leftTag, rightTag, window);
         else {
-            if (_accnoSetsInUse() && !_acceptAccno(std::string(r.name, (size_t)r.nameLen))) right = left;
+            if (!empty && _accnoSetsInUse() && !_acceptAccno(std::string(r.name, (size_t)r.nameLen))) right = left;
             _sffSingleRead(run, r, left, right, window);
         }
         run.readCount++;
