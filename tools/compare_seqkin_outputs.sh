@@ -205,16 +205,17 @@ run_mend debug-over-input "cp \$IN/fam.fna COMPLETE.DEBUG && seqkin -debug 47 -c
 run_mend study-over-input "cp \$IN/fam.fna JOINS.APPROX && seqkin -study -cpu 2 -o o.fna JOINS.APPROX;
     cmp -s JOINS.APPROX \$IN/fam.fna && echo unchanged" "unchanged"
 run_mend fifo-input "mkfifo ff && timeout 30 seqkin -o p.fna ff; echo status \$?" "status 255"
-run_mend sff-clip-past-bases "cp \$IN/gen.sff c.sff && hl=\$(od -An -tu1 -j24 -N2 c.sff | awk '{print \$1 * 256 + \$2}') &&
+run_mend sff-clip-past-bases "cp \$IN/gen.sff c.sff &&
+    hl=\$(od -An -tu1 -j24 -N2 c.sff | awk '{print \$1 * 256 + \$2}') &&
     printf '\\377\\360' | dd of=c.sff bs=1 seek=\$((hl + 8)) conv=notrunc 2> /dev/null &&
     seqkin -o o.fna c.sff; echo status \$?" "status 0"
 # As a user who may not write the current directory.
 if [ "$(id -u)" = 0 ] && command -v runuser > /dev/null && id nobody > /dev/null 2>&1; then
     chmod 755 "$work"
-    run_mend dash-members-unwritable "runuser -u nobody -- \$(command -v seqkin) -o /dev/null -omembers - \$IN/fam.fna;
-        echo status \$?" "status 255"
-    run_mend large-temp-unwritable "runuser -u nobody -- \$(command -v seqkin) -complete -large -o - \$IN/fam.fna 2>&1 \
-        > /dev/null | grep -o 'cannot be made'" "cannot be made"
+    run_mend dash-members-unwritable "runuser -u nobody -- \$(command -v seqkin) -o /dev/null -omembers - \
+        \$IN/fam.fna; echo status \$?" "status 255"
+    run_mend large-temp-unwritable "runuser -u nobody -- \$(command -v seqkin) -complete -large -o - \
+        \$IN/fam.fna 2>&1 > /dev/null | grep -o 'cannot be made'" "cannot be made"
 fi
 
 echo "$count cases, $failed differ, $mended mended, $noted more differ only in a single-link -real joins count"

@@ -103,7 +103,8 @@ TEST(SeqkinRunPaths, ClashingFilesAreRefusedBeforeLoading) {
          "Error:  Output file JOINS.APPROX (-study) is the input file JOINS.APPROX.\n"},
         {"-study through a link to an input", {"-study", "-cpu", "2", "-o", "out.fna", "reads.fna"},
          "Error:  Output file JOINS.EDITDIST (-study) is the input file reads.fna.\n"},
-        {"-ostats and -debug 47", {"-debug", "47", "-ave", "-o", "out.fna", "-ostats", "./COMPLETE.DEBUG", "reads.fna"},
+        {"-ostats and -debug 47",
+         {"-debug", "47", "-ave", "-o", "out.fna", "-ostats", "./COMPLETE.DEBUG", "reads.fna"},
          "Error:  Output files ./COMPLETE.DEBUG (-ostats) and COMPLETE.DEBUG (-debug) are the same file.\n"},
     };
     for (const auto& c : CASES) {

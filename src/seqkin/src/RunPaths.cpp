@@ -79,7 +79,8 @@ std::string runPathsRefusal(const std::vector<std::string>& inputs, const std::v
                             const ClusterContext& context, bool study, const ClosedStandardStreams& closed) {
     if (closed.output)
         for (const OutputPath& o : outputs)
-            if (o.standardOutput) return "Error:  Output file " + label(o) + " is standard output, which is closed.\n";
+            if (o.standardOutput)
+                return "Error:  Output file " + label(o) + " is standard output, which is closed.\n";
 
     std::vector<FileIdentity> inputFiles, outputFiles;
     for (const std::string& path : inputs) inputFiles.push_back(identifyFile(path));
@@ -102,8 +103,10 @@ std::string runPathsRefusal(const std::vector<std::string>& inputs, const std::v
     for (const OutputPath& o : outputs) {
         if (o.standardOutput) continue;
         const OutputPlan plan = planOutput(o.path);
-        if (plan.way == OutputPlan::UNWRITABLE) return unwritableMessage(o.path, plan, " (" + std::string(o.option) + ")");
+        if (plan.way == OutputPlan::UNWRITABLE)
+            return unwritableMessage(o.path, plan, " (" + std::string(o.option) + ")");
     }
-    if (context.mode == ClusterContext::COMPLETE_LINK && context.largeMode && !study) return largeTempRefusal(context);
+    if (context.mode == ClusterContext::COMPLETE_LINK && context.largeMode && !study)
+        return largeTempRefusal(context);
     return "";
 }
