@@ -188,6 +188,35 @@ run_mend stdout-over-input "cp \$IN/fam.fna in.fna && seqkin -o - in.fna 1<> in.
 run_mend no-directory "seqkin -o nodir/x.fna \$IN/fam.fna > /dev/null; echo status \$?" "status 255"
 run_mend members-directory "mkdir d && seqkin -o out.fna -omembers d \$IN/fam.fna; echo status \$?" "status 255"
 run_mend null-twice "seqkin -quiet -o /dev/null -omembers /dev/null \$IN/fam.fna; echo status \$?" "status 0"
+# "-" is standard output only for -o and -ohist; standard error and the
+# debug outputs are judged too; a closed standard stream takes no output;
+# a FIFO input is refused; an SFF read clipped past its bases keeps nothing.
+run_mend dash-members-over-input "cp \$IN/fam.fna ./- && seqkin -o x.fna -omembers - ./-; cmp -s ./- \$IN/fam.fna &&
+    echo unchanged" "unchanged"
+run_mend dash-two-files "seqkin -quiet -o - -omembers - \$IN/fam.fna > f.txt; echo status \$?" "status 0"
+run_mend stderr-output "seqkin -o o.fna \$IN/fam.fna 2> o.fna; echo status \$?" "status 255"
+run_mend stdout-closed "seqkin -quiet -o - \$IN/fam.fna >&-; echo status \$?" "status 255"
+run_mend stdout-closed-members "seqkin -o - -omembers mm.tsv \$IN/fam.fna >&- 2> /dev/null; [ -e mm.tsv ] ||
+    echo no members file" "no members file"
+run_mend stderr-closed "seqkin -o o.fna \$IN/fam.fna 2>&-; seqkin -o p.fna \$IN/fam.fna 2> /dev/null;
+    cmp -s o.fna p.fna && echo same" "same"
+run_mend debug-over-input "cp \$IN/fam.fna COMPLETE.DEBUG && seqkin -debug 47 -complete -o o.fna COMPLETE.DEBUG;
+    cmp -s COMPLETE.DEBUG \$IN/fam.fna && echo unchanged" "unchanged"
+run_mend study-over-input "cp \$IN/fam.fna JOINS.APPROX && seqkin -study -cpu 2 -o o.fna JOINS.APPROX;
+    cmp -s JOINS.APPROX \$IN/fam.fna && echo unchanged" "unchanged"
+run_mend fifo-input "mkfifo ff && timeout 30 seqkin -o p.fna ff; echo status \$?" "status 255"
+run_mend sff-clip-past-bases "cp \$IN/gen.sff c.sff &&
+    hl=\$(od -An -tu1 -j24 -N2 c.sff | awk '{print \$1 * 256 + \$2}') &&
+    printf '\\377\\360' | dd of=c.sff bs=1 seek=\$((hl + 8)) conv=notrunc 2> /dev/null &&
+    seqkin -o o.fna c.sff; echo status \$?" "status 0"
+# As a user who may not write the current directory.
+if [ "$(id -u)" = 0 ] && command -v runuser > /dev/null && id nobody > /dev/null 2>&1; then
+    chmod 755 "$work"
+    run_mend dash-members-unwritable "runuser -u nobody -- \$(command -v seqkin) -o /dev/null -omembers - \
+        \$IN/fam.fna; echo status \$?" "status 255"
+    run_mend large-temp-unwritable "runuser -u nobody -- \$(command -v seqkin) -complete -large -o - \
+        \$IN/fam.fna 2>&1 > /dev/null | grep -o 'cannot be made'" "cannot be made"
+fi
 
 echo "$count cases, $failed differ, $mended mended, $noted more differ only in a single-link -real joins count"
 [ "$failed" -eq 0 ]

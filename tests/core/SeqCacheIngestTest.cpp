@@ -36,7 +36,8 @@ std::vector<SffRead> clipReads() {
     r2.clipAdapterRight = 90;
     SffRead r3 = sffRead("r3", bases(15, 3));
     SffRead r4 = sffRead("r4", bases(60, 4));
-    r4.clipQualLeft = 70;
+    r4.clipQualLeft = 50;
+    r4.clipQualRight = 40;
     return {r1, r2, r3, r4};
 }
 
@@ -93,8 +94,8 @@ TEST(SeqCacheIngest, MinimumLengthOfOneKeepsShortAndOneBaseReads) {
     expectRecords(store, {{UNCHECKED, 80, 0, 0, 1},
                           {UNCHECKED, 86, 0, 0, 5},
                           {UNCHECKED, 15, 0, 0, 1},
-                          {UNCHECKED, 1, 0, 0, 60}});
-    EXPECT_EQ(storedBases(store, 3), reads[3].bases.substr(59, 1));
+                          {UNCHECKED, 1, 0, 0, 40}});
+    EXPECT_EQ(storedBases(store, 3), reads[3].bases.substr(39, 1));
     SeqFile* f = store.sfmList[0];
     EXPECT_EQ(f->numShortSeqs, 2);
     EXPECT_EQ(f->numShortBases, 16u);
@@ -115,7 +116,41 @@ TEST(SeqCacheIngest, TrimStatusFileIsExact) {
               "r1\t1-80\t80\t1-80\t80\t80\n"
               "r2\t5-90\t86\t5-90\t86\t120\n"
               "r3\t1-15\t15\t1-15\t15\t15\n"
-              "r4\t60-60\t1\t60-60\t1\t60\n");
+              "r4\t40-40\t1\t40-40\t1\t60\n");
+}
+
+// A left clip past the bases (of quality or adapter, up to the largest a
+// record holds) leaves nothing of the read, whatever -minrl; the reads
+// around it are kept as they are.
+TEST(SeqCacheIngest, ALeftClipPastTheBasesKeepsNothing) {
+    Project p;
+    SffImage image;
+    std::vector<SffRead> reads = {sffRead("a", bases(60, 5))};
+    for (uint16_t clip : {61, 0xfff0}) {
+        reads.push_back(sffRead("q" + std::to_string(clip), bases(60, clip)));
+        reads.back().clipQualLeft = clip;
+        reads.push_back(sffRead("d" + std::to_string(clip), bases(60, clip + 1)));
+        reads.back().clipAdapterLeft = clip;
+    }
+    reads.push_back(sffRead("z", bases(70, 6)));
+    writeFile(p.file("reads.sff"), image.build(reads));
+    std::unique_ptr<InputFile> in(sffInput(p.file("reads.sff")));
+    SeqCache store(p.context.get(), false);
+    store.minReadLength = 1;
+    store.openTrimFile(true);
+    store.addFlowset(in.get());
+    store.closeTrimFile();
+    expectRecords(store, {{UNCHECKED, 60, 0, 0, 1}, {UNCHECKED, 70, 0, 0, 1}});
+    EXPECT_EQ(accno(store, 1), "z");
+    EXPECT_EQ(storedBases(store, 1), reads.back().bases);
+    SeqFile* f = store.sfmList[0];
+    EXPECT_EQ(f->numSeqs, 6);
+    EXPECT_EQ(f->numBases, 130u);
+    EXPECT_EQ(store.leftOut.tooShort, 4);
+    EXPECT_EQ(p.log.str(), "Indexing reads.sff...\n\r  -> 6 reads, 130 bases.\n");
+    const std::string trim = readFile(p.file("QelTrimStatus.txt"));
+    for (const char* name : {"q61", "d61", "q65520", "d65520"})
+        EXPECT_NE(trim.find(std::string(name) + "\t1-0\t0\t1-0\t0\t60\n"), std::string::npos) << name;
 }
 
 TEST(SeqCacheIngest, LongReadsWarnNineTimesThenOnce) {

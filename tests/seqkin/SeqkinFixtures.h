@@ -38,11 +38,12 @@ inline std::string randomBases(std::mt19937& rng, int n) {
 struct SffRead {
     std::string name;
     std::string bases;
+    uint16_t clipQualLeft = 0, clipAdapterLeft = 0;  // 0: none
 };
 
 // An SFF file built from the byte layout: common header (flow characters
 // "TACG" repeated, key "TCAG"), then one record per read with 8-byte
-// padding. Each base advances one flow; every read is untrimmed.
+// padding. Each base advances one flow; no read has a right clip.
 inline testsupport::ByteWriter sffBytes(const std::vector<SffRead>& reads, uint16_t numFlows = 100) {
     testsupport::ByteWriter w;
     std::string flowChars;
@@ -54,7 +55,7 @@ inline testsupport::ByteWriter sffBytes(const std::vector<SffRead>& reads, uint1
         const size_t start = w.size();
         const uint16_t readHeader = (uint16_t)((16 + r.name.size() + 7) / 8 * 8);
         w.be16(readHeader).be16((uint16_t)r.name.size()).be32((uint32_t)r.bases.size());
-        w.be16(0).be16(0).be16(0).be16(0).bytes(r.name);
+        w.be16(r.clipQualLeft).be16(0).be16(r.clipAdapterLeft).be16(0).bytes(r.name);
         while (w.size() - start < readHeader) w.u8(0);
         for (int f = 0; f < numFlows; ++f) w.be16(100);
         for (size_t b = 0; b < r.bases.size(); ++b) w.u8(1);

@@ -3,6 +3,9 @@
 // loading are counted.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "SeqkinFixtures.h"
 
 using namespace seqkintest;
@@ -173,4 +176,63 @@ TEST(SeqkinInputCheck, TheNScreenStopsAtMinrl) {
                   c.leftOut)
             << r.err;
     }
+}
+
+// An SFF read whose left clip (of quality or adapter) lies past its bases
+// keeps nothing, as the SFF programs read it: it is left out as too short,
+// and the reads around it cluster as without it.
+TEST(SeqkinInputCheck, AnSffLeftClipPastTheBasesKeepsNothing) {
+    TempDir dir;
+    std::mt19937 rng(47);
+    const std::string same = randomBases(rng, 80), other = randomBases(rng, 80);
+    const struct {
+        const char* what;
+        uint16_t qualLeft, adapterLeft;
+    } CASES[] = {
+        {"quality clip one past the end", 81, 0},
+        {"adapter clip one past the end", 0, 81},
+        {"quality clip 0xfff0", 0xfff0, 0},
+        {"both clips far past the end", 0xfff0, 0xffff},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        SffRead bad{"bad", other};
+        bad.clipQualLeft = c.qualLeft;
+        bad.clipAdapterLeft = c.adapterLeft;
+        testsupport::writeFile(dir.file("reads.sff"), sffBytes({{"r1", same}, bad, {"r3", same}}).data());
+        for (const char* mode : {"-exact", "-ave"}) {
+            SCOPED_TRACE(mode);
+            auto r = seqkin({mode, "-o", "-", "-omembers", "m.tsv", "reads.sff"}, dir.path());
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_NE(r.err.find("\r  -> 3 reads, 160 bases.\n"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("\nLeft out 1 reads: 1 too short, 0 with too many Ns, 0 too long.\n"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_EQ(testsupport::readFile(dir.file("m.tsv")), "Accno\tClusterid\nr1\t1\nr3\t1\n");
+        }
+    }
+}
+
+// Every input is read more than once (sniffed, sampled, loaded): one whose
+// bytes are gone once read is refused before anything is loaded, and a
+// FIFO is refused without waiting for a writer.
+TEST(SeqkinInputCheck, AStreamIsRefusedAsAnInput) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("ff").c_str(), 0600), 0);
+    const int sock = testsupport::boundSocket(dir.file("sock"));
+    ASSERT_GE(sock, 0);
+    for (const char* name : {"ff", "sock"}) {
+        SCOPED_TRACE(name);
+        // No writer: the guard ends a run that opens the FIFO and waits.
+        const std::string script = std::string("exec timeout 30 \"$0\" -o out.fna ") + name;
+        testsupport::RunOptions options;
+        options.cwd = dir.path();
+        auto r = testsupport::runProgram("/bin/sh", {"-c", script, testsupport::binPath("seqkin")}, options);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, "Doing percentage match with default of 90 percent.\n"
+                         "Error:  Input must be a file, not a pipe, FIFO, socket or terminal:  " +
+                             std::string(name) + "\n");
+        EXPECT_FALSE(testsupport::pathExists(dir.file("out.fna")));
+    }
+    close(sock);
 }

@@ -140,11 +140,6 @@ TEST(SeqkinOptions, RefusedValuesEndWithStatus255) {
         {{"-from", "-2"}, DEFAULT_PCT + "-from switch has negative value.  Run with no arguments for usage.\n"},
         {{"-for", "-5"}, DEFAULT_PCT + "-for switch has negative value.  Run with no arguments for usage.\n"},
         {{"-mincs", "-3"}, DEFAULT_PCT + "Minimum cluster size (-mincs) < 0.\n" + SEE_USAGE},
-        {{"-omembers", "QelReadClusters.fna"},
-         DEFAULT_PCT + "Error:  Output files QelReadClusters.fna (-o) and QelReadClusters.fna (-omembers) are the "
-                       "same file.\n"},
-        {{"-omembers", "x.tsv", "-o", "x.tsv"},
-         DEFAULT_PCT + "Error:  Output files x.tsv (-o) and x.tsv (-omembers) are the same file.\n"},
     };
     for (const auto& c : CASES) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);

@@ -47,6 +47,9 @@ TEST(SeqkinRunPaths, ClashingFilesAreRefusedBeforeLoading) {
     ASSERT_EQ(symlink("../chain", dir.file("sub/far").c_str()), 0);
     ASSERT_EQ(symlink("made.fna", dir.file("chain").c_str()), 0);
     ASSERT_EQ(symlink("nodir/x.txt", dir.file("nowhere").c_str()), 0);
+    // Inputs named as the debug outputs, and a file named "-".
+    for (const char* name : {"-", "COMPLETE.DEBUG", "JOINS.APPROX"}) testsupport::writeFile(dir.file(name), READS);
+    ASSERT_EQ(symlink("reads.fna", dir.file("JOINS.EDITDIST").c_str()), 0);
     const std::string DEFAULT_PCT = "Doing percentage match with default of 90 percent.\n";
     const struct {
         const char* fault;
@@ -72,6 +75,8 @@ TEST(SeqkinRunPaths, ClashingFilesAreRefusedBeforeLoading) {
          "Error:  Output files dangle (-o) and target.fna (-omembers) are the same file.\n"},
         {"-o and -omembers by the same name", {"-o", "x", "-omembers", "x", "reads.fna"},
          "Error:  Output files x (-o) and x (-omembers) are the same file.\n"},
+        {"-omembers the default -o", {"-omembers", "QelReadClusters.fna", "reads.fna"},
+         "Error:  Output files QelReadClusters.fna (-o) and QelReadClusters.fna (-omembers) are the same file.\n"},
         {"a chain of links to a file not there yet", {"-complete", "-o", "sub/far", "-proof", "./made.fna", "reads.fna"},
          "Error:  Output files sub/far (-o) and ./made.fna (-proof) are the same file.\n"},
         {"the same input twice", {"reads.fna", "reads.fna"},
@@ -84,6 +89,23 @@ TEST(SeqkinRunPaths, ClashingFilesAreRefusedBeforeLoading) {
          "Error:  Output file sub (-omembers) cannot be written:  Is a directory.\n"},
         {"-ostats through a link into no directory", {"-o", "out.fna", "-ostats", "nowhere", "reads.fna"},
          "Error:  Output file nowhere (-ostats) cannot be written:  No such file or directory.\n"},
+        // "-" is standard output only for -o and -ohist.
+        {"-omembers - is the input ./-", {"-o", "out.fna", "-omembers", "-", "./-"},
+         "Error:  Output file - (-omembers) is the input file ./-.\n"},
+        {"-o ./- and -ostats -", {"-o", "./-", "-ostats", "-", "reads.fna"},
+         "Error:  Output files ./- (-o) and - (-ostats) are the same file.\n"},
+        {"-proof - is the input ./-", {"-complete", "-o", "out.fna", "-proof", "-", "reads.fna", "./-"},
+         "Error:  Output file - (-proof) is the input file ./-.\n"},
+        // The debug outputs, in the current directory.
+        {"-debug 47 over an input", {"-debug", "47", "-complete", "-o", "out.fna", "COMPLETE.DEBUG"},
+         "Error:  Output file COMPLETE.DEBUG (-debug) is the input file COMPLETE.DEBUG.\n"},
+        {"-study over an input", {"-study", "-o", "out.fna", "JOINS.APPROX"},
+         "Error:  Output file JOINS.APPROX (-study) is the input file JOINS.APPROX.\n"},
+        {"-study through a link to an input", {"-study", "-cpu", "2", "-o", "out.fna", "reads.fna"},
+         "Error:  Output file JOINS.EDITDIST (-study) is the input file reads.fna.\n"},
+        {"-ostats and -debug 47",
+         {"-debug", "47", "-ave", "-o", "out.fna", "-ostats", "./COMPLETE.DEBUG", "reads.fna"},
+         "Error:  Output files ./COMPLETE.DEBUG (-ostats) and COMPLETE.DEBUG (-debug) are the same file.\n"},
     };
     for (const auto& c : CASES) {
         SCOPED_TRACE(c.fault);
@@ -95,6 +117,7 @@ TEST(SeqkinRunPaths, ClashingFilesAreRefusedBeforeLoading) {
         EXPECT_EQ(dirListing(dir.path()), before);
         EXPECT_EQ(readFile(dir.file("reads.fna")), READS);
         EXPECT_EQ(readFile(dir.file("QelReadClusters.fna")), READS);
+        for (const char* name : {"-", "COMPLETE.DEBUG", "JOINS.APPROX"}) EXPECT_EQ(readFile(dir.file(name)), READS);
     }
 
     // -exact writes the histogram, not the statistics; "-" is standard output
@@ -106,7 +129,12 @@ TEST(SeqkinRunPaths, ClashingFilesAreRefusedBeforeLoading) {
              {"-exact", "-ostats", "reads.fna"},
              {"-exact", "-quiet", "-o", "-", "-ohist", "-"},
              {"-quiet", "-omembers", "/dev/null", "-ostats", "/dev/null"},
-             {"-quiet", "-o", "/dev/null", "-omembers", "/dev/null"}}) {
+             {"-quiet", "-o", "/dev/null", "-omembers", "/dev/null"},
+             // Two files: standard output and "-".
+             {"-quiet", "-o", "-", "-omembers", "-"},
+             // Modes that write no debug file.
+             {"-exact", "-quiet", "-o", "/dev/null", "-debug", "47", "-study", "COMPLETE.DEBUG", "JOINS.APPROX"},
+             {"-diff", "-quiet", "-debug", "47", "-study", "COMPLETE.DEBUG", "JOINS.APPROX"}}) {
         SCOPED_TRACE(testing::PrintToString(args));
         std::vector<std::string> all = args;
         all.push_back("reads.fna");
@@ -114,6 +142,7 @@ TEST(SeqkinRunPaths, ClashingFilesAreRefusedBeforeLoading) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(readFile(dir.file("reads.fna")), READS);
     }
+    EXPECT_EQ(readFile(dir.file("-")), "Accno\tClusterid\n");
 
     // Standard output where -o - sends the clusters is compared with the
     // inputs and the other outputs by the file it goes to.
@@ -154,4 +183,123 @@ TEST(SeqkinRunPaths, ClashingFilesAreRefusedBeforeLoading) {
     EXPECT_EQ(r.err, DEFAULT_PCT + "Error:  Output file out.fna (-o) cannot be written:  Permission denied.\n");
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(testsupport::pathExists(dir.file("out.fna")));
+}
+
+namespace {
+
+// Two copies of one read: one cluster.
+const char* const PAIR = ">a\nACGTACGTTGCAACGTAGGCTAGCTAGGATCGATCGGATCCGATGCATGCAAGGCTTAAC\n"
+                         ">b\nACGTACGTTGCAACGTAGGCTAGCTAGGATCGATCGGATCCGATGCATGCAAGGCTTAAC\n";
+const char* const PAIR_CLUSTER =
+    ">a length=60 clusterid=1 members=2\nACGTACGTTGCAACGTAGGCTAGCTAGGATCGATCGGATCCGATGCATGCAAGGCTTAAC\n";
+const char* const PAIR_MEMBERS = "Accno\tClusterid\na\t1\nb\t1\n";
+
+}  // namespace
+
+// Standard error, where the messages go, is no output: a file it goes to
+// is refused before anything is loaded, as is standard output closed where
+// -o - or -ohist - would write to it. Standard streams closed at start take
+// no output file, so an output never receives the messages.
+TEST(SeqkinRunPaths, StandardStreamsTakeNoOutputFile) {
+    const std::string PCT = "Doing percentage match with default of 90 percent.\n";
+    const struct {
+        const char* what;
+        const char* script;  // run by the shell in the directory: $0 is seqkin
+        int status;
+        std::string err;
+        // Files after the run, with their bytes; "" for a file not there.
+        std::vector<std::pair<std::string, std::string> > files;
+    } CASES[] = {
+        {"-o is standard error", "exec \"$0\" -o o.fna reads.fna 2> o.fna", 255, "",
+         {{"o.fna", PCT + "Error:  Output file o.fna (-o) is standard error.\n"}}},
+        {"-omembers /dev/stderr", "exec \"$0\" -o - -omembers /dev/stderr reads.fna 2> e.txt", 255, "",
+         {{"e.txt", PCT + "Error:  Output file /dev/stderr (-omembers) is standard error.\n"}}},
+        {"-ostats a link to the file standard error appends to",
+         "ln -s e.txt l.tsv; exec \"$0\" -o - -ostats l.tsv reads.fna 2>> e.txt", 255, "",
+         {{"e.txt", PCT + "Error:  Output file l.tsv (-ostats) is standard error.\n"}}},
+        {"-o - where standard error goes too", "exec \"$0\" -o - reads.fna > f.txt 2>&1", 0, "", {}},
+        {"-o - with standard output closed", "exec \"$0\" -quiet -o - reads.fna >&-", 255,
+         PCT + "Error:  Output file - (-o) is standard output, which is closed.\n", {}},
+        {"-o - with standard output closed, -omembers", "exec \"$0\" -o - -omembers mm.tsv reads.fna >&-", 255,
+         PCT + "Error:  Output file - (-o) is standard output, which is closed.\n", {{"mm.tsv", ""}}},
+        {"-ohist - with standard output closed", "exec \"$0\" -exact -o x.fna -ohist - reads.fna >&-", 255,
+         "Error:  Output file - (-ohist) is standard output, which is closed.\n", {{"x.fna", ""}}},
+        {"standard error closed", "exec \"$0\" -o o.fna -omembers mm.tsv reads.fna 2>&-", 0, "",
+         {{"o.fna", PAIR_CLUSTER}, {"mm.tsv", PAIR_MEMBERS}}},
+        {"standard output and error closed", "exec \"$0\" -o o.fna -omembers mm.tsv reads.fna >&- 2>&-", 0, "",
+         {{"o.fna", PAIR_CLUSTER}, {"mm.tsv", PAIR_MEMBERS}}},
+        {"all three closed", "exec \"$0\" -o o.fna -omembers mm.tsv reads.fna <&- >&- 2>&-", 0, "",
+         {{"o.fna", PAIR_CLUSTER}, {"mm.tsv", PAIR_MEMBERS}}},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        testsupport::writeFile(dir.file("reads.fna"), PAIR);
+        testsupport::RunOptions options;
+        options.cwd = dir.path();
+        auto r = testsupport::runProgram("/bin/sh", {"-c", c.script, testsupport::binPath("seqkin")}, options);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(readFile(dir.file("reads.fna")), PAIR);
+        for (const auto& f : c.files) {
+            SCOPED_TRACE(f.first);
+            const std::string path = dir.file(f.first);
+            EXPECT_EQ(testsupport::pathExists(path) ? readFile(path) : "", f.second);
+        }
+        if (c.status == 0 && c.files.empty()) {
+            EXPECT_NE(readFile(dir.file("f.txt")).find(PAIR_CLUSTER), std::string::npos);
+        }
+    }
+}
+
+// What a user who may not write the current directory meets: "-" for
+// -omembers, the debug files and the -complete -large temporary file are
+// made there, and are judged before anything is loaded.
+TEST(SeqkinRunPaths, FilesMadeInADirectoryTheUserMayNotWrite) {
+    if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    testsupport::writeFile(dir.file("reads.fna"), PAIR);
+    testsupport::writeFile(dir.file("mine.fna"), "");
+    ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+    testsupport::ActingAsNobody::hand(dir.file("mine.fna"));
+    testsupport::ActingAsNobody::hand(dir.file("sub"));
+    const std::string PCT = "Doing percentage match with default of 90 percent.\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } CASES[] = {
+        {"-omembers -", {"-o", "-", "-omembers", "-", "reads.fna"}, 255,
+         "Error:  Output file - (-omembers) cannot be written:  Permission denied.\n"},
+        {"-debug 47", {"-debug", "47", "-o", "-", "reads.fna"}, 255,
+         "Error:  Output file COMPLETE.DEBUG (-debug) cannot be written:  Permission denied.\n"},
+        {"-study", {"-study", "-o", "-", "reads.fna"}, 255,
+         "Error:  Output file JOINS.APPROX (-study) cannot be written:  Permission denied.\n"},
+        {"-large with -o -", {"-complete", "-large", "-o", "-", "reads.fna"}, 255,
+         "Error:  Temporary file QelReadClusters.fna.tmpXXXXXX (-large) cannot be made:  Permission denied.\n"},
+        {"-large beside an output written in place", {"-complete", "-large", "-o", "mine.fna", "reads.fna"}, 255,
+         "Error:  Temporary file mine.fna.tmpXXXXXX (-large) cannot be made:  Permission denied.\n"},
+        {"-large beside an output in a directory the user may write",
+         {"-complete", "-large", "-quiet", "-o", "sub/out.fna", "reads.fna"}, 0, ""},
+        {"-large with -ave makes no temporary file", {"-ave", "-large", "-quiet", "-o", "mine.fna", "reads.fna"}, 0,
+         ""},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        testsupport::RunOptions options;
+        options.cwd = dir.path();
+        auto r = testsupport::runProgramAs("nobody", "seqkin", c.args, options);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, PCT + c.err);
+        if (c.status != 0) {
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(readFile(dir.file("mine.fna")), "");
+        }
+    }
+    EXPECT_EQ(testsupport::namesIn(dir.path()), (std::vector<std::string>{"mine.fna", "reads.fna", "sub"}));
+    EXPECT_EQ(readFile(dir.file("sub/out.fna")), ">a replen=60 clusterid=1 members=2\n"
+                                                 "ACGTACGTTGCAACGTAGGCTAGCTAGGATCGATCGGATCCGATGCATGCAAGGCTTAAC\n");
 }

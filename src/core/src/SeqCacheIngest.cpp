@@ -261,8 +261,12 @@ void SeqCache::addFlowset(InputFile* input) {
         int R = (qr > 0 && qr < n) ? qr : n;
         int right = ((ar > 0 && ar < R) ? ar : R) - 1;
         int left = std::max(1, std::max(ql, al)) - 1;
-        if (left > right) left = right;
-        if (n == 0) left = 0, right = -1;  // nothing to keep or trim
+        // Nothing to keep or trim, also where the left clip lies past the
+        // bases.
+        if (left >= n)
+            left = 0, right = -1;
+        else if (left > right)
+            left = right;
         r.origLeft = left;
         r.origRight = right;
 
@@ -289,12 +293,13 @@ void SeqCache::addFlowset(InputFile* input) {
         }
         sf->numSeqs++;
         sf->numBases += (uint64_t)(right - left + 1);
-        if (n > 0) _trimSffRead(run, n, left, right);
+        const bool empty = right < left;
+        if (!empty) _trimSffRead(run, n, left, right);
 
-        if (run.paired && n > 0)
+        if (run.paired && !empty)
             _splitSffRead(run, r, left, right, leftTag, rightTag, window);
         else {
-            if (_accnoSetsInUse() && !_acceptAccno(std::string(r.name, (size_t)r.nameLen))) right = left;
+            if (!empty && _accnoSetsInUse() && !_acceptAccno(std::string(r.name, (size_t)r.nameLen))) right = left;
             _sffSingleRead(run, r, left, right, window);
         }
         run.readCount++;

@@ -1,9 +1,5 @@
 #include "SFFInput.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -19,6 +15,7 @@
 #include "SffManifest.h"
 #include "SffReader.h"
 #include "SffToolsProxy.h"
+#include "StreamInput.h"
 #include "Util.h"
 #include "inthash.h"
 #include "sc.h"
@@ -93,27 +90,13 @@ void setClips(unsigned char* record, int left, int right) {
     setuint16(record + 14, 0);
 }
 
-// An input whose bytes are gone once read: a pipe, FIFO, socket or
-// terminal. Found without reading (opening a FIFO would wait for a writer);
-// a terminal is opened without becoming the controlling one.
-bool isStream(const char* path) {
-    struct stat st;
-    if (stat(path, &st) != 0) return false;
-    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return true;
-    if (!S_ISCHR(st.st_mode)) return false;
-    int fd = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    bool terminal = fd >= 0 && isatty(fd);
-    if (fd >= 0) close(fd);
-    return terminal;
-}
-
 }  // namespace
 
 void sffStandardInputError() { fprintf(stderr, "Error:  SFF input must be a file, not standard input:  -\n"); }
 
 int checkFlowset(const char* path, int flowCountFree) {
     SffReader& r = state().reader;
-    if (isStream(path)) {
+    if (isStreamInput(path)) {
         fprintf(stderr, "Error:  SFF input must be a file, not a pipe, FIFO, socket or terminal:  %s\n", path);
         return 0;
     }

@@ -7,8 +7,6 @@
 
 #include "ClusterOptionParser.h"
 #include "Failure.h"
-#include "FileIdentity.h"
-#include "RunPaths.h"
 
 namespace {
 
@@ -202,18 +200,14 @@ void ClusterContext::applyOutputs(const ClusterOptionParser& options) {
     if (options.hasOption("ohist")) histogramPath = options.getStrVal("ohist");
     if (options.hasOption("ostats")) statsPath = options.getStrVal("ostats");
 
-    if (options.hasOption("omembers")) {
-        const std::string members = options.getStrVal("omembers");
-        // The null device and the like may take both.
-        if (members == outputPath && canClash(identifyFile(members))) {
-            warn("%s", sameOutputsMessage({"-o", outputPath}, {"-omembers", members}).c_str());
-            exit(255);
-        }
-        membersPath = members;
-    }
+    if (options.hasOption("omembers")) membersPath = options.getStrVal("omembers");
 
     if (options.hasOption("merge")) {
         if (mode != COMPLETE_LINK) warn("The -merge switch only applies to complete clustering.\n");
         mergePercent = workingPercent;
     }
+}
+
+std::string ClusterContext::largeTempTemplate() const {
+    return (outputPath == "-" ? std::string(defaultOutputPath) : outputPath) + ".tmpXXXXXX";
 }

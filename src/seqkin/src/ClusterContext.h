@@ -50,6 +50,11 @@ public:
     int mergePercent = 0;
     std::string histogramPath;
 
+    // The name pattern (for mkstemp) of the temporary file of -complete
+    // -large: beside the output, or beside the default output name in the
+    // current directory where the output is standard output.
+    std::string largeTempTemplate() const;
+
 private:
     void applyModes(const ClusterOptionParser& options);
     void applyMatching(const ClusterOptionParser& options);

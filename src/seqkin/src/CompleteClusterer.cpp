@@ -86,8 +86,7 @@ void CompleteClusterer::_clusterThroughFile(CompleteJoins<float>& joins, float t
     log->print("Writing joins to temp file.\n");
     // Beside the output, under a name no other file has; unlinked at once,
     // so the file is gone whichever way the run ends.
-    const std::string out = context->outputPath == "-" ? std::string("QelReadClusters.fna") : context->outputPath;
-    std::string path = out + ".tmpXXXXXX";
+    std::string path = context->largeTempTemplate();
     const int fd = mkstemp(&path[0]);
     FILE* fp = fd < 0 ? nullptr : fdopen(fd, "w+");
     if (fp == nullptr) {

@@ -14,6 +14,7 @@
 #include "SeqFile.h"
 #include "SeqTrim.h"
 #include "Sequence.h"
+#include "StreamInput.h"
 #include "stringbuffer.h"
 
 namespace {
@@ -45,6 +46,11 @@ bool endsInPairMark(const stringbuffer& name) {
 void setInputCheckContext(ClusterContext* context) { checkContext = context; }
 
 InputFile* checkInputFile(std::string argument, char* path) {
+    // Every input is read more than once: sniffed, sampled, then loaded.
+    if (isStreamInput(path)) {
+        warn("Error:  Input must be a file, not a pipe, FIFO, socket or terminal:  %s\n", argument.c_str());
+        return nullptr;
+    }
     FileHandle fp(fopen(path, "rb"));
     if (!fp) {
         warn("Error:  Unable to read input read file:  %s\n", path);
@@ -119,10 +125,12 @@ bool testFlowset(const char* path, bool& paired, bool& rescore) {
         uint16_t pairStart = 0;
         sample.readSequence(&seq, offset, 0, pairStart, false, false, true, false, false, false, false, nullptr,
                             false);
-        bases.clear();
-        if (seq.getLength() > 0) seq.getSubstring(bases, 1, seq.getLength());
-        if (pairTrimmer->doPairedEndChecking(bases)) ++count;
         offset += sample.lastRecordSize;
+        // A left clip past the bases leaves nothing to test.
+        if (seq.getLength() <= 0 || seq.trimStart + seq.getLength() > seq.bases.getLength()) continue;
+        bases.clear();
+        seq.getSubstring(bases, 1, seq.getLength());
+        if (pairTrimmer->doPairedEndChecking(bases)) ++count;
     }
     sample.closeFile();
     paired = n / 5 < count;

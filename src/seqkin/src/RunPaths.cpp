@@ -1,72 +1,112 @@
 #include "RunPaths.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "ClusterContext.h"
 #include "FileIdentity.h"
 #include "OutputPlan.h"
 #include "PathClash.h"
+#include "PathNames.h"
+#include "StandardStreams.h"
 
 namespace {
 
-bool isStandardOutput(const std::string& path) { return path == "-"; }
+FileIdentity identify(const OutputPath& o) {
+    return o.standardOutput ? identifyDescriptor(STDOUT_FILENO) : identifyFile(o.path);
+}
 
-FileIdentity identify(const std::string& path) {
-    return isStandardOutput(path) ? identifyDescriptor(STDOUT_FILENO) : identifyFile(path);
+std::string label(const OutputPath& o) { return o.path + " (" + o.option + ")"; }
+
+std::string clashMessage(const PathClash& clash, const std::vector<std::string>& inputs,
+                         const std::vector<OutputPath>& outputs) {
+    switch (clash.kind) {
+        case PathClash::SAME_INPUTS:
+            return "Error:  Input files " + inputs[clash.first] + " and " + inputs[clash.second] +
+                   " are the same file.\n";
+        case PathClash::OUTPUT_IS_INPUT:
+            return "Error:  Output file " + label(outputs[clash.first]) + " is the input file " +
+                   inputs[clash.second] + ".\n";
+        case PathClash::SAME_OUTPUTS:
+            return "Error:  Output files " + label(outputs[clash.first]) + " and " + label(outputs[clash.second]) +
+                   " are the same file.\n";
+        case PathClash::NONE:
+            break;
+    }
+    return "";
+}
+
+// The -large temporary file is made beside its name: that directory must
+// let this user create files.
+std::string largeTempRefusal(const ClusterContext& context) {
+    const std::string name = context.largeTempTemplate();
+    if (faccessat(AT_FDCWD, pathDirectory(name).c_str(), W_OK | X_OK, AT_EACCESS) == 0) return "";
+    return "Error:  Temporary file " + name + " (-large) cannot be made:  " + strerror(errno) + ".\n";
 }
 
 }  // namespace
 
-std::vector<OutputPath> writtenOutputs(const ClusterContext& context) {
+std::vector<OutputPath> writtenOutputs(const ClusterContext& context, bool study) {
     std::vector<OutputPath> out;
     const ClusterContext::ClusterMode mode = context.mode;
     if (mode == ClusterContext::DIFFICULTY) return out;
     const bool groups = mode == ClusterContext::EXACT || mode == ClusterContext::ARTIFACT;
     const bool clusterList = mode == ClusterContext::COMPLETE_LINK || mode == ClusterContext::GROUP_AVERAGE;
-    out.push_back({"-o", context.outputPath});
+    const bool outputToStdout = context.outputPath == "-";
+    out.push_back({"-o", context.outputPath, outputToStdout});
     if (!context.membersPath.empty()) out.push_back({"-omembers", context.membersPath});
     if (!groups && !context.statsPath.empty()) out.push_back({"-ostats", context.statsPath});
     if (clusterList && !context.proofPath.empty()) out.push_back({"-proof", context.proofPath});
     // The histogram comes before the representatives where both go to
     // standard output: one stream, not two files.
-    const bool histogramToo = !(isStandardOutput(context.histogramPath) && isStandardOutput(context.outputPath));
-    if (groups && !context.histogramPath.empty() && histogramToo)
-        out.push_back({"-ohist", context.histogramPath});
+    const bool histogramToStdout = context.histogramPath == "-";
+    if (groups && !context.histogramPath.empty() && !(histogramToStdout && outputToStdout))
+        out.push_back({"-ohist", context.histogramPath, histogramToStdout});
+    if (!groups) {
+        if (context.debugMode == 47) out.push_back({"-debug", "COMPLETE.DEBUG"});
+        if (study) {
+            out.push_back({"-study", "JOINS.APPROX"});
+            out.push_back({"-study", "JOINS.EDITDIST"});
+        }
+    }
     return out;
 }
 
-std::string sameOutputsMessage(const OutputPath& first, const OutputPath& second) {
-    return "Error:  Output files " + first.path + " (" + first.option + ") and " + second.path + " (" +
-           second.option + ") are the same file.\n";
-}
+std::string runPathsRefusal(const std::vector<std::string>& inputs, const std::vector<OutputPath>& outputs,
+                            const ClusterContext& context, bool study, const ClosedStandardStreams& closed) {
+    if (closed.output)
+        for (const OutputPath& o : outputs)
+            if (o.standardOutput)
+                return "Error:  Output file " + label(o) + " is standard output, which is closed.\n";
 
-std::string runPathsRefusal(const std::vector<std::string>& inputs, const std::vector<OutputPath>& outputs) {
     std::vector<FileIdentity> inputFiles, outputFiles;
     for (const std::string& path : inputs) inputFiles.push_back(identifyFile(path));
-    for (const OutputPath& o : outputs) outputFiles.push_back(identify(o.path));
+    for (const OutputPath& o : outputs) outputFiles.push_back(identify(o));
     // Every output is written where it stands, so none may be an input.
     ClashRules rules;
     rules.inputsDistinct = true;
-    const PathClash clash = findPathClash(inputFiles, outputFiles, rules);
-    switch (clash.kind) {
-        case PathClash::SAME_INPUTS:
-            return "Error:  Input files " + inputs[clash.first] + " and " + inputs[clash.second] +
-                   " are the same file.\n";
-        case PathClash::OUTPUT_IS_INPUT: {
-            const OutputPath& o = outputs[clash.first];
-            return "Error:  Output file " + o.path + " (" + o.option + ") is the input file " + inputs[clash.second] +
-                   ".\n";
-        }
-        case PathClash::SAME_OUTPUTS:
-            return sameOutputsMessage(outputs[clash.first], outputs[clash.second]);
-        case PathClash::NONE:
-            break;
-    }
+    const std::string clash = clashMessage(findPathClash(inputFiles, outputFiles, rules), inputs, outputs);
+    if (!clash.empty()) return clash;
+
+    // Messages written to standard error would land inside an output it
+    // goes to, while that output is cut and written from its start. What
+    // goes to standard output meets standard error by the user's choice.
+    const FileIdentity errorFile = identifyDescriptor(STDERR_FILENO);
+    if (errorFile.exists && canClash(errorFile))
+        for (size_t i = 0; i < outputs.size(); ++i)
+            if (!outputs[i].standardOutput && sameFile(outputFiles[i], errorFile))
+                return "Error:  Output file " + label(outputs[i]) + " is standard error.\n";
+
     for (const OutputPath& o : outputs) {
-        if (isStandardOutput(o.path)) continue;
+        if (o.standardOutput) continue;
         const OutputPlan plan = planOutput(o.path);
         if (plan.way == OutputPlan::UNWRITABLE)
-            return unwritableMessage(o.path, plan, std::string(" (") + o.option + ")");
+            return unwritableMessage(o.path, plan, " (" + std::string(o.option) + ")");
     }
+    if (context.mode == ClusterContext::COMPLETE_LINK && context.largeMode && !study)
+        return largeTempRefusal(context);
     return "";
 }

@@ -24,6 +24,7 @@
 #include "RunPaths.h"
 #include "SeqCache.h"
 #include "SeqGroupModes.h"
+#include "StandardStreams.h"
 #include "ThreadedClusterer.h"
 #include "ThreadedEditDist.h"
 #include "stringbuffer.h"
@@ -112,6 +113,9 @@ void clusterGroupAverage(ClusterContext* ctx, SeqCache* seqCache, CompleteJoins<
 }  // namespace
 
 int main(int argc, char** argv) {
+    // No output file may take the descriptor of a closed standard stream.
+    ClosedStandardStreams closed;
+    if (!holdClosedStandardStreams(closed)) die("Error:  Unable to open file:  /dev/null\n");
     initCodeTables();
 
     ClusterOptionParser* options = new ClusterOptionParser(argc, argv);
@@ -127,7 +131,9 @@ int main(int argc, char** argv) {
     context->applyOptions(*options);
     addInputFiles(context, argc, argv, first);
     const std::vector<std::string> inputs(argv + first, argv + argc);
-    const std::string refusal = runPathsRefusal(inputs, writtenOutputs(*context));
+    const bool study = options->hasOption("study");
+    const std::string refusal =
+        runPathsRefusal(inputs, writtenOutputs(*context, study), *context, study, closed);
     if (!refusal.empty()) {
         warn("%s", refusal.c_str());
         exit(255);
@@ -159,7 +165,6 @@ int main(int argc, char** argv) {
             break;
     }
     if (context->mode == ClusterContext::GROUP_AVERAGE) context->recordSimilarities = true;
-    const bool study = options->hasOption("study");
 
     // The join finder that runs owns the results the later steps read.
     Joins* joins = nullptr;

@@ -101,6 +101,9 @@ void writeFile(const std::string& path, const std::string& bytes);
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::string readFile(const std::string& path);
 bool pathExists(const std::string& path);
+// A Unix socket bound at `path` (which must fit a socket address): its
+// descriptor, for the caller to close; -1 when it cannot be made.
+int boundSocket(const std::string& path);
 // The names in a directory other than "." and "..", sorted: a temporary file
 // left behind shows here.
 std::vector<std::string> namesIn(const std::string& dir);

@@ -1,0 +1,9 @@
+// Inputs whose bytes are gone once read: a pipe, FIFO, socket or terminal.
+// A program that reads a file more than once (to sniff it, then to load
+// it) refuses these.
+#pragma once
+
+// Found without reading `path` (opening a FIFO would wait for a writer);
+// a character device is opened, without becoming the controlling terminal,
+// only to ask whether it is a terminal.
+bool isStreamInput(const char* path);
