@@ -7,6 +7,7 @@
 #include "FileIdentity.h"
 #include "OutputPlan.h"
 #include "PathClash.h"
+#include "PlannedOutputs.h"
 
 namespace {
 
@@ -57,5 +58,7 @@ bool outputsAllowed(const std::vector<std::string>& outputs, const std::vector<s
     }
     for (size_t i = 0; i < outputs.size(); ++i)
         if (plans[i].way == OutputPlan::UNWRITABLE) return refuse(unwritableMessage(outputs[i], plans[i]));
+    // Each is written as judged here.
+    for (size_t i = 0; i < outputs.size(); ++i) holdOutputPlan(outputs[i], plans[i]);
     return true;
 }
