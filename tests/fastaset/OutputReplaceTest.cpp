@@ -306,8 +306,8 @@ TEST(OutputReplace, OutputsWrittenInPlaceOverAStreamOrAnInput) {
 // FASTA and quality files such a link leads to stay as they were, and the
 // run is refused before it reads. The directory owner's links are followed.
 TEST(OutputReplace, ProtectedLinksAreNotFollowed) {
-    LinkProtectionTurnedOn protection;
-    if (!protection.on()) GTEST_SKIP() << "cannot turn the protection of links on";
+    KernelProtection protection("protected_symlinks", 1);
+    if (!protection.set()) GTEST_SKIP() << "cannot turn the protection of links on";
     const uid_t OTHER = 4000;
     const struct {
         const char* whose;

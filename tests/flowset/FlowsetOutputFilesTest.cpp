@@ -195,8 +195,8 @@ TEST(FlowsetOutputFiles, AnotherUsersOutputInAStickyDirectory) {
 // before it reads anything. The directory owner's link and the user's own
 // are followed as before.
 TEST(FlowsetOutputFiles, ProtectedLinksAreNotFollowed) {
-    testsupport::LinkProtectionTurnedOn protection;
-    if (!protection.on()) GTEST_SKIP() << "cannot turn the protection of links on";
+    testsupport::KernelProtection protection("protected_symlinks", 1);
+    if (!protection.set()) GTEST_SKIP() << "cannot turn the protection of links on";
     TempDir dir;
     write(dir, "in.sff", oneRead("A1"));
     const std::string want = expectedOutput(dir.file("in.sff"));
