@@ -57,16 +57,10 @@ TEST(OutputPlan, ALinkToADirectoryOnTheWayIsFollowed) {
     KernelProtection protection("protected_symlinks", 1);
     if (!protection.set()) GTEST_SKIP() << "cannot turn the protection of links on";
     TempDir dir;
-    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-    const std::string s = dir.file("s"), real = dir.file("real"), proj = s + "/proj";
-    ASSERT_EQ(mkdir(s.c_str(), 0755), 0);
-    ASSERT_EQ(chmod(s.c_str(), 01777), 0);
-    ASSERT_EQ(mkdir(real.c_str(), 0755), 0);
-    ASSERT_EQ(chmod(real.c_str(), 0777), 0);
-    writeFile(real + "/old", "old");
-    ASSERT_EQ(chmod((real + "/old").c_str(), 0666), 0);
-    ASSERT_EQ(symlink(real.c_str(), proj.c_str()), 0);
-    ASSERT_EQ(lchown(proj.c_str(), 4000, 4000), 0);
+    makeStickyDirectoryLink(dir);
+    const std::string proj = dir.file("s/proj");
+    writeFile(dir.file("real/old"), "old");
+    ASSERT_EQ(chmod(dir.file("real/old").c_str(), 0666), 0);
     for (bool asNobody : {false, true}) {
         SCOPED_TRACE(asNobody ? "nobody" : "root");
         std::unique_ptr<ActingAsNobody> nobody(asNobody ? new ActingAsNobody : nullptr);

@@ -361,14 +361,8 @@ TEST(OutputReplace, ADirectoryLinkInTheMiddleOfThePathIsFollowed) {
     KernelProtection protection("protected_symlinks", 1);
     if (!protection.set()) GTEST_SKIP() << "cannot turn the protection of links on";
     TempDir dir;
-    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     writeInputs(dir);
-    ASSERT_EQ(mkdir(dir.file("s").c_str(), 01777), 0);
-    ASSERT_EQ(chmod(dir.file("s").c_str(), 01777), 0);
-    ASSERT_EQ(mkdir(dir.file("real").c_str(), 0777), 0);
-    ASSERT_EQ(chmod(dir.file("real").c_str(), 0777), 0);
-    ASSERT_EQ(symlink("../real", dir.file("s/proj").c_str()), 0);
-    ASSERT_EQ(lchown(dir.file("s/proj").c_str(), 4000, 4000), 0);
+    makeStickyDirectoryLink(dir);
     for (const char* user : {"root", "nobody"}) {
         for (bool earlier : {false, true}) {
             SCOPED_TRACE(std::string(user) + (earlier ? ", earlier files" : ", new names"));

@@ -169,15 +169,9 @@ TEST(SeqkinRunPaths, ADirectoryLinkInTheMiddleOfThePathIsFollowed) {
     testsupport::KernelProtection protection("protected_symlinks", 1);
     if (!protection.set()) GTEST_SKIP() << "cannot turn the protection of links on";
     TempDir dir;
-    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     testsupport::writeFile(dir.file("reads.fna"), READS);
     ASSERT_EQ(chmod(dir.file("reads.fna").c_str(), 0644), 0);
-    ASSERT_EQ(mkdir(dir.file("s").c_str(), 01777), 0);
-    ASSERT_EQ(chmod(dir.file("s").c_str(), 01777), 0);
-    ASSERT_EQ(mkdir(dir.file("real").c_str(), 0777), 0);
-    ASSERT_EQ(chmod(dir.file("real").c_str(), 0777), 0);
-    ASSERT_EQ(symlink("../real", dir.file("s/proj").c_str()), 0);
-    ASSERT_EQ(lchown(dir.file("s/proj").c_str(), 4000, 4000), 0);
+    testsupport::makeStickyDirectoryLink(dir);
     auto want = seqkin({"-quiet", "-o", "want.fna", "-omembers", "want.tsv", "reads.fna"}, dir.path());
     ASSERT_EQ(want.status, 0) << want.err;
     testsupport::RunOptions options;

@@ -173,6 +173,18 @@ KernelProtection::~KernelProtection() {
     if (turn_) endTurn();
 }
 
+void makeStickyDirectoryLink(const TempDir& dir, uid_t owner) {
+    // chmod after mkdir: the umask would take bits off.
+    const struct {
+        std::string path;
+        mode_t mode;
+    } DIRS[] = {{dir.file("s"), 01777}, {dir.file("real"), 0777}};
+    bool ok = chmod(dir.path().c_str(), 0755) == 0;
+    for (const auto& d : DIRS) ok = ok && mkdir(d.path.c_str(), 0700) == 0 && chmod(d.path.c_str(), d.mode) == 0;
+    ok = ok && symlink("../real", dir.file("s/proj").c_str()) == 0 && lchown(dir.file("s/proj").c_str(), owner, owner) == 0;
+    if (!ok) throw std::runtime_error("cannot make the sticky directory link in " + dir.path());
+}
+
 TempDir::TempDir() : path_(makeTempDir()) {}
 TempDir::~TempDir() { removeTree(path_); }
 

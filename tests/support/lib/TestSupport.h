@@ -11,6 +11,8 @@
 
 namespace testsupport {
 
+class TempDir;
+
 struct RunResult {
     int status = -1;  // exit status, or 128 + signal number when killed
     std::string out;  // standard output, byte for byte
@@ -74,6 +76,12 @@ private:
     bool turn_ = false;  // this object holds a share of the lock
     bool set_ = false;
 };
+
+// Another user's link to a directory in a sticky directory anyone may
+// write, as in /tmp: makes in `dir` the directory "s" (mode 1777), the
+// directory "real" (mode 0777) and "s/proj", a link to "../real" owned by
+// the user `owner`, and lets any user through `dir`. Needs root.
+void makeStickyDirectoryLink(const TempDir& dir, uid_t owner = 4000);
 
 // Path of a built executable in build/bin.
 std::string binPath(const std::string& program);
