@@ -18,9 +18,7 @@ struct ReplacedFile {
     gid_t gid = 0;
 };
 
-// The regular file at `path` now, links followed; none for anything else.
-ReplacedFile replacedFileAt(const std::string& path);
-// The regular file of which `st` is the status.
+// The regular file of which `st` is the status; none for anything else.
 ReplacedFile replacedFileOf(const struct stat& st);
 
 // A new temporary file in the directory of `path` (its name in tempPath),

@@ -64,12 +64,13 @@ void takeOwner(int fd, const ReplacedFile& old) {
     if (fchown(fd, old.uid, old.gid) != 0 && now.st_gid != old.gid) fchown(fd, (uid_t)-1, old.gid);
 }
 
-}  // namespace
-
+// The regular file at `path` now, links followed.
 ReplacedFile replacedFileAt(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? replacedFileOf(st) : ReplacedFile();
 }
+
+}  // namespace
 
 ReplacedFile replacedFileOf(const struct stat& st) {
     ReplacedFile old;
