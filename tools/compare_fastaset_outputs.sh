@@ -143,5 +143,29 @@ if [ "$(id -u)" = 0 ] && [ -w /proc/sys/fs/protected_symlinks ]; then
         "Error:  Input s/in.fna leads through the link s/in.fna, which this user may not follow:  another user's link in a sticky directory that anyone may write."
 fi
 
+# A name no file can be made under is refused before anything is written.
+run_mend slash-name "fastaset -o x.fna/ \$IN/written.fna 2>&1" \
+    "Error:  Output file x.fna/ cannot be written:  a name ending in \"/\" names a directory."
+# While the kernel protects links and regular files: another user's link to a
+# directory, in a sticky directory anyone may write, is followed in the middle
+# of a path, by root and by a user who is not root; another user's quality
+# file there that the user may write is written in place, and the FASTA file
+# is not cut before it is open.
+tools=$(cd "$(dirname "$0")" && pwd)
+if [ "$(id -u)" = 0 ] && [ -w /proc/sys/fs/protected_symlinks ] && [ -w /proc/sys/fs/protected_regular ] &&
+    command -v runuser > /dev/null && id nobody > /dev/null 2>&1; then
+    chmod 755 "$work"
+    run_mend mid-path-link "mkdir -m 1777 s && mkdir -m 777 real && ln -s ../real s/proj && chown -h 4000 s/proj &&
+        cp \$IN/written.fna \$IN/written.qual . && chmod 644 written.* && f=\$(command -v fastaset) &&
+        $tools/with_protection.sh protected_symlinks 1 \$f -o s/proj/o.fna written.fna; echo status \$?;
+        rm -f real/* && $tools/with_protection.sh protected_symlinks 1 runuser -u nobody -- \$f -o s/proj/o.fna written.fna;
+        echo status \$?; ls real" "status 0"
+    run_mend protected-regular "mkdir -m 1777 st && echo earlier > st/x.fna && echo earlier > st/x.qual &&
+        chown 4000 st/x.qual && chmod 666 st/x.fna st/x.qual && cp \$IN/written.fna \$IN/written.qual . &&
+        chmod 644 written.* && f=\$(command -v fastaset) &&
+        $tools/with_protection.sh protected_regular 1 runuser -u nobody -- \$f -o st/x.fna written.fna; echo status \$?;
+        cat st/x.fna | head -c 20; echo; cmp -s st/x.qual written.qual && echo written" "written"
+fi
+
 echo "$count cases, $failed differ, $mended mended"
 [ "$failed" -eq 0 ]

@@ -177,6 +177,28 @@ if [ "$(id -u)" = 0 ] && [ -w /proc/sys/fs/protected_symlinks ]; then
         echo \$p > /proc/sys/fs/protected_symlinks'" \
         "Error:  Input s/in.sff leads through the link s/in.sff, which this user may not follow:  another user's link in a sticky directory that anyone may write."
 fi
+# Names no file can be made under are refused before any input is read.
+tools=$(cd "$(dirname "$0")" && pwd)
+run_mend empty-name "flowset -o '' \$IN/srt.sff 2>&1" "Error:  Output file  cannot be written:  the name is empty."
+run_mend slash-name "flowset -o nodir.sff/ \$IN/srt.sff 2>&1" \
+    "Error:  Output file nodir.sff/ cannot be written:  a name ending in \"/\" names a directory."
+# While the kernel protects links and regular files: another user's link to a
+# directory, in a sticky directory anyone may write, is followed in the middle
+# of a path, by root and by a user who is not root; another user's file there
+# that the user may write is written in place.
+if [ "$(id -u)" = 0 ] && [ -w /proc/sys/fs/protected_symlinks ] && [ -w /proc/sys/fs/protected_regular ] &&
+    command -v runuser > /dev/null && id nobody > /dev/null 2>&1; then
+    chmod 755 "$work"
+    run_mend mid-path-link "mkdir -m 1777 s && mkdir -m 777 real && ln -s ../real s/proj && chown -h 4000 s/proj &&
+        cp \$IN/srt.sff in.sff && chmod 644 in.sff && f=\$(command -v flowset) &&
+        $tools/with_protection.sh protected_symlinks 1 \$f -o s/proj/o.sff in.sff; echo status \$?;
+        rm -f real/o.sff && $tools/with_protection.sh protected_symlinks 1 runuser -u nobody -- \$f -o s/proj/o.sff in.sff;
+        echo status \$?; ls real" "status 0"
+    run_mend protected-regular "mkdir -m 1777 st && echo earlier > st/x.sff && chown 4000 st/x.sff && chmod 666 st/x.sff &&
+        cp \$IN/srt.sff in.sff && chmod 644 in.sff && f=\$(command -v flowset) &&
+        $tools/with_protection.sh protected_regular 1 runuser -u nobody -- \$f -o st/x.sff in.sff; echo status \$?;
+        cmp -s st/x.sff \$IN/srt.sff && echo written" "written"
+fi
 # An output named by a descriptor open on an input is written in place.
 run_mend descriptor-on-input "cp \$IN/srt.sff in.sff && flowset -o /dev/fd/3 \$IN/mid.sff in.sff 3<> in.sff; echo status \$?;
     cmp -s in.sff \$IN/srt.sff && echo unchanged" "unchanged"

@@ -3,8 +3,11 @@
 // owner owns it, and only while the protection is on.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "LinkProtection.h"
 #include "TestSupport.h"
@@ -107,4 +110,27 @@ TEST(LinkProtection, LinksOnDisk) {
         EXPECT_FALSE(linkFollowForbidden(s + "/missing", setting.c_str()));
         testsupport::removeTree(s);
     }
+}
+
+// A link is judged in the directory that holds it, reached through any link
+// on the way, as the kernel reaches it: the kernel follows a directory link
+// in the middle of a path even where it would refuse it as the last one.
+TEST(LinkProtection, ALinkReachedThroughADirectoryLink) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give the links to another user";
+    testsupport::KernelProtection protection("protected_symlinks", 1);
+    if (!protection.set()) GTEST_SKIP() << "cannot turn the protection of links on";
+    TempDir dir;
+    writeFile(dir.file("target"), "x");
+    const std::string s = dir.file("s");
+    ASSERT_EQ(mkdir(s.c_str(), 0755), 0);
+    ASSERT_EQ(chown(s.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(s.c_str(), 01777), 0);
+    ASSERT_EQ(symlink(dir.file("target").c_str(), (s + "/link").c_str()), 0);
+    ASSERT_EQ(symlink(".", (s + "/here").c_str()), 0);
+    for (const char* name : {"link", "here"}) ASSERT_EQ(lchown((s + "/" + name).c_str(), 4000, 4000), 0);
+    const std::string path = s + "/here/link";
+    EXPECT_TRUE(linkFollowForbidden(path));
+    // As the kernel has it.
+    EXPECT_EQ(open(path.c_str(), O_RDONLY | O_CLOEXEC), -1);
+    EXPECT_EQ(errno, EACCES);
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "ReplaceFile.h"
 #include "TestSupport.h"
@@ -21,12 +22,12 @@ using testsupport::writeFile;
 namespace {
 
 void replaceWith(const std::string& path, const std::string& text) {
-    std::string temp;
+    StreamReplacement temp;
     FILE* fp = openReplacement(path, temp);
     ASSERT_NE(fp, nullptr) << path;
     fputs(text.c_str(), fp);
     EXPECT_TRUE(commitReplacement(fp, temp, path));
-    EXPECT_FALSE(testsupport::pathExists(temp));
+    EXPECT_FALSE(testsupport::pathExists(temp.tempPath));
 }
 
 }  // namespace
@@ -110,14 +111,14 @@ TEST(ReplaceFile, NamesAtTheLengthLimit) {
         SCOPED_TRACE(length);
         const std::string name(size_t(length), 'n');
         writeFile(dir.file(name), "old");
-        std::string temp1, temp2;
+        StreamReplacement temp1, temp2;
         FILE* fp1 = openReplacement(dir.file(name), temp1);
         FILE* fp2 = openReplacement(dir.file(name), temp2);
         ASSERT_NE(fp1, nullptr);
         ASSERT_NE(fp2, nullptr);
-        EXPECT_NE(temp1, temp2);
-        EXPECT_LE(temp1.size() - dir.path().size() - 1, size_t(most));
-        EXPECT_EQ(temp1.compare(0, dir.path().size() + 1, dir.path() + "/"), 0);
+        EXPECT_NE(temp1.tempPath, temp2.tempPath);
+        EXPECT_LE(temp1.tempPath.size() - dir.path().size() - 1, size_t(most));
+        EXPECT_EQ(temp1.tempPath.compare(0, dir.path().size() + 1, dir.path() + "/"), 0);
         fputs("one", fp1);
         fputs("two", fp2);
         EXPECT_TRUE(commitReplacement(fp1, temp1, dir.file(name)));
@@ -127,12 +128,63 @@ TEST(ReplaceFile, NamesAtTheLengthLimit) {
         unlink(dir.file(name).c_str());
     }
     // A name the directory does not take gets no temporary file either.
-    std::string temp;
+    StreamReplacement temp;
     EXPECT_EQ(openReplacement(dir.file(std::string(size_t(most) + 1, 'n')), temp), nullptr);
 }
 
 TEST(ReplaceFile, MissingDirectoryGivesNoFile) {
     TempDir dir;
-    std::string temp;
+    StreamReplacement temp;
     EXPECT_EQ(openReplacement(dir.file("missing/state"), temp), nullptr);
+}
+
+// What the replacement keeps is the file at the name when it was opened:
+// whatever another user puts there while the data is written, a file of
+// any mode or a link to a set-user-id file, sets nothing.
+TEST(ReplaceFile, KeepsTheFileThatWasThereWhenOpened) {
+    const struct {
+        const char* what;
+        bool earlier;  // a file of mode 0640 is there when it is opened
+        std::function<void(const TempDir&)> meanwhile;
+        mode_t mode;
+    } CASES[] = {
+        {"a new name, then a file of mode 777", false,
+         [](const TempDir& d) {
+             writeFile(d.file("out"), "planted");
+             chmod(d.file("out").c_str(), 0777);
+         },
+         0644},
+        {"a new name, then a link to a set-user-id file", false,
+         [](const TempDir& d) {
+             writeFile(d.file("setuid"), "planted");
+             chmod(d.file("setuid").c_str(), 04755);
+             symlink("setuid", d.file("out").c_str());
+         },
+         0644},
+        {"a file of mode 640, then one of mode 4777", true,
+         [](const TempDir& d) {
+             unlink(d.file("out").c_str());
+             writeFile(d.file("out"), "planted");
+             chmod(d.file("out").c_str(), 04777);
+         },
+         0640},
+    };
+    const mode_t oldMask = umask(022);
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        if (c.earlier) {
+            writeFile(dir.file("out"), "earlier");
+            chmod(dir.file("out").c_str(), 0640);
+        }
+        StreamReplacement temp;
+        FILE* fp = openReplacement(dir.file("out"), temp);
+        ASSERT_NE(fp, nullptr);
+        fputs("new\n", fp);
+        c.meanwhile(dir);
+        EXPECT_TRUE(commitReplacement(fp, temp, dir.file("out")));
+        EXPECT_EQ(readFile(dir.file("out")), "new\n");
+        EXPECT_EQ(testsupport::modeOf(dir.file("out")), c.mode);
+    }
+    umask(oldMask);
 }

@@ -312,8 +312,8 @@ TEST(OutputReplace, OutputsWrittenInPlaceOverAStreamOrAnInput) {
 // run is refused before any output is opened. The directory owner's links
 // are followed.
 TEST(OutputReplace, ProtectedLinksAreNotFollowed) {
-    LinkProtectionTurnedOn protection;
-    if (!protection.on()) GTEST_SKIP() << "cannot turn the protection of links on";
+    KernelProtection protection("protected_symlinks", 1);
+    if (!protection.set()) GTEST_SKIP() << "cannot turn the protection of links on";
     const uid_t OTHER = 4000;
     const struct {
         const char* whose;
@@ -356,6 +356,85 @@ TEST(OutputReplace, ProtectedLinksAreNotFollowed) {
         EXPECT_EQ(namesIn(dir.path()),
                   (std::vector<std::string>{"in.fna", "in.qual", "mids.parse", "out.fna", "out.qual", "s"}));
     }
+}
+
+// A sticky directory anyone may write holds another user's link to a
+// directory. While the kernel protects links it follows such a link in the
+// middle of a path: new outputs through it, and earlier files, are written
+// as in any directory, by root and by a user who is not root.
+TEST(OutputReplace, ADirectoryLinkInTheMiddleOfThePathIsFollowed) {
+    if (!canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
+    KernelProtection protection("protected_symlinks", 1);
+    if (!protection.set()) GTEST_SKIP() << "cannot turn the protection of links on";
+    TempDir dir;
+    writeInputs(dir);
+    makeStickyDirectoryLink(dir);
+    for (const char* user : {"root", "nobody"}) {
+        for (bool earlier : {false, true}) {
+            SCOPED_TRACE(std::string(user) + (earlier ? ", earlier files" : ", new names"));
+            for (const char* name : {"real/o.fna", "real/o.qual"}) {
+                if (!earlier) continue;
+                writeFile(dir.file(name), "earlier");
+                ASSERT_EQ(chmod(dir.file(name).c_str(), 0666), 0);
+            }
+            RunResult r = runIn(dir, {"-o", "s/proj/o.fna", "in.fna"}, {}, user);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.out, plainRunOutput({"in.fna"}, 2));
+            EXPECT_EQ(readFile(dir.file("real/o.fna")), FASTA);
+            EXPECT_EQ(readFile(dir.file("real/o.qual")), QUAL);
+            EXPECT_EQ(namesIn(dir.file("real")), (std::vector<std::string>{"o.fna", "o.qual"}));
+            removeTree(dir.file("real/o.fna"));
+            removeTree(dir.file("real/o.qual"));
+        }
+    }
+}
+
+// While the kernel protects regular files, another user's file in a sticky
+// directory anyone may write cannot be opened to be created, even where the
+// file lets the user write it: the FASTA and quality files, written in
+// place, are opened without asking to create them, and neither is cut
+// before the other is open.
+TEST(OutputReplace, ProtectedFilesInAStickyDirectoryAreWrittenInPlace) {
+    if (!canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
+    KernelProtection protection("protected_regular", 1);
+    if (!protection.set()) GTEST_SKIP() << "cannot turn the protection of regular files on";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    writeInputs(dir);
+    ASSERT_EQ(mkdir(dir.file("st").c_str(), 01777), 0);
+    ASSERT_EQ(chmod(dir.file("st").c_str(), 01777), 0);
+    // The FASTA file is root's, the directory owner's; the quality file
+    // another user's, which the kernel protects.
+    const struct {
+        const char* name;
+        uid_t owner;
+    } FILES[] = {{"st/x.fna", 0}, {"st/x.qual", 4000}};
+    for (const auto& f : FILES) {
+        writeFile(dir.file(f.name), "earlier");
+        ASSERT_EQ(chown(dir.file(f.name).c_str(), f.owner, f.owner), 0);
+        ASSERT_EQ(chmod(dir.file(f.name).c_str(), 0666), 0);
+    }
+    RunResult r = runIn(dir, {"-o", "st/x.fna", "in.fna"}, {}, "nobody");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, plainRunOutput({"in.fna"}, 2));
+    EXPECT_EQ(readFile(dir.file("st/x.fna")), FASTA);
+    EXPECT_EQ(readFile(dir.file("st/x.qual")), QUAL);
+    for (const auto& f : FILES) EXPECT_EQ(statOf(dir.file(f.name)).st_uid, f.owner) << f.name;
+    EXPECT_EQ(namesIn(dir.file("st")), (std::vector<std::string>{"x.fna", "x.qual"}));
+}
+
+// A name under which no file can be made is refused before anything is
+// written, with a reason.
+TEST(OutputReplace, ANameEndingInASlashIsRefused) {
+    TempDir dir;
+    writeInputs(dir);
+    RunResult r = runIn(dir, {"-o", "x.fna/", "in.fna"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "Reading the input files/directories...\n   -> Reading file in.fna...\n");
+    EXPECT_EQ(r.err, "Error:  Output file x.fna/ cannot be written:  a name ending in \"/\" names a directory.\n");
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"in.fna", "in.qual", "mids.parse"}));
 }
 
 // A FASTA name whose quality name is as long as the directory takes: each

@@ -195,8 +195,8 @@ TEST(FlowsetOutputFiles, AnotherUsersOutputInAStickyDirectory) {
 // before it reads anything. The directory owner's link and the user's own
 // are followed as before.
 TEST(FlowsetOutputFiles, ProtectedLinksAreNotFollowed) {
-    testsupport::LinkProtectionTurnedOn protection;
-    if (!protection.on()) GTEST_SKIP() << "cannot turn the protection of links on";
+    testsupport::KernelProtection protection("protected_symlinks", 1);
+    if (!protection.set()) GTEST_SKIP() << "cannot turn the protection of links on";
     TempDir dir;
     write(dir, "in.sff", oneRead("A1"));
     const std::string want = expectedOutput(dir.file("in.sff"));
@@ -235,6 +235,91 @@ TEST(FlowsetOutputFiles, ProtectedLinksAreNotFollowed) {
         EXPECT_EQ(namesIn(s), std::vector<std::string>{"link"});
         EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"in.sff", "s", "target"}));
         ASSERT_EQ(unlink(link.c_str()), 0);
+    }
+}
+
+// A sticky directory anyone may write holds another user's link to a
+// directory. While the kernel protects links it follows such a link in the
+// middle of a path: a new output through it, and an earlier file, are
+// written as in any directory, by root and by a user who is not root.
+TEST(FlowsetOutputFiles, ADirectoryLinkInTheMiddleOfThePathIsFollowed) {
+    if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
+    testsupport::KernelProtection protection("protected_symlinks", 1);
+    if (!protection.set()) GTEST_SKIP() << "cannot turn the protection of links on";
+    TempDir dir;
+    write(dir, "in.sff", oneRead("A1"));
+    ASSERT_EQ(chmod(dir.file("in.sff").c_str(), 0644), 0);
+    const std::string want = expectedOutput(dir.file("in.sff"));
+    testsupport::makeStickyDirectoryLink(dir);
+    for (const char* user : {"root", "nobody"}) {
+        for (bool earlier : {false, true}) {
+            SCOPED_TRACE(std::string(user) + (earlier ? ", an earlier file" : ", a new name"));
+            if (earlier) {
+                writeFile(dir.file("real/o.sff"), "earlier");
+                ASSERT_EQ(chmod(dir.file("real/o.sff").c_str(), 0666), 0);
+            }
+            RunResult r = flowsetAs(user, {"-o", "s/proj/o.sff", "in.sff"}, dir.path());
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.out,
+                      "Reading the input SFF file(s)...\nGenerating the SFF file...\n  1 reads written into the SFF "
+                      "file.\n");
+            EXPECT_EQ(readFile(dir.file("real/o.sff")), want);
+            EXPECT_EQ(namesIn(dir.file("real")), std::vector<std::string>{"o.sff"});
+            ASSERT_EQ(unlink(dir.file("real/o.sff").c_str()), 0);
+        }
+    }
+}
+
+// While the kernel protects regular files, another user's file in a sticky
+// directory anyone may write cannot be opened to be created, even where the
+// file lets the user write it: such an output, written in place, is opened
+// without asking to create it.
+TEST(FlowsetOutputFiles, AnotherUsersProtectedFileIsWrittenInPlace) {
+    if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
+    testsupport::KernelProtection protection("protected_regular", 1);
+    if (!protection.set()) GTEST_SKIP() << "cannot turn the protection of regular files on";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+    write(dir, "in.sff", oneRead("A1"));
+    ASSERT_EQ(chmod(dir.file("in.sff").c_str(), 0644), 0);
+    const std::string want = expectedOutput(dir.file("in.sff"));
+    writeFile(dir.file("out.sff"), "earlier");
+    ASSERT_EQ(chown(dir.file("out.sff").c_str(), 4000, 4000), 0);
+    ASSERT_EQ(chmod(dir.file("out.sff").c_str(), 0666), 0);
+    const ino_t outIno = statOf(dir.file("out.sff")).st_ino;
+
+    RunResult r = flowsetAs("nobody", {"-o", "out.sff", "in.sff"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "Reading the input SFF file(s)...\nGenerating the SFF file...\n  1 reads written into the SFF "
+                     "file.\n");
+    EXPECT_EQ(readFile(dir.file("out.sff")), want);
+    EXPECT_EQ(statOf(dir.file("out.sff")).st_ino, outIno);
+    EXPECT_EQ(statOf(dir.file("out.sff")).st_uid, 4000u);
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"in.sff", "out.sff"}));
+}
+
+// Names under which no file can be made are refused before any input is
+// read, with a reason, and nothing is made.
+TEST(FlowsetOutputFiles, NamesNoFileCanTakeAreRefusedFirst) {
+    TempDir dir;
+    write(dir, "in.sff", oneRead("A1"));
+    const struct {
+        const char* name;
+        std::string err;
+    } CASES[] = {
+        {"", "Error:  Output file  cannot be written:  the name is empty.\n"},
+        {"nodir.sff/", "Error:  Output file nodir.sff/ cannot be written:  a name ending in \"/\" names a "
+                       "directory.\n"},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.name);
+        RunResult r = flowset({"-o", c.name, "in.sff"}, dir.path());
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"in.sff"});
     }
 }
 

@@ -106,6 +106,10 @@ TEST(SeqkinRunPaths, ClashingFilesAreRefusedBeforeLoading) {
         {"-ostats and -debug 47",
          {"-debug", "47", "-ave", "-o", "out.fna", "-ostats", "./COMPLETE.DEBUG", "reads.fna"},
          "Error:  Output files ./COMPLETE.DEBUG (-ostats) and COMPLETE.DEBUG (-debug) are the same file.\n"},
+        {"-o an empty name", {"-o", "", "reads.fna"},
+         "Error:  Output file  (-o) cannot be written:  the name is empty.\n"},
+        {"-omembers a name ending in a slash", {"-o", "out.fna", "-omembers", "m.tsv/", "reads.fna"},
+         "Error:  Output file m.tsv/ (-omembers) cannot be written:  a name ending in \"/\" names a directory.\n"},
     };
     for (const auto& c : CASES) {
         SCOPED_TRACE(c.fault);
@@ -302,4 +306,35 @@ TEST(SeqkinRunPaths, FilesMadeInADirectoryTheUserMayNotWrite) {
     EXPECT_EQ(testsupport::namesIn(dir.path()), (std::vector<std::string>{"mine.fna", "reads.fna", "sub"}));
     EXPECT_EQ(readFile(dir.file("sub/out.fna")), ">a replen=60 clusterid=1 members=2\n"
                                                  "ACGTACGTTGCAACGTAGGCTAGCTAGGATCGATCGGATCCGATGCATGCAAGGCTTAAC\n");
+}
+
+// While the kernel protects links it follows another user's link to a
+// directory, in a sticky directory anyone may write, in the middle of a
+// path: an output through it is written, by root and by a user who is not
+// root.
+TEST(SeqkinRunPaths, ADirectoryLinkInTheMiddleOfThePathIsFollowed) {
+    if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
+    testsupport::KernelProtection protection("protected_symlinks", 1);
+    if (!protection.set()) GTEST_SKIP() << "cannot turn the protection of links on";
+    TempDir dir;
+    testsupport::writeFile(dir.file("reads.fna"), READS);
+    ASSERT_EQ(chmod(dir.file("reads.fna").c_str(), 0644), 0);
+    testsupport::makeStickyDirectoryLink(dir);
+    auto want = seqkin({"-quiet", "-o", "want.fna", "-omembers", "want.tsv", "reads.fna"}, dir.path());
+    ASSERT_EQ(want.status, 0) << want.err;
+    testsupport::RunOptions options;
+    options.cwd = dir.path();
+    for (const char* user : {"root", "nobody"}) {
+        SCOPED_TRACE(user);
+        auto r = testsupport::runProgramAs(
+            user, "seqkin", {"-quiet", "-o", "s/proj/out.fna", "-omembers", "s/proj/out.tsv", "reads.fna"}, options);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, want.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(readFile(dir.file("real/out.fna")), readFile(dir.file("want.fna")));
+        EXPECT_EQ(readFile(dir.file("real/out.tsv")), readFile(dir.file("want.tsv")));
+        EXPECT_EQ(testsupport::namesIn(dir.file("real")), (std::vector<std::string>{"out.fna", "out.tsv"}));
+        testsupport::removeTree(dir.file("real/out.fna"));
+        testsupport::removeTree(dir.file("real/out.tsv"));
+    }
 }

@@ -20,6 +20,7 @@
 #include "OutputPlan.h"
 #include "Failure.h"
 #include "PendingOutputs.h"
+#include "PlannedOutputs.h"
 #include "RTUtil.h"
 #include "TestSupport.h"
 
@@ -254,6 +255,88 @@ TEST(BlockWriter, WritesPipesInPlace) {
     }
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"fifo"});
     for (int fd : {fds[0], fds[1], fifoRead}) ::close(fd);
+}
+
+// The mode a replacement keeps is that of the file at the name when the
+// output was planned: what another user puts there later, before the output
+// is opened or while it is written, sets nothing.
+TEST(BlockWriter, KeepsTheModeOfTheFileThereWhenPlanned) {
+    // What is put at the name, by another user in a sticky directory.
+    const std::function<void(const TempDir&)> FILE_777 = [](const TempDir& d) {
+        writeFile(d.file("out"), "planted");
+        chmod(d.file("out").c_str(), 0777);
+    };
+    const std::function<void(const TempDir&)> SETUID_LINK = [](const TempDir& d) {
+        writeFile(d.file("setuid"), "planted");
+        chmod(d.file("setuid").c_str(), 04755);
+        symlink("setuid", d.file("out").c_str());
+    };
+    const struct {
+        const char* what;
+        bool held;  // planned before it is opened (as a run's checks do)
+        std::function<void(const TempDir&)> put;
+    } CASES[] = {
+        {"a file of mode 777 while it is written", false, FILE_777},
+        {"a link to a set-user-id file while it is written", false, SETUID_LINK},
+        {"a file of mode 777 between the plan and the open", true, FILE_777},
+        {"a link to a set-user-id file between the plan and the open", true, SETUID_LINK},
+    };
+    const mode_t oldMask = umask(022);
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string out = dir.file("out");
+        if (c.held) {
+            holdOutputPlan(out, planOutput(out));
+            c.put(dir);
+        }
+        BlockWriter w;
+        ASSERT_TRUE(w.open(out));
+        w.put("new", 3);
+        if (!c.held) c.put(dir);
+        ASSERT_TRUE(w.close());
+        commitOutputs();
+        EXPECT_EQ(readFile(out), "new");
+        EXPECT_FALSE(isLink(out));
+        EXPECT_EQ(modeOf(out), mode_t(0644));
+    }
+    umask(oldMask);
+}
+
+// Another user's file or FIFO in a sticky directory that anyone may write,
+// which the user may write but not replace, is written in place: opening it
+// to create, which the kernel's protections refuse there, is not asked.
+TEST(BlockWriter, WritesAnotherUsersFileInAStickyDirectory) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give the files to another user";
+    KernelProtection regular("protected_regular", 1), fifos("protected_fifos", 1);
+    if (!regular.set() || !fifos.set()) GTEST_SKIP() << "cannot turn the protections on";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+    writeFile(dir.file("file"), "old");
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0666), 0);
+    for (const char* name : {"file", "fifo"}) {
+        ASSERT_EQ(chown(dir.file(name).c_str(), 4000, 4000), 0);
+        ASSERT_EQ(chmod(dir.file(name).c_str(), 0666), 0);
+    }
+    int fifoRead = ::open(dir.file("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fifoRead, 0);
+    {
+        ActingAsNobody nobody;
+        for (const char* name : {"file", "fifo"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(planOutput(dir.file(name)).way, OutputPlan::WRITTEN_IN_PLACE);
+            BlockWriter w;
+            ASSERT_TRUE(w.open(dir.file(name)));
+            w.put("new", 3);
+            EXPECT_TRUE(w.close());
+        }
+    }
+    EXPECT_EQ(readFile(dir.file("file")), "new");
+    char got[8];
+    ASSERT_EQ(read(fifoRead, got, sizeof got), 3);
+    EXPECT_EQ(std::string(got, 3), "new");
+    ::close(fifoRead);
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"fifo", "file"}));
 }
 
 // A write that fails (here: past the file size limit) leaves the earlier

@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "ReplaceFile.h"
+
 struct OutputPlan {
     enum Way {
         REPLACED,
@@ -18,12 +20,16 @@ struct OutputPlan {
         UNWRITABLE,  // opening it would fail
     };
     Way way = UNWRITABLE;
-    // REPLACED: the file the replacement takes the place of, links followed.
+    // REPLACED: the file the replacement takes the place of, links followed,
+    // and what its replacement keeps of it, as it was when planned.
     std::string target;
+    ReplacedFile replaced;
     // WRITTEN_IN_PLACE: through an entry of /proc, whatever it is open on.
     bool throughDescriptor = false;
-    // UNWRITABLE: why, as an errno value.
+    // UNWRITABLE: why, as an errno value, and in words where the system's
+    // own would mislead (null where they would not).
     int error = 0;
+    const char* reason = nullptr;
     // UNWRITABLE: the link on the way that the system forbids this process
     // to follow (see LinkProtection.h), or "".
     std::string forbiddenLink;

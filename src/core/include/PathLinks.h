@@ -18,6 +18,12 @@ bool followLink(const std::string& path, std::string& next);
 // longer than the kernel follows (a loop); `path` is then as it was.
 bool walkLinkChain(std::string& path, const std::function<bool(const std::string&)>& stop = nullptr);
 
+// The directory that holds the last component of `path`, spelled so that
+// every link on the way is followed as on the way to a name inside it: the
+// kernel's protection of links judges only a path's last component, so
+// "s/proj" where s/proj is a link is spelled "s/proj/.".
+std::string directoryOnTheWay(const std::string& path);
+
 // The absolute directory, links resolved, that holds the last component of
 // `path`; "" when that directory cannot be resolved.
 std::string resolvedDirectory(const std::string& path);

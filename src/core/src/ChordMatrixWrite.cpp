@@ -68,8 +68,8 @@ void ChordMatrix::_checkV1Writable() const {
 }
 
 void ChordMatrix::_writeState(const std::string& path, int version) {
-    std::string tempPath;
-    FILE* fp = openReplacement(path, tempPath);
+    StreamReplacement temp;
+    FILE* fp = openReplacement(path, temp);
     if (!fp) die("Error:  Unable to open file %s in mode '%s'.\n", path.c_str(), "w");
 
     writeuint4(fp, STATE_MAGIC);
@@ -132,5 +132,5 @@ void ChordMatrix::_writeState(const std::string& path, int version) {
     const int offsetListSize = (int)offsets.size();
     SAFE_ASSERT(offsetListSize == numChords);
     for (uint64_t off : offsets) writeuint8(fp, off);
-    if (!commitReplacement(fp, tempPath, path)) die("%s", WRITE_FAILED);
+    if (!commitReplacement(fp, temp, path)) die("%s", WRITE_FAILED);
 }

@@ -27,7 +27,7 @@ FileIdentity identifyFile(const std::string& path) {
     walkLinkChain(at);
     FileIdentity id;
     struct stat dir;
-    if (stat(pathDirectory(at).c_str(), &dir) == 0) {
+    if (stat(directoryOnTheWay(at).c_str(), &dir) == 0) {
         id.dev = dir.st_dev;
         id.ino = dir.st_ino;
         id.name = pathLastComponent(at);

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "PathNames.h"
+#include "PathLinks.h"
 
 bool linkProtectionOn(const char* setting) {
     FILE* fp = fopen(setting, "r");
@@ -23,7 +23,7 @@ bool linkFollowForbidden(uid_t linkOwner, const struct stat& dir, uid_t follower
 bool linkFollowForbidden(const std::string& path, const char* setting) {
     struct stat link, dir;
     if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
-    if (stat(pathDirectory(path).c_str(), &dir) != 0) return false;
+    if (stat(directoryOnTheWay(path).c_str(), &dir) != 0) return false;
     // The kernel checks the file-system user, which follows the effective one.
     const uid_t follower = geteuid();
     // The setting is read only for a link the rule would refuse were it on.

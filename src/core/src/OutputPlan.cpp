@@ -9,14 +9,14 @@
 
 #include "LinkProtection.h"
 #include "PathLinks.h"
-#include "PathNames.h"
 #include "ReplaceFile.h"
 
 namespace {
 
-OutputPlan unwritable(int error) {
+OutputPlan unwritable(int error, const char* reason = nullptr) {
     OutputPlan plan;
     plan.error = error;
+    plan.reason = reason;
     return plan;
 }
 
@@ -52,12 +52,16 @@ OutputPlan planOutput(const std::string& path) {
         return plan;
     }
     struct stat st;
-    if (lstat(at.c_str(), &st) != 0) {
+    const bool exists = lstat(at.c_str(), &st) == 0;
+    if (!exists) {
         if (errno != ENOENT) return unwritable(errno);
+        // Names no file can be made under.
+        if (at.empty()) return unwritable(ENOENT, "the name is empty");
+        if (at.back() == '/') return unwritable(EISDIR, "a name ending in \"/\" names a directory");
         // A new name: made by the replacement where the directory lets the
         // process make files, else by no one.
-        const std::string dir = pathDirectory(at);
-        if (faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return unwritable(errno);
+        if (faccessat(AT_FDCWD, directoryOnTheWay(at).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+            return unwritable(errno);
     } else if (S_ISDIR(st.st_mode)) {
         return unwritable(EISDIR);
     } else if (!S_ISREG(st.st_mode)) {
@@ -70,6 +74,7 @@ OutputPlan planOutput(const std::string& path) {
     OutputPlan plan;
     plan.way = OutputPlan::REPLACED;
     plan.target = at;
+    if (exists) plan.replaced = replacedFileOf(st);
     return plan;
 }
 
@@ -79,5 +84,6 @@ const char* inPlaceReason(const OutputPlan& plan) {
 }
 
 std::string unwritableMessage(const std::string& path, const OutputPlan& plan, const std::string& label) {
-    return "Error:  Output file " + path + label + " cannot be written:  " + strerror(plan.error) + ".\n";
+    return "Error:  Output file " + path + label + " cannot be written:  " +
+           (plan.reason ? plan.reason : strerror(plan.error)) + ".\n";
 }

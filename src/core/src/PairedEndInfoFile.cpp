@@ -41,8 +41,8 @@ const char* readIds(const char* p, std::vector<int32_t>& ids, std::map<int32_t, 
 // Written beside `path` and renamed into place once complete, so a crash
 // never leaves a cut library file.
 void PairedEndInfo::writeMetadata(std::string path) {
-    std::string tempPath;
-    FILE* fp = openReplacement(path, tempPath);
+    StreamReplacement temp;
+    FILE* fp = openReplacement(path, temp);
     if (!fp) die("Error:  Cannot write project state files.\n");
     fputs("Version:\t1.1\n", fp);
     for (size_t lib = 0; lib < libraries.size(); lib++) {
@@ -57,7 +57,7 @@ void PairedEndInfo::writeMetadata(std::string path) {
             fputc('\n', fp);
         }
     }
-    if (!commitReplacement(fp, tempPath, path)) die("Error:  Cannot write project state files.\n");
+    if (!commitReplacement(fp, temp, path)) die("Error:  Cannot write project state files.\n");
 }
 
 void PairedEndInfo::readMetadata(std::string path) {

@@ -34,6 +34,8 @@ bool walkLinkChain(std::string& path, const std::function<bool(const std::string
     return false;
 }
 
+std::string directoryOnTheWay(const std::string& path) { return pathDirectory(path) + "/."; }
+
 std::string resolvedDirectory(const std::string& path) {
     char* real = realpath(pathDirectory(path).c_str(), nullptr);
     std::string dir = real ? real : "";

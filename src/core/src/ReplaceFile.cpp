@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "PathNames.h"
+#include "PathLinks.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ std::string replacementPattern(const std::string& path) {
     const size_t slash = path.rfind('/');
     const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
     const size_t nameLen = path.size() - nameAt;
-    long most = pathconf(pathDirectory(path).c_str(), _PC_NAME_MAX);
+    long most = pathconf(directoryOnTheWay(path).c_str(), _PC_NAME_MAX);
     if (most <= 0) most = NAME_MAX;
     size_t keep = nameLen;
     if (nameLen <= size_t(most) && nameLen + TEMP_SUFFIX_LEN > size_t(most) && size_t(most) > TEMP_SUFFIX_LEN)
@@ -57,32 +57,45 @@ bool creationMode(mode_t& mode) {
 // the process may give them (root may; a user may give a group it belongs
 // to; a refusal leaves the writer's own). The permission bits follow once
 // the data is written (keepModeOfReplaced).
-void takeOwner(int fd, const struct stat& old) {
+void takeOwner(int fd, const ReplacedFile& old) {
     struct stat now;
     if (fstat(fd, &now) != 0) return;
-    if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) return;
-    if (fchown(fd, old.st_uid, old.st_gid) != 0 && now.st_gid != old.st_gid) fchown(fd, (uid_t)-1, old.st_gid);
+    if (now.st_uid == old.uid && now.st_gid == old.gid) return;
+    if (fchown(fd, old.uid, old.gid) != 0 && now.st_gid != old.gid) fchown(fd, (uid_t)-1, old.gid);
+}
+
+// The regular file at `path` now, links followed.
+ReplacedFile replacedFileAt(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? replacedFileOf(st) : ReplacedFile();
+}
+
+}  // namespace
+
+ReplacedFile replacedFileOf(const struct stat& st) {
+    ReplacedFile old;
+    if (S_ISREG(st.st_mode)) {
+        old.exists = true;
+        old.mode = st.st_mode & 07777;
+        old.uid = st.st_uid;
+        old.gid = st.st_gid;
+    }
+    return old;
 }
 
 // The permission bits of the earlier file. A set-user or set-group bit
 // stays only with the owner or group it names, not on a file that now
 // belongs to the writer.
-void takeMode(int fd, const struct stat& old) {
+void keepModeOfReplaced(int fd, const ReplacedFile& old) {
     struct stat now;
-    if (fstat(fd, &now) != 0) return;
-    mode_t mode = old.st_mode & 07777;
-    if (now.st_uid != old.st_uid) mode &= ~mode_t(S_ISUID);
-    if (now.st_gid != old.st_gid) mode &= ~mode_t(S_ISGID);
+    if (!old.exists || fstat(fd, &now) != 0) return;
+    mode_t mode = old.mode;
+    if (now.st_uid != old.uid) mode &= ~mode_t(S_ISUID);
+    if (now.st_gid != old.gid) mode &= ~mode_t(S_ISGID);
     fchmod(fd, mode);
 }
 
-bool replacedRegularFile(const std::string& path, struct stat& old) {
-    return stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-}
-
-}  // namespace
-
-int createReplacement(const std::string& path, std::string& tempPath) {
+int createReplacement(const std::string& path, const ReplacedFile& old, std::string& tempPath) {
     std::string pattern = replacementPattern(path);
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -90,20 +103,14 @@ int createReplacement(const std::string& path, std::string& tempPath) {
     if (fd < 0) return -1;
     tempPath = name.data();
     // mkstemp makes the file private to the writer.
-    struct stat old;
     mode_t mode;
-    if (replacedRegularFile(path, old)) {
+    if (old.exists) {
         takeOwner(fd, old);
-        takeMode(fd, old);
+        keepModeOfReplaced(fd, old);
     } else if (creationMode(mode)) {
         fchmod(fd, mode);
     }
     return fd;
-}
-
-void keepModeOfReplaced(int fd, const std::string& path) {
-    struct stat old;
-    if (replacedRegularFile(path, old)) takeMode(fd, old);
 }
 
 bool renameReplacement(const std::string& tempPath, const std::string& path) {
@@ -113,7 +120,7 @@ bool renameReplacement(const std::string& tempPath, const std::string& path) {
 }
 
 bool replacementAllowed(const std::string& path) {
-    const std::string dir = pathDirectory(path);
+    const std::string dir = directoryOnTheWay(path);
     if (faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
     // In a sticky directory (/tmp) only the owner of a file, the owner of the
     // directory or root may rename over it; anyone else's rename would fail
@@ -125,23 +132,24 @@ bool replacementAllowed(const std::string& path) {
     return me == 0 || me == fileStat.st_uid || me == dirStat.st_uid;
 }
 
-FILE* openReplacement(const std::string& path, std::string& tempPath) {
-    int fd = createReplacement(path, tempPath);
+FILE* openReplacement(const std::string& path, StreamReplacement& r) {
+    r.old = replacedFileAt(path);
+    int fd = createReplacement(path, r.old, r.tempPath);
     if (fd < 0) return nullptr;
     FILE* fp = fdopen(fd, "wb");
     if (!fp) {
         close(fd);
-        unlink(tempPath.c_str());
+        unlink(r.tempPath.c_str());
     }
     return fp;
 }
 
-bool commitReplacement(FILE* fp, const std::string& tempPath, const std::string& path) {
+bool commitReplacement(FILE* fp, const StreamReplacement& r, const std::string& path) {
     bool ok = fflush(fp) == 0 && !ferror(fp);
-    if (ok) keepModeOfReplaced(fileno(fp), path);
+    if (ok) keepModeOfReplaced(fileno(fp), r.old);
     ok = ok && fsync(fileno(fp)) == 0;
     ok = (fclose(fp) == 0) && ok;
-    if (ok) return renameReplacement(tempPath, path);
-    unlink(tempPath.c_str());
+    if (ok) return renameReplacement(r.tempPath, path);
+    unlink(r.tempPath.c_str());
     return false;
 }

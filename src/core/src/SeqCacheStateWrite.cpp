@@ -24,15 +24,15 @@ namespace {
 const char* const WRITE_FAILED = "Error:  Cannot write project state files.\n";
 
 // A temporary file beside `path`; dies when it cannot be made.
-FILE* openTemp(const std::string& path, std::string& tempPath) {
-    FILE* fp = openReplacement(path, tempPath);
+FILE* openTemp(const std::string& path, StreamReplacement& temp) {
+    FILE* fp = openReplacement(path, temp);
     if (!fp) die("%s", WRITE_FAILED);
     return fp;
 }
 
 // Renames the complete temporary file over `path`; dies on any failure.
-void commitTemp(FILE* fp, const std::string& tempPath, const std::string& path) {
-    if (!commitReplacement(fp, tempPath, path)) die("%s", WRITE_FAILED);
+void commitTemp(FILE* fp, const StreamReplacement& temp, const std::string& path) {
+    if (!commitReplacement(fp, temp, path)) die("%s", WRITE_FAILED);
 }
 
 }  // namespace
@@ -43,8 +43,8 @@ void SeqCache::write(bool writeFileList, bool writeReadList) {
 }
 
 void SeqCache::_writeFileList(const std::string& path) {
-    std::string tempPath;
-    FILE* fp = openTemp(path, tempPath);
+    StreamReplacement temp;
+    FILE* fp = openTemp(path, temp);
     fprintf(fp, "%d\n", refSetStamp);
     for (SeqFile* f : sfmList) {
         bool sff = f->fileType == InputFile::SFF_INPUT;
@@ -57,12 +57,12 @@ void SeqCache::_writeFileList(const std::string& path) {
                 uint64tos(f->spareTotals[1]).c_str(), f->maxSeqLength, f->numPairedSeqs, f->spareCounts[3],
                 f->spareCounts[4], uint64tos(f->endOffset).c_str(), uint64tos(f->qualEndOffset).c_str());
     }
-    commitTemp(fp, tempPath, path);
+    commitTemp(fp, temp, path);
 }
 
 void SeqCache::_writeReadList(const std::string& path) {
-    std::string tempPath;
-    FILE* fp = openTemp(path, tempPath);
+    StreamReplacement temp;
+    FILE* fp = openTemp(path, temp);
     const int numSeqs = getNumSequences();
     writeuint4(fp, STATE_MAGIC);
     writeuint4(fp, STATE_VERSION);
@@ -89,9 +89,9 @@ void SeqCache::_writeReadList(const std::string& path) {
         // An empty name is just its length byte.
         if (n > 0 && fwrite(name, 1, n, fp) != n) {
             fclose(fp);
-            unlink(tempPath.c_str());
+            unlink(temp.tempPath.c_str());
             die("%s", WRITE_FAILED);
         }
     }
-    commitTemp(fp, tempPath, path);
+    commitTemp(fp, temp, path);
 }

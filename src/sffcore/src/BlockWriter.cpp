@@ -8,8 +8,8 @@
 #include <climits>
 #include <cstring>
 
-#include "OutputPlan.h"
 #include "PendingOutputs.h"
+#include "PlannedOutputs.h"
 #include "ReplaceFile.h"
 
 namespace {
@@ -33,17 +33,22 @@ bool BlockWriter::open(const std::string& path) {
     _abandon();
     // Where no file can be made beside it, an existing file is written in
     // place, as before outputs were replaced (a failed run may then cut it).
-    const OutputPlan plan = planOutput(path);
+    const OutputPlan plan = outputPlanFor(path);
     if (plan.way == OutputPlan::REPLACED) {
         std::string temp;
-        fd_ = createReplacement(plan.target, temp);
+        fd_ = createReplacement(plan.target, plan.replaced, temp);
         if (fd_ >= 0) {
             replacement_ = pendingOutputAdd(temp, plan.target);
-            replaced_ = plan.target;
+            replaced_ = plan.replaced;
         }
-    } else {
-        do fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } else if (plan.way == OutputPlan::WRITTEN_IN_PLACE) {
+        // It is there: opened without O_CREAT, which the kernel may refuse
+        // for another user's file or FIFO in a sticky directory even where
+        // the file lets this user write it.
+        do fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         while (fd_ < 0 && errno == EINTR);
+    } else {
+        errno = plan.error;
     }
     failed_ = false;
     position_ = 0;

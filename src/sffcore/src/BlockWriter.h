@@ -7,7 +7,8 @@
 // its directory, which replaces it only when the run succeeds (see
 // PendingOutputs): a failed run leaves an earlier file as it was, and a run
 // may write over one of its own inputs while it still reads the old bytes.
-// What is written in place instead is told by planOutput (OutputPlan.h).
+// What is written in place instead is told by the output's plan (see
+// PlannedOutputs.h).
 #pragma once
 
 #include <sys/uio.h>
@@ -16,6 +17,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "ReplaceFile.h"
 
 class BlockWriter {
 public:
@@ -54,7 +57,7 @@ private:
 
     int fd_ = -1;
     int replacement_ = -1;  // the pending output being written, or -1
-    std::string replaced_;  // ... and the file it replaces
+    ReplacedFile replaced_;  // ... and what it keeps of the file it replaces
     bool failed_ = false;
     uint64_t position_ = 0;
     std::vector<char> buffer_;

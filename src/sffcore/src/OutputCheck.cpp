@@ -8,6 +8,7 @@
 #include "LinkRefusal.h"
 #include "OutputPlan.h"
 #include "PathClash.h"
+#include "PlannedOutputs.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ bool outputsAllowed(const std::vector<std::string>& outputs, const std::vector<s
     if (!onAStream.empty()) return refuse(onAStream);
     for (size_t i = 0; i < outputs.size(); ++i)
         if (plans[i].way == OutputPlan::UNWRITABLE) return refuse(unwritableMessage(outputs[i], plans[i]));
+    // Each is written as judged here.
+    for (size_t i = 0; i < outputs.size(); ++i) holdOutputPlan(outputs[i], plans[i]);
     return true;
 }
 

@@ -126,28 +126,65 @@ void ActingAsNobody::hand(const std::string& path) {
 }
 
 namespace {
-const char* const LINK_SETTING = "/proc/sys/fs/protected_symlinks";
-const char* const LINK_SETTING_TURN = "/tmp/suite-test-protected-symlinks.lock";
+// One lock for every setting and every test process. Its name dates from
+// when only links were protected: tests built before still take it.
+const char* const SETTINGS_TURN = "/tmp/suite-test-protected-symlinks.lock";
+int turnFd = -1;     // the lock, while this process holds it
+int turnShares = 0;  // objects of this process that need it
 
-bool writeSetting(const std::string& value) {
-    FILE* fp = fopen(LINK_SETTING, "w");
+bool writeSetting(const std::string& setting, const std::string& value) {
+    FILE* fp = fopen(setting.c_str(), "w");
     if (!fp) return false;
     bool ok = fputs(value.c_str(), fp) >= 0;
     return (fclose(fp) == 0) && ok;
 }
-}  // namespace
 
-LinkProtectionTurnedOn::LinkProtectionTurnedOn() {
-    if (geteuid() != 0 || access(LINK_SETTING, W_OK) != 0) return;
-    turn_ = open(LINK_SETTING_TURN, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (turn_ < 0 || flock(turn_, LOCK_EX) != 0) return;
-    earlier_ = readFile(LINK_SETTING);
-    on_ = !earlier_.empty() && writeSetting("1\n");
+bool takeTurn() {
+    if (turnShares == 0) {
+        int fd = open(SETTINGS_TURN, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        if (flock(fd, LOCK_EX) != 0) {
+            close(fd);
+            return false;
+        }
+        turnFd = fd;
+    }
+    turnShares++;
+    return true;
 }
 
-LinkProtectionTurnedOn::~LinkProtectionTurnedOn() {
-    if (on_ && !writeSetting(earlier_)) fprintf(stderr, "cannot put back %s: %s", LINK_SETTING, earlier_.c_str());
-    if (turn_ >= 0) close(turn_);  // the next test's turn
+void endTurn() {
+    if (--turnShares == 0) {
+        close(turnFd);  // the next test's turn
+        turnFd = -1;
+    }
+}
+}  // namespace
+
+KernelProtection::KernelProtection(const std::string& name, int value) : setting_("/proc/sys/fs/" + name) {
+    if (geteuid() != 0 || access(setting_.c_str(), W_OK) != 0) return;
+    turn_ = takeTurn();
+    if (!turn_) return;
+    earlier_ = readFile(setting_);
+    set_ = !earlier_.empty() && writeSetting(setting_, std::to_string(value) + "\n");
+}
+
+KernelProtection::~KernelProtection() {
+    if (set_ && !writeSetting(setting_, earlier_))
+        fprintf(stderr, "cannot put back %s: %s", setting_.c_str(), earlier_.c_str());
+    if (turn_) endTurn();
+}
+
+void makeStickyDirectoryLink(const TempDir& dir, uid_t owner) {
+    // chmod after mkdir: the umask would take bits off.
+    const struct {
+        std::string path;
+        mode_t mode;
+    } DIRS[] = {{dir.file("s"), 01777}, {dir.file("real"), 0777}};
+    bool ok = chmod(dir.path().c_str(), 0755) == 0;
+    for (const auto& d : DIRS) ok = ok && mkdir(d.path.c_str(), 0700) == 0 && chmod(d.path.c_str(), d.mode) == 0;
+    ok = ok && symlink("../real", dir.file("s/proj").c_str()) == 0 && lchown(dir.file("s/proj").c_str(), owner, owner) == 0;
+    if (!ok) throw std::runtime_error("cannot make the sticky directory link in " + dir.path());
 }
 
 TempDir::TempDir() : path_(makeTempDir()) {}

@@ -11,6 +11,8 @@
 
 namespace testsupport {
 
+class TempDir;
+
 struct RunResult {
     int status = -1;  // exit status, or 128 + signal number when killed
     std::string out;  // standard output, byte for byte
@@ -53,23 +55,33 @@ private:
     std::vector<gid_t> groups_;  // root's, given back at the end
 };
 
-// While it lives, the kernel's protection of symbolic links is on; then the
-// earlier setting is back. on() is false where the test may not set it
-// (not root, or a read-only setting). The tests that turn it on take turns,
-// so that none puts the earlier setting back under another.
-class LinkProtectionTurnedOn {
+// While it lives, one of the kernel's protections (/proc/sys/fs/protected_*:
+// "protected_symlinks", "protected_regular", "protected_fifos", ...) holds
+// `value`; then the earlier value is back. set() is false where the test
+// may not set it (not root, or a read-only setting). The tests that change
+// these settings take turns through one lock, across processes, so that
+// none puts an earlier value back under another; several settings may be
+// held at once by one test.
+class KernelProtection {
 public:
-    LinkProtectionTurnedOn();
-    ~LinkProtectionTurnedOn();
-    LinkProtectionTurnedOn(const LinkProtectionTurnedOn&) = delete;
-    LinkProtectionTurnedOn& operator=(const LinkProtectionTurnedOn&) = delete;
-    bool on() const { return on_; }
+    KernelProtection(const std::string& name, int value);
+    ~KernelProtection();
+    KernelProtection(const KernelProtection&) = delete;
+    KernelProtection& operator=(const KernelProtection&) = delete;
+    bool set() const { return set_; }
 
 private:
-    int turn_ = -1;         // the lock held while the setting is changed
+    std::string setting_;
     std::string earlier_;
-    bool on_ = false;
+    bool turn_ = false;  // this object holds a share of the lock
+    bool set_ = false;
 };
+
+// Another user's link to a directory in a sticky directory anyone may
+// write, as in /tmp: makes in `dir` the directory "s" (mode 1777), the
+// directory "real" (mode 0777) and "s/proj", a link to "../real" owned by
+// the user `owner`, and lets any user through `dir`. Needs root.
+void makeStickyDirectoryLink(const TempDir& dir, uid_t owner = 4000);
 
 // Path of a built executable in build/bin.
 std::string binPath(const std::string& program);
