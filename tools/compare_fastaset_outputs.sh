@@ -13,6 +13,7 @@ reads=${3:-2000}
 work=$(mktemp -d "${TMPDIR:-/tmp}/compare-fastaset.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 IN=$work/in
+tools=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$IN"
 
 # make <name> <bases per line> <values per line> <quality headers: same|own>
@@ -131,15 +132,13 @@ fi
 # the file it leads to kept. The setting is put back at once.
 if [ "$(id -u)" = 0 ] && [ -w /proc/sys/fs/protected_symlinks ]; then
     run_mend protected-link "mkdir s && chmod 1777 s && echo kept > target && ln -s ../target s/out.fna &&
-        chown -h 4000 s/out.fna && p=\$(cat /proc/sys/fs/protected_symlinks) && echo 1 > /proc/sys/fs/protected_symlinks;
-        fastaset -o s/out.fna \$IN/written.fna; echo status \$?; echo \$p > /proc/sys/fs/protected_symlinks; cat target" \
+        chown -h 4000 s/out.fna;
+        $tools/with_protection.sh protected_symlinks 1 fastaset -o s/out.fna \$IN/written.fna; echo status \$?; cat target" \
         "status 255"
     # An input behind such a link is refused as such, not as missing (the
     # setting changed in turn with the tests that change it).
     run_mend protected-input "mkdir s && chmod 1777 s && ln -s \$IN/written.fna s/in.fna && chown -h 4000 s/in.fna &&
-        flock /tmp/suite-test-protected-symlinks.lock sh -c 'p=\$(cat /proc/sys/fs/protected_symlinks);
-        echo 1 > /proc/sys/fs/protected_symlinks; fastaset -o out.fna s/in.fna 2>&1; echo status \$?;
-        echo \$p > /proc/sys/fs/protected_symlinks'" \
+        $tools/with_protection.sh protected_symlinks 1 sh -c 'fastaset -o out.fna s/in.fna 2>&1; echo status \$?'" \
         "Error:  Input s/in.fna leads through the link s/in.fna, which this user may not follow:  another user's link in a sticky directory that anyone may write."
 fi
 
@@ -151,7 +150,6 @@ run_mend slash-name "fastaset -o x.fna/ \$IN/written.fna 2>&1" \
 # of a path, by root and by a user who is not root; another user's quality
 # file there that the user may write is written in place, and the FASTA file
 # is not cut before it is open.
-tools=$(cd "$(dirname "$0")" && pwd)
 if [ "$(id -u)" = 0 ] && [ -w /proc/sys/fs/protected_symlinks ] && [ -w /proc/sys/fs/protected_regular ] &&
     command -v runuser > /dev/null && id nobody > /dev/null 2>&1; then
     chmod 755 "$work"

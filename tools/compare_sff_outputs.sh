@@ -21,6 +21,7 @@ reads=${3:-3000}
 work=$(mktemp -d "${TMPDIR:-/tmp}/compare-sff.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 IN=$work/in
+tools=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$IN"
 gen() { "$new/bin/sffgen" "$@" > /dev/null; }
 
@@ -162,8 +163,8 @@ fi
 # the file it leads to kept. The setting is put back at once.
 if [ "$(id -u)" = 0 ] && [ -w /proc/sys/fs/protected_symlinks ]; then
     run_mend protected-link "mkdir s && chmod 1777 s && echo kept > target && ln -s ../target s/out.sff &&
-        chown -h 4000 s/out.sff && p=\$(cat /proc/sys/fs/protected_symlinks) && echo 1 > /proc/sys/fs/protected_symlinks;
-        flowset -o s/out.sff \$IN/srt.sff; echo status \$?; echo \$p > /proc/sys/fs/protected_symlinks; cat target" \
+        chown -h 4000 s/out.sff;
+        $tools/with_protection.sh protected_symlinks 1 flowset -o s/out.sff \$IN/srt.sff; echo status \$?; cat target" \
         "status 255"
     # An input behind such a link is refused as such, not as a directory
     # without analysis files; a run directory there is not reached by
@@ -171,14 +172,10 @@ if [ "$(id -u)" = 0 ] && [ -w /proc/sys/fs/protected_symlinks ]; then
     run_mend protected-input "mkdir s run run/sff && chmod 1777 s && touch run/analysisParms.parse &&
         cp \$IN/srt.sff run/sff/GXYZ12301.sff && ln -s \$IN/srt.sff s/in.sff && ln -s ../run s/run &&
         chown -h 4000 s/in.sff s/run &&
-        flock /tmp/suite-test-protected-symlinks.lock sh -c 'p=\$(cat /proc/sys/fs/protected_symlinks);
-        echo 1 > /proc/sys/fs/protected_symlinks;
-        flowset -o out.sff s/in.sff 2>&1; echo status \$?; flowset -o out.sff s/run 2>&1; echo status \$?; ls;
-        echo \$p > /proc/sys/fs/protected_symlinks'" \
+        $tools/with_protection.sh protected_symlinks 1 sh -c 'flowset -o out.sff s/in.sff 2>&1; echo status \$?; flowset -o out.sff s/run 2>&1; echo status \$?; ls'" \
         "Error:  Input s/in.sff leads through the link s/in.sff, which this user may not follow:  another user's link in a sticky directory that anyone may write."
 fi
 # Names no file can be made under are refused before any input is read.
-tools=$(cd "$(dirname "$0")" && pwd)
 run_mend empty-name "flowset -o '' \$IN/srt.sff 2>&1" "Error:  Output file  cannot be written:  the name is empty."
 run_mend slash-name "flowset -o nodir.sff/ \$IN/srt.sff 2>&1" \
     "Error:  Output file nodir.sff/ cannot be written:  a name ending in \"/\" names a directory."

@@ -168,8 +168,8 @@ TEST(Inputs, StandardOutputThatCannotBeWrittenStopsTheRun) {
 // owner's link is followed.
 TEST(Inputs, InputsBehindALinkTheUserMayNotFollowAreRefused) {
     if (!canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
-    LinkProtectionTurnedOn protection;
-    if (!protection.on()) GTEST_SKIP() << "cannot turn the protection of links on";
+    KernelProtection protection("protected_symlinks", 1);
+    if (!protection.set()) GTEST_SKIP() << "cannot turn the protection of links on";
     TempDir dir;
     ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
     writeFile(dir.file("in.fna"), ">r\nAC\n");

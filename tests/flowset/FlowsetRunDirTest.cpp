@@ -163,8 +163,8 @@ TEST(FlowsetRunDirectory, BadDirectoriesAreRefused) {
 // owner's link is followed.
 TEST(FlowsetRunDirectory, InputsBehindALinkTheUserMayNotFollowAreRefused) {
     if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
-    testsupport::LinkProtectionTurnedOn protection;
-    if (!protection.on()) GTEST_SKIP() << "cannot turn the protection of links on";
+    testsupport::KernelProtection protection("protected_symlinks", 1);
+    if (!protection.set()) GTEST_SKIP() << "cannot turn the protection of links on";
     using testsupport::ANOTHER_USER;
     TempDir dir;
     ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
