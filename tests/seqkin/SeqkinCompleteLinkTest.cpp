@@ -271,3 +271,42 @@ TEST(SeqkinClusterList, FilesLengthLimitsAndQuiet) {
         EXPECT_EQ(readFile(dir.file("p.txt")), "Cluster1\tCluster2\tCount\tPossible\tPercent\n") << t.args[0];
     }
 }
+
+// With -merge, a class of identical reads counts every read pair it holds:
+// four copies of t with b (t with its last 35 bases changed: 0.927) form a
+// group of five; c (its first 30 changed: 0.917) meets the four copies but
+// not b, 4 of 5 pairs, so it joins at -pct 80 and not at 85, on both roads
+// of the pairs.
+TEST(SeqkinCompleteLink, MergeCountsEveryReadPairOfAClass) {
+    TempDir dir;
+    std::mt19937 rng(50);
+    std::string t;
+    for (int i = 0; i < 300; ++i) t += "ACGT"[rng() % 4];
+    std::string b = t, c = t;
+    auto change = [](char x) { return x == 'A' ? 'C' : 'A'; };
+    for (size_t i = 0; i < 35; ++i) {
+        if (i < 30) c[i] = change(c[i]);
+        b[t.size() - 1 - i] = change(b[t.size() - 1 - i]);
+    }
+    testsupport::writeFile(dir.file("reads.fna"),
+                           ">a1\n" + t + "\n>b\n" + b + "\n>a2\n" + t + "\n>c\n" + c + "\n>a3\n" + revcomp(t) + "\n>a4\n" + t + "\n");
+    const struct {
+        const char* pct;
+        std::set<std::set<std::string> > expected;
+    } CASES[] = {
+        {"80", {{"a1", "a2", "a3", "a4", "b", "c"}}},
+        {"85", {{"a1", "a2", "a3", "a4", "b"}}},
+    };
+    for (const auto& k : CASES)
+        for (const char* large : {"", "-large"})
+            for (const char* cpu : {"1", "4"}) {
+                SCOPED_TRACE(std::string("-pct ") + k.pct + " " + large + " -cpu " + cpu);
+                std::vector<std::string> args = {"-quiet", "-complete", "-merge", "-real", "-pct", k.pct, "-cpu", cpu,
+                                                 "-o", "out.fna", "-omembers", "m.tsv"};
+                if (*large) args.push_back(large);
+                args.push_back("reads.fna");
+                auto r = seqkin(args, dir.path());
+                ASSERT_EQ(r.status, 0) << r.err;
+                EXPECT_EQ(membership(readFile(dir.file("m.tsv"))), k.expected);
+            }
+}
