@@ -243,22 +243,30 @@ TEST(SeqkinIdenticalClasses, IdentityIsThatOfTheStoredBases) {
 
 namespace {
 
-// Repeat-rich reads: variants with up to five substitutions of one
-// template holding a (GC)n run, where a query repeating a seed scores
-// above 1 on the seeds road, and one to three extra copies of variants.
-// Read names r0, r1, ...
+// Repeat-rich reads: variants with up to four substitutions of three
+// templates sharing a start and a (GC)n run, where a query repeating a
+// seed scores above 1 on the seeds road (some variants end in another
+// template's tail), and one to four extra copies of variants. Read names
+// r0, r1, ...
 std::vector<std::string> repeatRichReads(unsigned seed) {
     std::mt19937 rng(seed);
     std::string run;
-    for (int k = 10 + (int)(rng() % 8); k > 0; --k) run += "GC";
-    const std::string base = randomBases(rng, 15 + (int)(rng() % 10)) + run + randomBases(rng, 80 + (int)(rng() % 30));
+    for (int k = 14 + (int)(rng() % 12); k > 0; --k) run += "GC";
+    const std::string left = randomBases(rng, 15 + (int)(rng() % 10));
+    std::vector<std::string> templates;
+    for (int t = 0; t < 3; ++t) templates.push_back(left + run + randomBases(rng, 60 + (int)(rng() % 30)));
     std::vector<std::string> reads;
-    for (int v = 8 + (int)(rng() % 8); v > 0; --v) {
-        std::string variant = base;
-        for (int s = (int)(rng() % 6); s > 0; --s) variant = substituted(variant, rng() % variant.size());
+    for (int v = 12 + (int)(rng() % 12); v > 0; --v) {
+        std::string variant = templates[rng() % 3];
+        if (rng() % 3 == 0) {
+            const std::string& other = templates[rng() % 3];
+            const size_t cut = variant.size() - 20 - rng() % 30;
+            variant = variant.substr(0, cut) + other.substr(std::min(cut, other.size()));
+        }
+        for (int s = (int)(rng() % 5); s > 0; --s) variant = substituted(variant, rng() % variant.size());
         reads.push_back(variant);
     }
-    for (int c = 1 + (int)(rng() % 3); c > 0; --c) reads.push_back(reads[rng() % reads.size()]);
+    for (int c = 1 + (int)(rng() % 4); c > 0; --c) reads.push_back(reads[rng() % reads.size()]);
     std::shuffle(reads.begin(), reads.end(), rng);
     return reads;
 }
@@ -311,8 +319,9 @@ TEST(SeqkinIdenticalClasses, TiesAndScoresAboveOneNeverPartAClass) {
         }
     }
 
-    // Generated sets where the previous build split a class.
-    for (const unsigned seed : {3u, 8u, 9u, 12u, 17u}) {
+    // Generated sets where the previous build split a class under -ave
+    // (and, but for the first, under -complete).
+    for (const unsigned seed : {648u, 881u, 1045u, 1130u, 1219u}) {
         const std::vector<std::string> reads = repeatRichReads(seed);
         testsupport::writeFile(dir.file("reads.fna"), fasta(reads));
         const auto classes = identicalClasses(reads, false);
