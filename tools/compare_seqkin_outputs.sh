@@ -224,7 +224,7 @@ run_mend class-tie "seqkin -quiet -complete -pct 90 -o o.fna -omembers m.tsv \$I
 for mode in -complete -ave; do
     run_mend "copies$mode" "(ulimit -v 200000; seqkin -quiet $mode -pct 90 -cpu 1 -o o.fna \$IN/dups.fna); echo status \$?" "status 0"
 done
-run_mend out-of-memory "(ulimit -v 20000; seqkin -quiet -complete -pct 90 -cpu 1 -o o.fna \$IN/dups.fna); echo status \$?" "status 255"
+run_mend out-of-memory "(ulimit -v 30000; seqkin -quiet -complete -pct 90 -cpu 1 -o o.fna \$IN/dups.fna); echo status \$?" "status 255"
 
 echo "$count cases, $failed differ, $mended mended, $noted more differ only in a single-link -real joins count"
 [ "$failed" -eq 0 ]
