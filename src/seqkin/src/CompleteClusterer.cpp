@@ -129,8 +129,6 @@ void CompleteClusterer::_clusterThroughFile(CompleteJoins<float>& joins, float t
         joins.pop_front();
         ++written;
     }
-    // Records are read back without their similarity; the read pairs of
-    // those left in memory are not counted.
     if (fflush(fp) != 0 || ferror(fp)) die("Error writing joins temporary file.  Can't continue.  Try without -large.\n");
     rewind(fp);
 
@@ -139,6 +137,7 @@ void CompleteClusterer::_clusterThroughFile(CompleteJoins<float>& joins, float t
     for (size_t k = 0; k < written; ++k) {
         if (fread(record, 1, sizeof record, fp) != sizeof record)
             die("Error reading joins temporary file.  Try again without -large.\n");
+        // Back without its similarity: only its classes count from here on.
         const CompleteJoin<float> join{getuint32(record), getuint32(record + 4), 1.0f};
         _count(join);
         _processJoin(join.first, join.second);
