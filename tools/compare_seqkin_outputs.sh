@@ -21,6 +21,11 @@
 # difference: single link no longer scores a candidate already in the
 # query's cluster, so that count changed while the clusters did not.
 #
+# With DEDUP=1 in the environment every FASTA input keeps only the first
+# of reads whose bases (or reverse complements) are identical: on such
+# inputs no read has a copy, and only windows cut by -from/-for and the SFF
+# files can still hold identical reads.
+#
 # Usage: sh tools/compare_seqkin_outputs.sh <old build dir> <new build dir> [reads]
 # Each build dir holds bin/seqkin; the new one also bin/sffgen and
 # bin/bench_seqkin_real. [reads] is the size of each amplicon-like set
@@ -73,6 +78,29 @@ families 8 80 4 60 120 > "$IN/short.fna"
 for seed in 1 2 3; do
     "$new/bin/bench_seqkin_real" --write "$IN/reads$seed.fna" "$reads" "$seed"
 done
+"$new/bin/bench_seqkin_dups" --write "$IN/dups.fna" 10000
+# X and Y tie at 1.0 with the class {c1, c2}.
+awk 'function run(c, n) { s = ""; while (n-- > 0) s = s c; return s }
+    BEGIN { c = run("A", 40) run("C", 40) run("G", 40) run("T", 40)
+            printf ">X\n%s\n>Y\n%s\n>c1\n%s\n>c2\n%s\n", run("A", 80) run("C", 80), run("A", 80) run("G", 80), c, c }' > "$IN/xy.fna"
+# dedup <file>: the FASTA file with every read whose bases, in upper case,
+# or their reverse complement an earlier read holds left out.
+dedup() {
+    awk 'function flush() {
+            if (name == "") return
+            key = toupper(seq); rc = ""
+            for (i = length(key); i >= 1; i--) { c = substr(key, i, 1); rc = rc (c in comp ? comp[c] : c) }
+            if (!(key in seen) && !(rc in seen)) printf "%s\n%s\n", name, seq
+            seen[key] = 1
+        }
+        BEGIN { comp["A"] = "T"; comp["C"] = "G"; comp["G"] = "C"; comp["T"] = "A" }
+        /^>/ { flush(); name = $0; seq = ""; next }
+        { seq = seq $0 }
+        END { flush() }' "$1" > "$1.dedup" && mv "$1.dedup" "$1"
+}
+if [ "${DEDUP:-0}" = 1 ]; then
+    for f in fam short amplicons reads1 reads2 reads3; do dedup "$IN/$f.fna"; done
+fi
 
 # run_both and run_mend (run_case is this script's own, below).
 . "$(dirname "$0")/compare_common.sh"
@@ -217,6 +245,15 @@ if [ "$(id -u)" = 0 ] && command -v runuser > /dev/null && id nobody > /dev/null
     run_mend large-temp-unwritable "runuser -u nobody -- \$(command -v seqkin) -complete -large -o - \
         \$IN/fam.fna 2>&1 > /dev/null | grep -o 'cannot be made'" "cannot be made"
 fi
+# A class of identical reads is one unit under -complete and -ave: other
+# pairs at 1.0 do not part it, and copies cost what one read costs; out of
+# memory ends with status 255.
+run_mend class-tie "seqkin -quiet -complete -pct 90 -o o.fna -omembers m.tsv \$IN/xy.fna &&
+    sed -n 's/^c[12]\t//p' m.tsv | uniq | wc -l" "1"
+for mode in -complete -ave; do
+    run_mend "copies$mode" "(ulimit -v 200000; seqkin -quiet $mode -pct 90 -cpu 1 -o o.fna \$IN/dups.fna); echo status \$?" "status 0"
+done
+run_mend out-of-memory "(ulimit -v 30000; seqkin -quiet -complete -pct 90 -cpu 1 -o o.fna \$IN/dups.fna); echo status \$?" "status 255"
 
 echo "$count cases, $failed differ, $mended mended, $noted more differ only in a single-link -real joins count"
 [ "$failed" -eq 0 ]

@@ -7,11 +7,17 @@
 // and how many times longer the -real run took than the run without it, in
 // wall and in user time (the steadier figure on a busy machine).
 //
-//   bench_seqkin_dups [--seqkin BINARY] [--runs N] [--small]
+// The linkage section runs -complete and -ave, with and without -real, on
+// the 2,000 reads alone and with 10,000 copies of one, on 4 CPUs at -pct
+// 90, and prints how many times longer and larger the run with copies was:
+// a class of copies should cost about what one read costs.
+//
+//   bench_seqkin_dups [--seqkin BINARY] [--runs N] [--small] [--linkage]
 //   bench_seqkin_dups --write FILE COPIES   (only writes a read set)
 //
 // --small leaves out the runs on one CPU: where every copy costs as much
-// as another read, -real takes minutes there.
+// as another read, -real takes minutes there. --linkage runs only the
+// linkage section.
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,6 +89,22 @@ struct Runner {
         printf("  -real / without: wall %.2f, user %.2f\n", real.seconds / plain.seconds,
                real.userSeconds / plain.userSeconds);
     }
+
+    // One linkage mode on the reads alone (`alone`) and with copies
+    // (`reads`), and how many times the copies multiplied time and memory.
+    void linkage(const std::string& alone, const char* mode, bool real) {
+        std::vector<std::string> args{seqkin, mode, "-pct", "90", "-cpu", "4", "-quiet", "-o", out};
+        if (real) args.insert(args.begin() + 2, "-real");
+        const std::string name = std::string("seqkin ") + mode + (real ? " -real" : "");
+        args.push_back(alone);
+        const bench::Timing base = bench::bestOf(runs, args, "", "/dev/null");
+        report(name, base, bench::fastaRecords(out));
+        args.back() = reads;
+        const bench::Timing copies = bench::bestOf(runs, args, "", "/dev/null");
+        report(name + " +copies", copies, bench::fastaRecords(out));
+        printf("  with copies / alone: wall %.2f, user %.2f, peak memory %.2f\n", copies.seconds / base.seconds,
+               copies.userSeconds / base.userSeconds, (double)copies.maxRssKb / (double)base.maxRssKb);
+    }
 };
 
 }  // namespace
@@ -94,10 +116,11 @@ int main(int argc, char** argv) {
     }
     std::string seqkin = bench::binDir() + "/seqkin";
     int runs = 1;
-    bool small = false;
+    bool small = false, linkageOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--small") small = true;
+        if (arg == "--linkage") linkageOnly = true;
         if (arg == "--seqkin" && i + 1 < argc) seqkin = argv[++i];
         if (arg == "--runs" && i + 1 < argc) runs = std::max(1, atoi(argv[++i]));
     }
@@ -108,14 +131,23 @@ int main(int argc, char** argv) {
     printf("%d amplicon-like reads plus copies of one (exact, lower case, reverse complement); best of %d run(s)\n",
            READS, runs);
 
-    bench::writeFasta(runner.reads, duplicateHeavy(5000), "r");
-    printf("5,000 copies, 4 CPUs\n");
-    for (const char* pct : {"90", "100"}) runner.compare(pct, "4");
-    if (!small) {
-        bench::writeFasta(runner.reads, duplicateHeavy(10000), "r");
-        printf("10,000 copies, one CPU\n");
-        runner.compare("90", "1");
+    if (!linkageOnly) {
+        bench::writeFasta(runner.reads, duplicateHeavy(5000), "r");
+        printf("5,000 copies, 4 CPUs\n");
+        for (const char* pct : {"90", "100"}) runner.compare(pct, "4");
+        if (!small) {
+            bench::writeFasta(runner.reads, duplicateHeavy(10000), "r");
+            printf("10,000 copies, one CPU\n");
+            runner.compare("90", "1");
+        }
     }
+    const std::string alone = dir + "/alone.fna";
+    bench::writeFasta(alone, duplicateHeavy(0), "r");
+    bench::writeFasta(runner.reads, duplicateHeavy(10000), "r");
+    printf("Linkage: the reads alone, then with 10,000 copies of one; -pct 90, 4 CPUs\n");
+    for (const char* mode : {"-complete", "-ave"})
+        for (const bool real : {false, true}) runner.linkage(alone, mode, real);
+    remove(alone.c_str());
     remove(runner.reads.c_str());
     remove(runner.out.c_str());
     rmdir(dir.c_str());

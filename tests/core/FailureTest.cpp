@@ -2,10 +2,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "Logger.h"
+#include "SafeAlloc.h"
 #include "Util.h"
 
 using ::testing::EndsWith;
@@ -96,6 +98,21 @@ TEST(FailureTest, OutOfMemoryIsReported) {
     // realloc to 0 bytes gives null here, which counts as exhaustion.
     EXPECT_EXIT(safeRealloc(safeMalloc(16), 0), ExitedWithCode(255),
                 Eq("Error:  The computation ran out of memory and is unable to continue.\n"));
+}
+
+TEST(FailureTest, OperatorNewExhaustionIsReportedLikeMalloc) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators refuse such a size before any handler runs";
+#endif
+    // No allocator grants half the address space: operator new fails.
+    EXPECT_EXIT(
+        {
+            dieWhenOutOfMemory();
+            volatile size_t size = SIZE_MAX / 2;
+            void* block = ::operator new(size);
+            ::operator delete(block);
+        },
+        ExitedWithCode(255), Eq("Error:  The computation ran out of memory and is unable to continue.\n"));
 }
 
 TEST(FailureTest, AskAnswers) {

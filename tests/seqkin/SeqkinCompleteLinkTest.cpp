@@ -76,10 +76,25 @@ std::set<std::set<std::string> > membership(const std::string& members) {
     return out;
 }
 
-// Agglomerative complete linkage over the recorded pairs: each pair once
-// at its best similarity, largest first (ties by read ids, as the program
+// Each read's class of identical reads (a read and its reverse complement
+// too): the smallest id of the class, by the reads' order in the file.
+std::map<int, int> classFirsts(const std::string& fasta) {
+    std::istringstream in(fasta);
+    std::string name, bases;
+    std::map<std::string, int> firstOfText;
+    std::map<int, int> firstOf;
+    for (int id = 0; in >> name >> bases; ++id) {
+        const std::string key = std::min(bases, revcomp(bases));
+        firstOf[id] = firstOfText.emplace(key, id).first->second;
+    }
+    return firstOf;
+}
+
+// Agglomerative complete linkage over the recorded pairs: each class of
+// identical reads one group from the start, each pair once at its best
+// similarity, largest first (ties by the pair's classes, as the program
 // takes them); two groups merge when every cross pair has been met.
-std::set<std::set<std::string> > completeLinkage(const std::vector<Record>& records) {
+std::set<std::set<std::string> > completeLinkage(const std::vector<Record>& records, std::map<int, int> firstOf) {
     std::map<std::pair<int, int>, float> best;
     std::map<int, std::string> names;
     for (const Record& r : records) {
@@ -91,18 +106,22 @@ std::set<std::set<std::string> > completeLinkage(const std::vector<Record>& reco
     }
     std::vector<std::pair<float, std::pair<int, int> > > order;
     for (const auto& entry : best) order.push_back({entry.second, entry.first});
-    std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) {
-        return x.first != y.first ? x.first > y.first : x.second < y.second;
+    auto classes = [&firstOf](const std::pair<int, int>& p) { return std::minmax(firstOf[p.first], firstOf[p.second]); };
+    std::sort(order.begin(), order.end(), [&classes](const auto& x, const auto& y) {
+        if (x.first != y.first) return x.first > y.first;
+        return classes(x.second) < classes(y.second);
     });
     std::map<int, int> groupOf;
     std::map<int, std::set<int> > groups;
     std::set<std::pair<int, int> > met;
-    int next = 0;
+    for (const auto& entry : best)
+        for (const int read : {entry.first.first, entry.first.second}) {
+            groupOf[read] = firstOf[read];
+            groups[firstOf[read]].insert(read);
+        }
     for (const auto& entry : order) {
         const auto& pair = entry.second;
         met.insert(pair);
-        for (const int read : {pair.first, pair.second})
-            if (!groupOf.count(read)) groups[groupOf[read] = next++] = {read};
         const int ga = groupOf[pair.first], gb = groupOf[pair.second];
         if (ga == gb) continue;
         bool all = true;
@@ -136,7 +155,8 @@ std::vector<std::string> filesIn(const std::string& dir) {
 
 TEST(SeqkinCompleteLink, GroupsAreCompleteLinkageOfTheRecordedPairs) {
     TempDir dir;
-    testsupport::writeFile(dir.file("reads.fna"), familyFasta(3, 300, 10, 150));
+    const std::string fasta = familyFasta(3, 300, 10, 150);
+    testsupport::writeFile(dir.file("reads.fna"), fasta);
     for (const std::vector<std::string>& extra :
          std::vector<std::vector<std::string> >{{"-cpu", "1"}, {"-cpu", "4"}, {"-real", "-pct", "92"}}) {
         std::vector<std::string> args = {"-complete", "-debug", "47", "-omembers", "m.tsv"};
@@ -146,7 +166,7 @@ TEST(SeqkinCompleteLink, GroupsAreCompleteLinkageOfTheRecordedPairs) {
         ASSERT_EQ(r.status, 0) << r.err;
         const std::vector<Record> records = debugRecords(readFile(dir.file("COMPLETE.DEBUG")));
         ASSERT_GT(records.size(), 300u);
-        const auto expected = completeLinkage(records);
+        const auto expected = completeLinkage(records, classFirsts(fasta));
         ASSERT_GT(expected.size(), 10u);
         EXPECT_EQ(membership(readFile(dir.file("m.tsv"))), expected) << testing::PrintToString(extra);
     }
@@ -250,4 +270,43 @@ TEST(SeqkinClusterList, FilesLengthLimitsAndQuiet) {
         EXPECT_EQ(readFile(dir.file("m.tsv")), t.members) << t.args[0];
         EXPECT_EQ(readFile(dir.file("p.txt")), "Cluster1\tCluster2\tCount\tPossible\tPercent\n") << t.args[0];
     }
+}
+
+// With -merge, a class of identical reads counts every read pair it holds:
+// four copies of t with b (t with its last 35 bases changed: 0.927) form a
+// group of five; c (its first 30 changed: 0.917) meets the four copies but
+// not b, 4 of 5 pairs, so it joins at -pct 80 and not at 85, on both roads
+// of the pairs.
+TEST(SeqkinCompleteLink, MergeCountsEveryReadPairOfAClass) {
+    TempDir dir;
+    std::mt19937 rng(50);
+    std::string t;
+    for (int i = 0; i < 300; ++i) t += "ACGT"[rng() % 4];
+    std::string b = t, c = t;
+    auto change = [](char x) { return x == 'A' ? 'C' : 'A'; };
+    for (size_t i = 0; i < 35; ++i) {
+        if (i < 30) c[i] = change(c[i]);
+        b[t.size() - 1 - i] = change(b[t.size() - 1 - i]);
+    }
+    testsupport::writeFile(dir.file("reads.fna"),
+                           ">a1\n" + t + "\n>b\n" + b + "\n>a2\n" + t + "\n>c\n" + c + "\n>a3\n" + revcomp(t) + "\n>a4\n" + t + "\n");
+    const struct {
+        const char* pct;
+        std::set<std::set<std::string> > expected;
+    } CASES[] = {
+        {"80", {{"a1", "a2", "a3", "a4", "b", "c"}}},
+        {"85", {{"a1", "a2", "a3", "a4", "b"}}},
+    };
+    for (const auto& k : CASES)
+        for (const char* large : {"", "-large"})
+            for (const char* cpu : {"1", "4"}) {
+                SCOPED_TRACE(std::string("-pct ") + k.pct + " " + large + " -cpu " + cpu);
+                std::vector<std::string> args = {"-quiet", "-complete", "-merge", "-real", "-pct", k.pct, "-cpu", cpu,
+                                                 "-o", "out.fna", "-omembers", "m.tsv"};
+                if (*large) args.push_back(large);
+                args.push_back("reads.fna");
+                auto r = seqkin(args, dir.path());
+                ASSERT_EQ(r.status, 0) << r.err;
+                EXPECT_EQ(membership(readFile(dir.file("m.tsv"))), k.expected);
+            }
 }

@@ -240,3 +240,101 @@ TEST(SeqkinIdenticalClasses, IdentityIsThatOfTheStoredBases) {
         EXPECT_EQ(clustersOf(args, dir.path()), (ClusterSet{{"r0", "r1"}, {"r2", "r3"}}));
     }
 }
+
+namespace {
+
+// Repeat-rich reads: variants with up to four substitutions of three
+// templates sharing a start and a (GC)n run, where a query repeating a
+// seed scores above 1 on the seeds road (some variants end in another
+// template's tail), and one to four extra copies of variants. Read names
+// r0, r1, ...
+std::vector<std::string> repeatRichReads(unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string run;
+    for (int k = 14 + (int)(rng() % 12); k > 0; --k) run += "GC";
+    const std::string left = randomBases(rng, 15 + (int)(rng() % 10));
+    std::vector<std::string> templates;
+    for (int t = 0; t < 3; ++t) templates.push_back(left + run + randomBases(rng, 60 + (int)(rng() % 30)));
+    std::vector<std::string> reads;
+    for (int v = 12 + (int)(rng() % 12); v > 0; --v) {
+        std::string variant = templates[rng() % 3];
+        if (rng() % 3 == 0) {
+            const std::string& other = templates[rng() % 3];
+            const size_t cut = variant.size() - 20 - rng() % 30;
+            variant = variant.substr(0, cut) + other.substr(std::min(cut, other.size()));
+        }
+        for (int s = (int)(rng() % 5); s > 0; --s) variant = substituted(variant, rng() % variant.size());
+        reads.push_back(variant);
+    }
+    for (int c = 1 + (int)(rng() % 4); c > 0; --c) reads.push_back(reads[rng() % reads.size()]);
+    std::shuffle(reads.begin(), reads.end(), rng);
+    return reads;
+}
+
+}  // namespace
+
+// Other pairs score as high as a class's own pairs (1.0: ties) or higher (a
+// query repeating a seed scores above 1 on the seeds road). Under complete
+// link and group average a class is one unit from the start, so neither
+// order nor value of other records parts it; one CPU and four agree.
+TEST(SeqkinIdenticalClasses, TiesAndScoresAboveOneNeverPartAClass) {
+    TempDir dir;
+    const std::string gcRun = "AGACTTCTTCCTGCGTATCGGCGCGCGCGCGCGCGCGCGCGCGCATTACGAGC";
+    const std::string tail = "TTTCGGTTCTTCTAAGCTACAGTTGACTCAGA";
+    const std::string r42 = gcRun + "TTATCTGAAGAAGTTTAGGGCAAAGGGACCATGGCCATTGGTGCCAA" + tail;
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string> > reads;
+        std::vector<std::vector<std::string> > runs;
+        ClusterSet expected;
+    } CASES[] = {
+        {"X and Y tie with the class at 1.0",
+         {{"X", std::string(80, 'A') + std::string(80, 'C')},
+          {"Y", std::string(80, 'A') + std::string(80, 'G')},
+          {"c1", std::string(40, 'A') + std::string(40, 'C') + std::string(40, 'G') + std::string(40, 'T')},
+          {"c2", std::string(40, 'A') + std::string(40, 'C') + std::string(40, 'G') + std::string(40, 'T')}},
+         {{"-complete"}},
+         {{"X", "c1", "c2"}}},
+        {"r28 scores 1.133 with the class",
+         {{"r25", gcRun + "TTATCTGAAGAAGTATAGGGCAAAGGGACCATGGCCATTGGTGCCAATTTCGGTTCTTGTATGCTACAGTTAAATAGA"},
+          {"r28", gcRun + "ATATCTGAAGAAGTTTAGGGCAAAGGGACCATGGCCATTGGTGCCAA" + tail},
+          {"r34", gcRun + "TTATCTGAAGAAGTTTAGGGCAAAGGGACCATGGCCATTGGTGCCAATTTCGGTATCTTGAAGGTTACAGTTAATTAGA"},
+          {"r42", r42},
+          {"r43", r42}},
+         {{"-complete", "-fast", "-pct", "90"}, {"-complete", "-fast", "-pct", "95"}, {"-complete", "-fast", "-pct", "99"}},
+         {{"r28", "r42", "r43"}, {"r25", "r34"}}},
+    };
+    for (const auto& c : CASES) {
+        testsupport::writeFile(dir.file("reads.fna"), fastaNamed(c.reads));
+        for (const auto& run : c.runs) {
+            std::string files[2];
+            for (const char* cpu : {"1", "4"}) {
+                SCOPED_TRACE(std::string(c.name) + " " + testing::PrintToString(run) + " -cpu " + cpu);
+                std::vector<std::string> args = run;
+                args.insert(args.end(), {"-cpu", cpu});
+                EXPECT_EQ(clustersOf(args, dir.path()), c.expected);
+                files[cpu[0] == '4'] = readFile(dir.file("out.fna")) + readFile(dir.file("m.tsv"));
+            }
+            EXPECT_EQ(files[0], files[1]) << c.name;
+        }
+    }
+
+    // Generated sets where the previous build split a class under -ave
+    // (and, but for the first, under -complete).
+    for (const unsigned seed : {648u, 881u, 1045u, 1130u, 1219u}) {
+        const std::vector<std::string> reads = repeatRichReads(seed);
+        testsupport::writeFile(dir.file("reads.fna"), fasta(reads));
+        const auto classes = identicalClasses(reads, false);
+        ASSERT_FALSE(classes.empty());
+        for (const char* mode : {"-complete", "-ave"}) {
+            std::string files[2];
+            for (const char* cpu : {"1", "4"}) {
+                SCOPED_TRACE("seed " + std::to_string(seed) + " " + mode + " -cpu " + cpu);
+                const ClusterSet clusters = clustersOf({mode, "-fast", "-pct", "90", "-cpu", cpu}, dir.path());
+                for (const auto& k : classes) EXPECT_TRUE(together(k, clusters)) << testing::PrintToString(k);
+                files[cpu[0] == '4'] = readFile(dir.file("out.fna")) + readFile(dir.file("m.tsv"));
+            }
+            EXPECT_EQ(files[0], files[1]) << "seed " << seed << " " << mode;
+        }
+    }
+}

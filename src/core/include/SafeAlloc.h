@@ -7,3 +7,6 @@ void* safeMalloc(unsigned int size);
 void* safeRealloc(void* block, unsigned int size);
 char* safeStrdup(const char* text);
 void safeFree(void* block);
+// Makes operator new end the process the same way, with the same message,
+// instead of throwing std::bad_alloc.
+void dieWhenOutOfMemory();

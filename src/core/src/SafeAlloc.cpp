@@ -1,7 +1,12 @@
 #include "SafeAlloc.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "Failure.h"
 
@@ -26,3 +31,28 @@ char* safeStrdup(const char* text) {
 }
 
 void safeFree(void* block) { free(block); }
+
+namespace {
+
+// Freed when memory runs out, so that the message can still be formatted.
+std::atomic<char*> reserve{nullptr};
+
+void outOfMemory() {
+    if (char* spare = reserve.exchange(nullptr)) {
+        delete[] spare;
+        die("%s", OUT_OF_MEMORY);
+    } else if (!atexitFlag) {
+        // Out of memory again while reporting it: say so without allocating.
+        fputs(OUT_OF_MEMORY, stderr);
+        safeExit(-1);
+    }
+    // Another thread is ending the process; returning would only retry.
+    for (;;) pause();
+}
+
+}  // namespace
+
+void dieWhenOutOfMemory() {
+    if (reserve.load() == nullptr) reserve.store(new char[1 << 16]);
+    std::set_new_handler(outOfMemory);
+}

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ClassRecords.h"
 #include "ClusterContext.h"
 #include "ClusterCounter.h"
 #include "Failure.h"
@@ -21,7 +22,7 @@ void ClusterClassifier::doCluster() {
 void ClusterClassifier::_progress(int i, size_t accepted, bool last) {
     const char* end = last ? "\n" : "";
     if (recordSimilarities)
-        context->logger->print("\r  -> %d of %d reads, %zu joins%s", i, numSeqs, completeJoins.size(), end);
+        context->logger->print("\r  -> %d of %d reads, %zu joins%s", i, numSeqs, (size_t)recordedPairs, end);
     else
         context->logger->print("\r  -> %d of %d reads, %zu joins, %d clusters%s", i, numSeqs, accepted,
                                unionFind.getCount(), end);
@@ -48,7 +49,11 @@ void ClusterClassifier::_clusterReads(bool countSeeds) {
                 if (faster && countSeeds) excluded[join.second].store(1, std::memory_order_relaxed);
             }
         }
-        accepted += counter->completeJoins.size();
+        for (const CompleteJoin<float>& record : counter->completeJoins) {
+            const uint64_t pairs = readPairsOf(windows, record);
+            accepted += pairs;
+            recordedPairs += pairs;
+        }
         completeJoins.insert(completeJoins.end(), counter->completeJoins.begin(), counter->completeJoins.end());
     }
     _progress(numSeqs, accepted, true);

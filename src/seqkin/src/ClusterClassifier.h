@@ -4,6 +4,8 @@
 // union-find at once (single link) or kept with its similarity.
 #pragma once
 
+#include <cstdint>
+
 #include "JoinFinder.h"
 #include "JoinRecords.h"
 #include "UnionFind.h"
@@ -21,7 +23,8 @@ public:
 
     UnionFind unionFind;
     Joins joins;
-    CompleteJoins<float> completeJoins;
+    CompleteJoins<float> completeJoins;  // between classes (ClassRecords.h)
+    uint64_t recordedPairs = 0;          // the read pairs they stand for
 
 private:
     void _clusterReads(bool countSeeds);

@@ -164,23 +164,18 @@ void ClusterCounter::_addCopyPairs(int q) {
     const IdenticalWindows& w = finder->windows;
     if (w.isCopy(q) || w.nextCopy(q) == -1) return;
     // Single link needs each copy joined to the first read; records list
-    // every pair of the class, as identical windows at similarity 1.
+    // the class's pairs at similarity 1 as one record.
     if (!finder->recordSimilarities && !finder->study) {
         for (int c = w.nextCopy(q); c != -1; c = w.nextCopy(c)) joins.push_back({(unsigned int)q, (unsigned int)c});
         return;
     }
-    for (int a = q; a != -1; a = w.nextCopy(a))
-        for (int b = w.nextCopy(a); b != -1; b = w.nextCopy(b))
-            completeJoins.push_back({(unsigned int)a, (unsigned int)b, 1.0f});
+    completeJoins.push_back({(unsigned int)q, (unsigned int)q, 1.0f});
 }
 
 void ClusterCounter::_addRecords(int q, int r, float similarity) {
-    const IdenticalWindows& w = finder->windows;
     // Each read of q's class has with each read of r's class the similarity
-    // of the two first reads; each record names the lower read first.
-    for (int a = q; a != -1; a = w.nextCopy(a))
-        for (int b = r; b != -1; b = w.nextCopy(b))
-            completeJoins.push_back({(unsigned int)std::min(a, b), (unsigned int)std::max(a, b), similarity});
+    // of the two first reads: one record between the classes stands for them.
+    completeJoins.push_back({(unsigned int)q, (unsigned int)r, similarity});
 }
 
 bool ClusterCounter::_rootJoined(int root) const {

@@ -26,8 +26,7 @@ public:
     // (single link) or completeJoins (scored pairs, or every candidate
     // with its count ratio under study). Both lists are emptied first. When
     // seqId is the first read of a class of identical windows, its copies'
-    // pairs come first, and records stand for every pair of reads of the
-    // two classes.
+    // pairs come first. Records are between classes (ClassRecords.h).
     virtual void doCluster(int seqId) = 0;
 
     Joins joins;
@@ -38,8 +37,7 @@ protected:
     void matchQuery(int q, Rule& rule);
     // The pairs of q's class when q is its first read.
     void _addCopyPairs(int q);
-    // The records of an accepted pair of first reads q and r, one per pair
-    // of their classes' reads.
+    // The record of an accepted pair of first reads q and r.
     void _addRecords(int q, int r, float similarity);
 
     JoinFinder* finder;

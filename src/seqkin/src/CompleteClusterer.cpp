@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BinaryIO.h"
+#include "ClassRecords.h"
 #include "ClusterContext.h"
 #include "Failure.h"
 #include "Logger.h"
@@ -53,36 +54,57 @@ unsigned int CompleteClusterer::_sizeOf(unsigned int group) const {
     return it == groupSize.end() || it->second == 0 ? 1 : it->second;
 }
 
-void CompleteClusterer::_progress(size_t counted, size_t n) {
-    if ((counted - 1) % PROGRESS_STEP == 0) context->logger->print("\r   -> %zu of %zu joins", counted, n);
+void CompleteClusterer::_count(const CompleteJoin<float>& join) {
+    const uint64_t before = counted;
+    counted += readPairsOf(*classes, join);
+    // A line where the count passes 1, 100001, 200001, ...
+    if (before == 0 || (counted - 1) / PROGRESS_STEP != (before - 1) / PROGRESS_STEP)
+        context->logger->print("\r   -> %zu of %zu joins", (size_t)counted, (size_t)total);
 }
 
 void CompleteClusterer::cluster(CompleteJoins<float>& joins) {
+    static const IdenticalWindows alone;
+    cluster(joins, alone);
+}
+
+void CompleteClusterer::cluster(CompleteJoins<float>& joins, const IdenticalWindows& readClasses) {
+    classes = &readClasses;
     const float threshold = (float)context->realPercent / 100.0f;
     Logger* log = context->logger;
     log->print("Sorting joins.\n");
     dropRepeatedPairs(joins);
     std::sort(joins.begin(), joins.end(), joinsBefore);
+    counted = total = 0;
+    for (const CompleteJoin<float>& join : joins) total += readPairsOf(*classes, join);
+    _formClasses();
     if (largeMode) {
         _clusterThroughFile(joins, threshold);
         return;
     }
-    const size_t n = joins.size();
     log->print("Processing joins...\n");
-    size_t counted = 0;
     while (!joins.empty()) {
-        _progress(++counted, n);
         const CompleteJoin<float> join = joins.front();
+        _count(join);
         if (join.similarity < threshold) break;
         joins.pop_front();
         _processJoin(join.first, join.second);
     }
-    log->print("\r   -> %zu of %zu joins\n", counted, n);
+    log->print("\r   -> %zu of %zu joins\n", (size_t)counted, (size_t)total);
+}
+
+void CompleteClusterer::_formClasses() {
+    // Every class is one group before any record is taken: records of
+    // other pairs, at 1.0 or above it, come too late to part it.
+    for (int first = 0; first < classes->readCount(); ++first) {
+        if (classes->isCopy(first) || classes->nextCopy(first) == -1) continue;
+        for (int c = classes->nextCopy(first); c != -1; c = classes->nextCopy(c))
+            unionFind.unite((unsigned int)c, (unsigned int)first);
+        groupSize[(unsigned int)first] = classes->classSize(first);
+    }
 }
 
 void CompleteClusterer::_clusterThroughFile(CompleteJoins<float>& joins, float threshold) {
     Logger* log = context->logger;
-    const size_t n = joins.size();
     log->print("Writing joins to temp file.\n");
     // Beside the output, under a name no other file has; unlinked at once,
     // so the file is gone whichever way the run ends.
@@ -111,13 +133,15 @@ void CompleteClusterer::_clusterThroughFile(CompleteJoins<float>& joins, float t
 
     log->print("Processing joins...\n");
     unsigned char record[8];
-    for (size_t counted = 1; counted <= written; ++counted) {
-        _progress(counted, n);
+    for (size_t k = 0; k < written; ++k) {
         if (fread(record, 1, sizeof record, fp) != sizeof record)
             die("Error reading joins temporary file.  Try again without -large.\n");
-        _processJoin(getuint32(record), getuint32(record + 4));
+        // Back without its similarity: only its classes count from here on.
+        const CompleteJoin<float> join{getuint32(record), getuint32(record + 4), 1.0f};
+        _count(join);
+        _processJoin(join.first, join.second);
     }
-    log->print("\r   -> %zu of %zu joins\n", n, n);
+    log->print("\r   -> %zu of %zu joins\n", (size_t)total, (size_t)total);
     fclose(fp);
 }
 
@@ -125,12 +149,13 @@ void CompleteClusterer::_processJoin(unsigned int a, unsigned int b) {
     const unsigned int ga = unionFind.find(a), gb = unionFind.find(b);
     if (ga == gb) return;
     const double sa = _sizeOf(ga), sb = _sizeOf(gb);
-    unsigned int& count = joinCount[_pairKey(ga, gb)];
+    uint64_t& count = joinCount[_pairKey(ga, gb)];
     if (count == 0) {
         neighbours[ga].insert(gb);
         neighbours[gb].insert(ga);
     }
-    ++count;
+    // The record joins every read of a's class to every read of b's.
+    count += (uint64_t)classes->classSize((int)a) * classes->classSize((int)b);
     if ((double)count * 100.0 / (sa * sb) >= (double)mergePercent) dojoin(ga, gb);
 }
 
@@ -147,9 +172,9 @@ void CompleteClusterer::dojoin(unsigned int a, unsigned int b) {
     for (const unsigned int g : moved) {
         if (g == b) continue;
         const auto from = joinCount.find(_pairKey(a, g));
-        const unsigned int count = from->second;
+        const uint64_t count = from->second;
         joinCount.erase(from);
-        unsigned int& to = joinCount[_pairKey(b, g)];
+        uint64_t& to = joinCount[_pairKey(b, g)];
         if (to == 0) {
             neighbours[g].insert(b);
             neighbours[b].insert(g);

@@ -61,6 +61,7 @@ void IdenticalWindows::reset(int n) {
     firstOf.resize((size_t)n);
     for (int i = 0; i < n; ++i) firstOf[(size_t)i] = i;
     nextOf.assign((size_t)n, -1);
+    sizeOf.assign((size_t)n, 1);
     copies = 0;
     reverseHash.assign((size_t)n, 0);
     entries.clear();
@@ -161,6 +162,7 @@ void IdenticalWindows::_chainClasses() {
         }
         nextOf[(size_t)last[(size_t)first]] = (int32_t)id;
         last[(size_t)first] = (int32_t)id;
+        ++sizeOf[(size_t)first];
         ++copies;
     }
 }

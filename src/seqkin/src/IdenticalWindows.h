@@ -26,13 +26,20 @@ public:
     void group(ClusterContext* context, SeqCache* seqCache);
 
     // Whether the read has the window of a read with a smaller id: a copy,
-    // never one that was not added.
-    bool isCopy(int id) const { return firstOf[(size_t)id] != id; }
+    // never one that was not added. Read ids beyond those reset are alone,
+    // so a fresh object holds no class.
+    bool isCopy(int id) const { return (size_t)id < firstOf.size() && firstOf[(size_t)id] != id; }
     // The next larger read id of the read's class, or -1: from a class's
     // first read, every copy in increasing id order.
-    int nextCopy(int id) const { return nextOf[(size_t)id]; }
+    int nextCopy(int id) const { return (size_t)id < nextOf.size() ? nextOf[(size_t)id] : -1; }
+    // The number of reads of the class whose first read this is.
+    unsigned int classSize(int first) const {
+        return (size_t)first < sizeOf.size() ? (unsigned int)sizeOf[(size_t)first] : 1;
+    }
     // Whether any read has a copy.
     bool anyCopies() const { return copies != 0; }
+    // The number of reads reset, 0 for a fresh object.
+    int readCount() const { return (int)firstOf.size(); }
 
 private:
     struct Entry {
@@ -47,6 +54,7 @@ private:
 
     std::vector<int32_t> firstOf;  // the smallest read id of each read's class
     std::vector<int32_t> nextOf;
+    std::vector<int32_t> sizeOf;  // at each class's first read
     size_t copies = 0;
     std::vector<Entry> entries;  // added reads by forward hash, until grouped
     std::vector<uint64_t> reverseHash;

@@ -2,18 +2,22 @@
 
 #include <cstdio>
 
+#include "ClassRecords.h"
 #include "ClusterFile.h"
 #include "Failure.h"
 #include "SeqCache.h"
 
-void writeJoinRecords(const char* path, const CompleteJoins<float>& records, SeqCache* seqCache) {
+void writeJoinRecords(const char* path, const CompleteJoins<float>& records, const IdenticalWindows& classes,
+                      SeqCache* seqCache) {
     FILE* fp = fopen(path, "w");
     if (fp == nullptr) {
         warn("Error:  Unable to open file:  %s\n", path);
         return;
     }
     for (const CompleteJoin<float>& r : records)
-        fprintf(fp, "%d\t%d\t%f\t%s\t%s\n", (int)r.first, (int)r.second, (double)r.similarity,
-                seqCache->getAccno((int)r.first), seqCache->getAccno((int)r.second));
+        forEachReadPair(classes, r, [&](unsigned int a, unsigned int b) {
+            fprintf(fp, "%d\t%d\t%f\t%s\t%s\n", (int)a, (int)b, (double)r.similarity, seqCache->getAccno((int)a),
+                    seqCache->getAccno((int)b));
+        });
     ClusterFile::closeStream(fp, path);
 }

@@ -1,11 +1,14 @@
 // The hidden debugging files of scored pairs ("COMPLETE.DEBUG",
-// "JOINS.APPROX", "JOINS.EDITDIST"): one line per record, in list order.
+// "JOINS.APPROX", "JOINS.EDITDIST"): one line per read pair, in list order.
 #pragma once
 
+#include "IdenticalWindows.h"
 #include "JoinRecords.h"
 
 class SeqCache;
 
-// Writes the records to path in the current directory; a file that cannot
-// be created is reported as a warning and skipped.
-void writeJoinRecords(const char* path, const CompleteJoins<float>& records, SeqCache* seqCache);
+// Writes every read pair the class records stand for (ClassRecords.h) to
+// path in the current directory, pair by pair; a file that cannot be
+// created is reported as a warning and skipped.
+void writeJoinRecords(const char* path, const CompleteJoins<float>& records, const IdenticalWindows& classes,
+                      SeqCache* seqCache);

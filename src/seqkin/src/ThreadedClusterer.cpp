@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "ClassRecords.h"
 #include "ClusterContext.h"
 #include "ClusterCounter.h"
 #include "Failure.h"
@@ -131,7 +132,9 @@ void ThreadedClusterer::applyPairs(const FoundPairs& found) {
     for (const Join& join : found.joins) doJoin((int)join.first, (int)join.second);
     if (!found.completeJoins.empty()) {
         completeJoins.insert(completeJoins.end(), found.completeJoins.begin(), found.completeJoins.end());
-        completeJoinCount.store(completeJoins.size(), std::memory_order_relaxed);
+        size_t pairs = completeJoinCount.load(std::memory_order_relaxed);
+        for (const CompleteJoin<float>& record : found.completeJoins) pairs += readPairsOf(windows, record);
+        completeJoinCount.store(pairs, std::memory_order_relaxed);
     }
 }
 

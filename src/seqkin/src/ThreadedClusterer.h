@@ -46,8 +46,8 @@ public:
     bool useSkipThread;
     UnionFind unionFind;
     Joins joins;
-    CompleteJoins<float> completeJoins;
-    // The size of completeJoins, for the progress line of the watching thread.
+    CompleteJoins<float> completeJoins;  // between classes (ClassRecords.h)
+    // The read pairs they stand for, for the progress line of the watching thread.
     std::atomic<size_t> completeJoinCount{0};
 
 private:

@@ -22,6 +22,7 @@
 #include "JoinRecordFile.h"
 #include "Logger.h"
 #include "RunPaths.h"
+#include "SafeAlloc.h"
 #include "SeqCache.h"
 #include "SeqGroupModes.h"
 #include "StandardStreams.h"
@@ -84,10 +85,11 @@ SeqCache* loadReads(ClusterContext* ctx) {
 
 // Complete link: the groups of two or more reads, in increasing order of
 // their root, each in increasing read id.
-void clusterCompleteLink(ClusterContext* ctx, SeqCache* seqCache, CompleteJoins<float>& completeJoins) {
+void clusterCompleteLink(ClusterContext* ctx, SeqCache* seqCache, CompleteJoins<float>& completeJoins,
+                         const IdenticalWindows& classes) {
     ctx->logger->print("Doing complete clustering.  Please wait.\n");
     CompleteClusterer* clusterer = new CompleteClusterer(ctx, seqCache);
-    clusterer->cluster(completeJoins);
+    clusterer->cluster(completeJoins, classes);
     std::map<unsigned int, std::vector<unsigned int> > groups;
     const std::vector<int>& parents = clusterer->unionFind.getParents();
     for (size_t x = 0; x < parents.size(); ++x)
@@ -100,11 +102,12 @@ void clusterCompleteLink(ClusterContext* ctx, SeqCache* seqCache, CompleteJoins<
 }
 
 // Group average: every CAST set, whatever its size.
-void clusterGroupAverage(ClusterContext* ctx, SeqCache* seqCache, CompleteJoins<float>& completeJoins) {
+void clusterGroupAverage(ClusterContext* ctx, SeqCache* seqCache, CompleteJoins<float>& completeJoins,
+                         const IdenticalWindows& classes) {
     ctx->logger->print("Doing CAST group average clustering.\n");
     CASTClusterer* clusterer = new CASTClusterer(ctx, seqCache);
     std::vector<std::set<unsigned int> > sets;
-    clusterer->cluster(completeJoins, (float)ctx->workingPercent / 100.0f, sets);
+    clusterer->cluster(completeJoins, classes, (float)ctx->workingPercent / 100.0f, sets);
     Clusters clusters;
     for (const auto& set : sets) clusters.emplace_back(set.begin(), set.end());
     ClusterFile::generateOutput(ctx, seqCache, clusters);
@@ -116,6 +119,7 @@ int main(int argc, char** argv) {
     // No output file may take the descriptor of a closed standard stream.
     ClosedStandardStreams closed;
     if (!holdClosedStandardStreams(closed)) die("Error:  Unable to open file:  /dev/null\n");
+    dieWhenOutOfMemory();
     initCodeTables();
 
     ClusterOptionParser* options = new ClusterOptionParser(argc, argv);
@@ -170,12 +174,14 @@ int main(int argc, char** argv) {
     Joins* joins = nullptr;
     UnionFind* unionFind = nullptr;
     CompleteJoins<float>* completeJoins = nullptr;
+    const IdenticalWindows* classes = nullptr;
     if (context->numCPU == 1) {
         ClusterClassifier* classifier = new ClusterClassifier(seqCache, context);
         classifier->doCluster();
         joins = &classifier->joins;
         unionFind = &classifier->unionFind;
         completeJoins = &classifier->completeJoins;
+        classes = &classifier->windows;
     } else {
         ThreadedClusterer* clusterer = new ThreadedClusterer(seqCache, context);
         clusterer->study = study;
@@ -185,27 +191,28 @@ int main(int argc, char** argv) {
         joins = &clusterer->joins;
         unionFind = &clusterer->unionFind;
         completeJoins = &clusterer->completeJoins;
+        classes = &clusterer->windows;
     }
 
     if (context->debugMode == 47) {
         context->logger->print("Writing COMPLETE.DEBUG\n");
-        writeJoinRecords("COMPLETE.DEBUG", *completeJoins, seqCache);
+        writeJoinRecords("COMPLETE.DEBUG", *completeJoins, *classes, seqCache);
     }
     if (study) {
-        writeJoinRecords("JOINS.APPROX", *completeJoins, seqCache);
+        writeJoinRecords("JOINS.APPROX", *completeJoins, *classes, seqCache);
         ThreadedEditDist<CompleteJoin<float>, CompleteJoins<float> > editDist(
             seqCache, context, context->reverseMatches, seqCache->getNumSequences());
         editDist.calcMatchSimilarities(*completeJoins);
-        writeJoinRecords("JOINS.EDITDIST", *completeJoins, seqCache);
+        writeJoinRecords("JOINS.EDITDIST", *completeJoins, *classes, seqCache);
         exit(0);
     }
 
     switch (context->mode) {
         case ClusterContext::COMPLETE_LINK:
-            clusterCompleteLink(context, seqCache, *completeJoins);
+            clusterCompleteLink(context, seqCache, *completeJoins, *classes);
             break;
         case ClusterContext::GROUP_AVERAGE:
-            clusterGroupAverage(context, seqCache, *completeJoins);
+            clusterGroupAverage(context, seqCache, *completeJoins, *classes);
             break;
         default:
             ClusterFile::generateOutput(context, seqCache, *joins, *unionFind);
