@@ -42,6 +42,7 @@ examples=$(cd "$(dirname "$0")/../examples" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/compare-seqkin.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 IN=$work/in
+tools=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$IN"
 cp "$examples/amplicons.fna" "$examples/reads.sff" "$examples/plain.sff" "$IN/"
 
@@ -244,6 +245,13 @@ if [ "$(id -u)" = 0 ] && command -v runuser > /dev/null && id nobody > /dev/null
         \$IN/fam.fna; echo status \$?" "status 255"
     run_mend large-temp-unwritable "runuser -u nobody -- \$(command -v seqkin) -complete -large -o - \
         \$IN/fam.fna 2>&1 > /dev/null | grep -o 'cannot be made'" "cannot be made"
+    # Another user's file in a sticky directory, which the user may write,
+    # is written while the kernel protects such files.
+    if [ -w /proc/sys/fs/protected_regular ]; then
+        run_mend protected-regular "mkdir -m 1777 st && touch st/m.tsv && chown 4000 st/m.tsv && chmod 666 st/m.tsv &&
+            $tools/with_protection.sh protected_regular 1 runuser -u nobody -- \$(command -v seqkin) -o /dev/null \
+            -omembers st/m.tsv \$IN/fam.fna 2> /dev/null; head -c 5 st/m.tsv; echo" "Accno"
+    fi
 fi
 # A class of identical reads is one unit under -complete and -ave: other
 # pairs at 1.0 do not part it, and copies cost what one read costs; out of

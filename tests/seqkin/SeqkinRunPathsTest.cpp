@@ -338,3 +338,35 @@ TEST(SeqkinRunPaths, ADirectoryLinkInTheMiddleOfThePathIsFollowed) {
         testsupport::removeTree(dir.file("real/out.tsv"));
     }
 }
+
+// While the kernel protects files in sticky directories, another user's
+// files there that the user may write are opened as they stand, not to
+// create: every output is written, none is lost or sent elsewhere.
+TEST(SeqkinRunPaths, AnotherUsersFilesInAStickyDirectoryAreWritten) {
+    if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
+    testsupport::KernelProtection protection("protected_regular", 1);
+    if (!protection.set()) GTEST_SKIP() << "cannot turn the protection of files on";
+    TempDir dir;
+    testsupport::writeFile(dir.file("reads.fna"), PAIR);
+    ASSERT_EQ(chmod(dir.file("reads.fna").c_str(), 0644), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.file("st").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(dir.file("st").c_str(), 01777), 0);
+    for (const char* name : {"st/o.fna", "st/m.tsv", "st/s.tsv"}) {
+        testsupport::writeFile(dir.file(name), "earlier text, longer than what replaces it\n");
+        ASSERT_EQ(chown(dir.file(name).c_str(), 4000, 4000), 0);
+        ASSERT_EQ(chmod(dir.file(name).c_str(), 0666), 0);
+    }
+    testsupport::RunOptions options;
+    options.cwd = dir.path();
+    auto r = testsupport::runProgramAs(
+        "nobody", "seqkin", {"-quiet", "-o", "st/o.fna", "-omembers", "st/m.tsv", "-ostats", "st/s.tsv", "reads.fna"},
+        options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "Doing percentage match with default of 90 percent.\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(readFile(dir.file("st/o.fna")), PAIR_CLUSTER);
+    EXPECT_EQ(readFile(dir.file("st/m.tsv")), PAIR_MEMBERS);
+    EXPECT_EQ(readFile(dir.file("st/s.tsv")).rfind("earlier", 0), std::string::npos);
+    EXPECT_EQ(testsupport::namesIn(dir.file("st")), (std::vector<std::string>{"m.tsv", "o.fna", "s.tsv"}));
+}

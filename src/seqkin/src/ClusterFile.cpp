@@ -6,6 +6,7 @@
 
 #include "ClusterContext.h"
 #include "Failure.h"
+#include "InPlaceOpen.h"
 #include "Logger.h"
 #include "SeqCache.h"
 #include "SeqGroups.h"
@@ -21,7 +22,7 @@ FILE* ClusterFile::openRepresentatives(ClusterContext* context) {
         context->logger->print("Writing output to standard out.\n");
         return stdout;
     }
-    FILE* fp = fopen(context->outputPath.c_str(), "w");
+    FILE* fp = openInPlace(context->outputPath.c_str());
     if (fp == nullptr) {
         warn("Error:  Unable to open file:  %s\n", context->outputPath.c_str());
         warn("Writing to standard out instead.\n");
@@ -33,7 +34,7 @@ FILE* ClusterFile::openRepresentatives(ClusterContext* context) {
 
 FILE* ClusterFile::openMembers(ClusterContext* context) {
     if (context->membersPath.empty()) return nullptr;
-    FILE* fp = fopen(context->membersPath.c_str(), "w");
+    FILE* fp = openInPlace(context->membersPath.c_str());
     if (fp == nullptr) {
         warn("Error: can't open members file %s\n", context->membersPath.c_str());
         return nullptr;
@@ -112,7 +113,7 @@ void ClusterFile::generateOutput(ClusterContext* context, SeqCache* seqCache, Se
         if (context->histogramPath == "-") {
             log->print("Writing histogram to standard out.\n");
             hist = stdout;
-        } else if ((hist = fopen(context->histogramPath.c_str(), "w")) == nullptr) {
+        } else if ((hist = openInPlace(context->histogramPath.c_str())) == nullptr) {
             warn("Can't open histogram file: %s\n", context->histogramPath.c_str());
         } else {
             warn("Writing histogram to %s\n", context->histogramPath.c_str());

@@ -6,6 +6,7 @@
 #include "ClusterContext.h"
 #include "ClusterFile.h"
 #include "Failure.h"
+#include "InPlaceOpen.h"
 #include "Logger.h"
 #include "ReadWindow.h"
 #include "RepresentativeGraph.h"
@@ -26,7 +27,7 @@ Streams openStreams(ClusterContext* context, bool withProof) {
     Streams s;
     s.reps = ClusterFile::openRepresentatives(context);
     if (!context->statsPath.empty()) {
-        s.stats = fopen(context->statsPath.c_str(), "w");
+        s.stats = openInPlace(context->statsPath.c_str());
         if (s.stats == nullptr)
             warn("Error: unable to open stats output file %s\n", context->statsPath.c_str());
         else
@@ -34,7 +35,7 @@ Streams openStreams(ClusterContext* context, bool withProof) {
     }
     s.members = ClusterFile::openMembers(context);
     if (withProof && !context->proofPath.empty()) {
-        s.proof = fopen(context->proofPath.c_str(), "w");
+        s.proof = openInPlace(context->proofPath.c_str());
         if (s.proof == nullptr) {
             warn("Can't open proof file %s\n", context->proofPath.c_str());
         } else {

@@ -5,11 +5,12 @@
 #include "ClassRecords.h"
 #include "ClusterFile.h"
 #include "Failure.h"
+#include "InPlaceOpen.h"
 #include "SeqCache.h"
 
 void writeJoinRecords(const char* path, const CompleteJoins<float>& records, const IdenticalWindows& classes,
                       SeqCache* seqCache) {
-    FILE* fp = fopen(path, "w");
+    FILE* fp = openInPlace(path);
     if (fp == nullptr) {
         warn("Error:  Unable to open file:  %s\n", path);
         return;
