@@ -36,6 +36,10 @@ public:
     unsigned int classSize(int first) const {
         return (size_t)first < sizeOf.size() ? (unsigned int)sizeOf[(size_t)first] : 1;
     }
+    // The smallest read id whose window has the same bytes as the read's
+    // (not its reverse complement): reads of one such group share every
+    // k-mer. Reads not added, or beyond those reset, are their own group.
+    int sameBytesAs(int id) const { return (size_t)id < sameOf.size() ? sameOf[(size_t)id] : id; }
     // Whether any read has a copy.
     bool anyCopies() const { return copies != 0; }
     // The number of reads reset, 0 for a fresh object.
@@ -54,6 +58,7 @@ private:
 
     std::vector<int32_t> firstOf;  // the smallest read id of each read's class
     std::vector<int32_t> nextOf;
+    std::vector<int32_t> sameOf;  // firstOf before reverse complements join
     std::vector<int32_t> sizeOf;  // at each class's first read
     size_t copies = 0;
     std::vector<Entry> entries;  // added reads by forward hash, until grouped
