@@ -1,10 +1,10 @@
-// Which reads have identical compared windows, worked out while the seed
-// table is set up and before any seed is counted. Identical windows (a
-// window and its reverse complement too, unless -norev) form one class; the
-// class's first read stands for its copies in the seed table and in every
-// search, and the copies follow it: each copy joins its first read whatever
-// their seeds, and matches every other read as the first read does, so no
-// road can tell the reads of a class apart.
+// Which reads have identical compared windows, worked out before the seed
+// table is filled, so that reads of the same window bytes are seeded once.
+// Identical windows (a window and its reverse complement too, unless
+// -norev) form one class; the class's first read stands for its copies in
+// the seed table and in every search, and the copies follow it: each copy
+// joins its first read whatever their seeds, and matches every other read
+// as the first read does, so no road can tell the reads of a class apart.
 #pragma once
 
 #include <cstdint>
