@@ -338,3 +338,52 @@ TEST(SeqkinIdenticalClasses, TiesAndScoresAboveOneNeverPartAClass) {
         }
     }
 }
+
+// Copies are seeded through their class, yet count in the k-mer count and
+// in -minsf frequencies as reads of their own: a copy's k-mers, those of a
+// reverse-complemented copy too, count once per copy. Counted here
+// independently: the distinct k-mers of each read at the positions 0, 8,
+// 16, ... (16-base k-mers, step 8) without an N.
+TEST(SeqkinIdenticalClasses, CopiesCountInKmerCountAndSeedFrequencies) {
+    TempDir dir;
+    std::mt19937 rng(53);
+    const std::string x = randomBases(rng, 200);
+    std::string y = randomBases(rng, 180);
+    y[37] = 'N';
+    const std::string near = substituted(substituted(x, 60), 140);
+    std::string lowerX = x;
+    std::transform(lowerX.begin(), lowerX.end(), lowerX.begin(), ::tolower);
+    const std::vector<std::string> reads = {x, y, lowerX, revcomp(x), near, x, revcomp(x), y};
+    testsupport::writeFile(dir.file("reads.fna"), fasta(reads));
+
+    std::map<std::string, unsigned long long> readsWith;
+    unsigned long long total = 0;
+    for (const std::string& read : reads) {
+        const std::string s = upper(read);
+        std::set<std::string> kmers;
+        for (size_t p = 0; p + 16 <= s.size(); p += 8)
+            if (s.substr(p, 16).find('N') == std::string::npos) kmers.insert(s.substr(p, 16));
+        for (const std::string& k : kmers) ++readsWith[k];
+        total += kmers.size();
+    }
+    for (const int minsf : {0, 1, 2, 3, 4})
+        for (const std::vector<std::string>& road : std::vector<std::vector<std::string> >{{}, {"-complete"}}) {
+            SCOPED_TRACE("-minsf " + std::to_string(minsf) + " " + testing::PrintToString(road));
+            std::vector<std::string> args = road;
+            args.insert(args.end(), {"-cpu", "1", "-o", "out.fna", "reads.fna"});
+            if (minsf != 0) args.insert(args.begin(), {"-minsf", std::to_string(minsf)});
+            const testsupport::RunResult r = seqkin(args, dir.path());
+            EXPECT_EQ(r.status, 0);
+            EXPECT_NE(r.err.find("Building a tree for " + std::to_string(total) + " k-mers...\n"), std::string::npos);
+            if (minsf == 0) {
+                EXPECT_EQ(r.err.find("Pruning"), std::string::npos);
+                continue;
+            }
+            unsigned long long kept = 0;
+            for (const auto& k : readsWith)
+                if (k.second > (unsigned long long)minsf) kept += k.second;
+            EXPECT_NE(r.err.find("Number of seeds: " + std::to_string(total) + " (before), " + std::to_string(kept) +
+                                 " (after) pruning\n"),
+                      std::string::npos);
+        }
+}

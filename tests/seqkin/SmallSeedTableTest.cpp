@@ -207,6 +207,49 @@ TEST(SmallSeedTable, PruningAndStatistics) {
     EXPECT_EQ(h.getEntryCount(), 3u);
 }
 
+// A read's weight counts its entries that many times in pruning and in
+// the entry count, as copies of it would; the entries stored stay one per
+// read and k-mer, and spans hold them as without weights.
+TEST(SmallSeedTable, ReadWeightsCountInPruningAndEntryCount) {
+    const std::vector<std::string> reads = {"AAAACCCC", "CCCCGGGG", "AAAATTTT"};
+    const struct {
+        const char* what;
+        std::vector<uint32_t> weights;
+        int minsf;
+        unsigned long long before, after;
+        std::vector<std::string> kept;
+    } CASES[] = {
+        {"no weights", {}, 1, 6, 4, {"AAAA", "CCCC"}},
+        {"no weights, runs of two pruned", {}, 2, 6, 0, {}},
+        {"first read thrice", {3, 1, 1}, 1, 10, 8, {"AAAA", "CCCC"}},
+        {"first read thrice, runs of four kept", {3, 1, 1}, 3, 10, 8, {"AAAA", "CCCC"}},
+        {"first read thrice, runs of four pruned", {3, 1, 1}, 4, 10, 0, {}},
+        {"last read twice", {1, 1, 2}, 2, 8, 3, {"AAAA"}},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        SmallSeedTable t(0, 0, 4, 4);
+        for (int r = 0; r < (int)reads.size(); ++r) t.addSeeds(r, reads[(size_t)r]);
+        t.setReadWeights(c.weights);
+        EXPECT_EQ(t.countedEntries(), c.before);
+        t.buildTree();
+        testing::internal::CaptureStderr();
+        t.pruneRareHits(c.minsf);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Pruning rare seeds (with frequency <= " + std::to_string(c.minsf) +
+                      ")...\nNumber of seeds: " + std::to_string(c.before) + " (before), " +
+                      std::to_string(c.after) + " (after) pruning\n");
+        EXPECT_EQ(t.countedEntries(), c.after);
+        std::vector<std::string> kept;
+        for (const Entry& e : entries(t))
+            if (kept.empty() || kept.back() != e.kmer) kept.push_back(e.kmer);
+        EXPECT_EQ(kept, c.kept);
+        t.makeHash();
+        const SmallSeedTable::Span span = t.seedSpan(key("CCCC"));
+        EXPECT_EQ(span.second - span.first, c.kept.size() > 1 ? 2u : 0u);
+    }
+}
+
 TEST(SmallSeedTable, AutoSeedThreshold) {
     // Run length -> number of runs.
     const struct {

@@ -61,6 +61,7 @@ void IdenticalWindows::reset(int n) {
     firstOf.resize((size_t)n);
     for (int i = 0; i < n; ++i) firstOf[(size_t)i] = i;
     nextOf.assign((size_t)n, -1);
+    sameOf.clear();
     sizeOf.assign((size_t)n, 1);
     copies = 0;
     reverseHash.assign((size_t)n, 0);
@@ -121,6 +122,7 @@ void IdenticalWindows::group(ClusterContext* ctx, SeqCache* cache) {
         a = b;
     }
 
+    sameOf = firstOf;
     // -norev never matches a read's reverse complement.
     if (context->reverseMatches) _joinReverseGroups();
     std::vector<Entry>().swap(entries);

@@ -1,10 +1,10 @@
-// Which reads have identical compared windows, worked out while the seed
-// table is set up and before any seed is counted. Identical windows (a
-// window and its reverse complement too, unless -norev) form one class; the
-// class's first read stands for its copies in the seed table and in every
-// search, and the copies follow it: each copy joins its first read whatever
-// their seeds, and matches every other read as the first read does, so no
-// road can tell the reads of a class apart.
+// Which reads have identical compared windows, worked out before the seed
+// table is filled, so that reads of the same window bytes are seeded once.
+// Identical windows (a window and its reverse complement too, unless
+// -norev) form one class; the class's first read stands for its copies in
+// the seed table and in every search, and the copies follow it: each copy
+// joins its first read whatever their seeds, and matches every other read
+// as the first read does, so no road can tell the reads of a class apart.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +36,10 @@ public:
     unsigned int classSize(int first) const {
         return (size_t)first < sizeOf.size() ? (unsigned int)sizeOf[(size_t)first] : 1;
     }
+    // The smallest read id whose window has the same bytes as the read's
+    // (not its reverse complement): reads of one such group share every
+    // k-mer. Reads not added, or beyond those reset, are their own group.
+    int sameBytesAs(int id) const { return (size_t)id < sameOf.size() ? sameOf[(size_t)id] : id; }
     // Whether any read has a copy.
     bool anyCopies() const { return copies != 0; }
     // The number of reads reset, 0 for a fresh object.
@@ -54,6 +58,7 @@ private:
 
     std::vector<int32_t> firstOf;  // the smallest read id of each read's class
     std::vector<int32_t> nextOf;
+    std::vector<int32_t> sameOf;  // firstOf before reverse complements join
     std::vector<int32_t> sizeOf;  // at each class's first read
     size_t copies = 0;
     std::vector<Entry> entries;  // added reads by forward hash, until grouped

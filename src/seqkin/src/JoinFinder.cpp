@@ -114,9 +114,6 @@ void JoinFinder::setUpSeedTable() {
 
     freeSeedTable();
     smallSeedTable = new SmallSeedTable(numSeqs, seqCache->getMaxSeqLength(), kmerLen, kmerStep);
-    long long total = 0;
-    for (int i = 0; i < numSeqs; ++i) total += ((int)seqCache->scmList[i].length - kmerLen) / kmerStep + 1;
-    if (total > 0) smallSeedTable->resizeTable((unsigned long long)total);
 
     log->print("Setting up k-mer table (k-mer length %d, k-mer step %d)...\n", kmerLen, kmerStep);
     windows.reset(numSeqs);
@@ -132,7 +129,6 @@ void JoinFinder::setUpSeedTable() {
         }
         seqLength[i] = len;
         seeded[i] = 1;
-        smallSeedTable->addUniqueSeeds(i, text, len, 1, 0, false, nullptr);
         numSeeds[i] = (len - kmerLen) / kmerStep + 1;
         windows.add(i, text, len);
         const long long bases = pct * len / 100;
@@ -141,8 +137,10 @@ void JoinFinder::setUpSeedTable() {
         seedThreshold[i] = seedStageThreshold(pct * numSeeds[i] / 100, LOW_SEED_THRESHOLD, real);
     }
     log->print("\r  -> %d of %d\n", numSeqs, numSeqs);
+    windows.group(context, seqCache);
+    _addSeeds(buf);
 
-    log->print("Building a tree for %zu k-mers...\n", (size_t)smallSeedTable->getEntryCount());
+    log->print("Building a tree for %zu k-mers...\n", (size_t)smallSeedTable->countedEntries());
     smallSeedTable->buildTree();
     // No read could be seeded: nothing joins, and the run writes its empty
     // files like any run where nothing joined.
@@ -151,7 +149,6 @@ void JoinFinder::setUpSeedTable() {
     // Copies count in seed frequencies like any read: they leave the spans
     // only after pruning.
     if (context->minSeedFrequency != 0) smallSeedTable->pruneRareHits(context->minSeedFrequency);
-    windows.group(context, seqCache);
     if (windows.anyCopies())
         smallSeedTable->makeHash(_leaveCopiesToTheirFirsts());
     else
@@ -159,6 +156,33 @@ void JoinFinder::setUpSeedTable() {
     // Lookups need only the read ids and the span index.
     std::vector<uint64_t>().swap(smallSeedTable->seedKeys);
     std::vector<int32_t>().swap(smallSeedTable->seedPositions);
+}
+
+void JoinFinder::_addSeeds(stringbuffer& buf) {
+    // Reads with the same window bytes have the same k-mers: the first of
+    // them is seeded for all, weighted by their number, so that copies count
+    // in seed frequencies and the k-mer count without an entry of their own.
+    // A class's reverse complements form a group of their own, seeded by
+    // their first read, since their k-mers differ.
+    std::vector<uint32_t> weights;
+    if (windows.anyCopies()) {
+        weights.assign((size_t)numSeqs, 0);
+        for (int i = 0; i < numSeqs; ++i)
+            if (seeded[(size_t)i]) ++weights[(size_t)windows.sameBytesAs(i)];
+    }
+    long long total = 0;
+    for (int i = 0; i < numSeqs; ++i)
+        if (seeded[(size_t)i] && windows.sameBytesAs(i) == i && seqLength[i] >= kmerLen)
+            total += (seqLength[i] - kmerLen) / kmerStep + 1;
+    if (total > 0) smallSeedTable->resizeTable((unsigned long long)total);
+    const char* text = nullptr;
+    int len = 0;
+    for (int i = 0; i < numSeqs; ++i) {
+        if (!seeded[(size_t)i] || windows.sameBytesAs(i) != i) continue;
+        getReadWindow(context, seqCache, i, buf, text, len);
+        smallSeedTable->addUniqueSeeds(i, text, len, 1, 0, false, nullptr);
+    }
+    smallSeedTable->setReadWeights(std::move(weights));
 }
 
 std::vector<unsigned char> JoinFinder::_leaveCopiesToTheirFirsts() {

@@ -14,6 +14,7 @@
 class ClusterContext;
 class ClusterCounter;
 class SeqCache;
+class stringbuffer;
 class SmallSeedTable;
 
 class JoinFinder {
@@ -79,4 +80,7 @@ private:
     void _excludeRead(int id, int storedLength);
     // Marks the copies as never queried nor searched for; returns them by read id.
     std::vector<unsigned char> _leaveCopiesToTheirFirsts();
+    // Seeds the first read of each group of identical window bytes, the
+    // group's size its weight; buf is scratch.
+    void _addSeeds(stringbuffer& buf);
 };

@@ -225,13 +225,22 @@ SmallSeedTable::Span& SmallSeedTable::seedSpan(unsigned long long key) {
     }
 }
 
+unsigned long long SmallSeedTable::_runLength(unsigned long long s, unsigned long long e) const {
+    if (readWeights.empty()) return e - s;
+    unsigned long long length = 0;
+    for (unsigned long long i = s; i < e; ++i) length += readWeights[(size_t)seedReads[i]];
+    return length;
+}
+
+unsigned long long SmallSeedTable::countedEntries() const { return _runLength(0, entryCount); }
+
 template <typename Keep>
 void SmallSeedTable::_compactRuns(Keep keep) {
     unsigned long long out = 0;
     for (unsigned long long s = 0; s < entryCount;) {
         unsigned long long e = s + 1;
         while (e < entryCount && seedKeys[e] == seedKeys[s]) ++e;
-        if (keep(e - s)) {
+        if (keep(_runLength(s, e))) {
             for (unsigned long long i = s; i < e; ++i, ++out) {
                 seedKeys[out] = seedKeys[i];
                 seedReads[out] = seedReads[i];
@@ -251,9 +260,9 @@ void SmallSeedTable::pruneRareHits(int n) {
     if (n <= 0) return;
     // Diagnostics go to standard error: standard output may carry the FASTA.
     fprintf(stderr, "Pruning rare seeds (with frequency <= %d)...\n", n);
-    const size_t before = entryCount;
+    const size_t before = countedEntries();
     _compactRuns([n](unsigned long long length) { return length > (unsigned long long)n; });
-    fprintf(stderr, "Number of seeds: %zu (before), %zu (after) pruning\n", before, (size_t)entryCount);
+    fprintf(stderr, "Number of seeds: %zu (before), %zu (after) pruning\n", before, (size_t)countedEntries());
 }
 
 void SmallSeedTable::pruneHits() {

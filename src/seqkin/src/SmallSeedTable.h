@@ -83,6 +83,13 @@ public:
         return addUniqueSeeds(readId, seq.getText(), seq.getLen(), firstPos, start, doubleStep, regions);
     }
 
+    // Each entry of read r counts weights[r] times in run lengths and entry
+    // counts, as if that many reads with the same k-mers had been added:
+    // reads with identical windows are seeded once. Empty: every entry once.
+    void setReadWeights(std::vector<uint32_t> weights) { readWeights = std::move(weights); }
+    // The entries, each counted with its read's weight.
+    unsigned long long countedEntries() const;
+
     void buildTree();
     void makeHash() { _makeHash(nullptr); }
     // As makeHash, but no span holds an entry of a read marked in leftOut
@@ -102,7 +109,8 @@ public:
         return true;
     }
 
-    // Removes every run of n entries or fewer (nothing for n <= 0).
+    // Removes every run of n entries or fewer (nothing for n <= 0), counted
+    // with read weights.
     void pruneRareHits(int n);
     // Removes every run of hitLimit entries or more.
     void pruneHits();
@@ -151,6 +159,8 @@ private:
     void _makeHash(const std::vector<unsigned char>* leftOut);
     void _radixSort(unsigned long long lo, unsigned long long hi, int bits);
     void _swapEntries(unsigned long long a, unsigned long long b);
+    // The length of the run [s, e), counted with read weights.
+    unsigned long long _runLength(unsigned long long s, unsigned long long e) const;
     // Keeps the runs whose length satisfies keep, closing the gaps in order.
     template <typename Keep>
     void _compactRuns(Keep keep);
@@ -180,6 +190,7 @@ private:
     int tableMode = 0;
     Logger* tableLogger = nullptr;
 
+    std::vector<uint32_t> readWeights;
     // addUniqueSeeds scratch: (key, entry index) of one call's entries.
     std::vector<std::pair<uint64_t, uint64_t> > callKeys;
 };
