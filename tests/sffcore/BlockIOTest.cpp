@@ -311,13 +311,7 @@ TEST(BlockWriter, WritesAnotherUsersFileInAStickyDirectory) {
     KernelProtection regular("protected_regular", 1), fifos("protected_fifos", 1);
     if (!regular.set() || !fifos.set()) GTEST_SKIP() << "cannot turn the protections on";
     TempDir dir;
-    ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
-    writeFile(dir.file("file"), "old");
-    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0666), 0);
-    for (const char* name : {"file", "fifo"}) {
-        ASSERT_EQ(chown(dir.file(name).c_str(), 4000, 4000), 0);
-        ASSERT_EQ(chmod(dir.file(name).c_str(), 0666), 0);
-    }
+    makeAnotherUsersFileAndFifo(dir, "old");
     int fifoRead = ::open(dir.file("fifo").c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(fifoRead, 0);
     {

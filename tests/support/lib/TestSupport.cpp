@@ -187,6 +187,14 @@ void makeStickyDirectoryLink(const TempDir& dir, uid_t owner) {
     if (!ok) throw std::runtime_error("cannot make the sticky directory link in " + dir.path());
 }
 
+void makeAnotherUsersFileAndFifo(const TempDir& dir, const std::string& text, uid_t owner) {
+    writeFile(dir.file("file"), text);
+    bool ok = chmod(dir.path().c_str(), 01777) == 0 && mkfifo(dir.file("fifo").c_str(), 0666) == 0;
+    for (const char* name : {"file", "fifo"})
+        ok = ok && chown(dir.file(name).c_str(), owner, owner) == 0 && chmod(dir.file(name).c_str(), 0666) == 0;
+    if (!ok) throw std::runtime_error("cannot make another user's files in " + dir.path());
+}
+
 TempDir::TempDir() : path_(makeTempDir()) {}
 TempDir::~TempDir() { removeTree(path_); }
 

@@ -83,6 +83,12 @@ private:
 // the user `owner`, and lets any user through `dir`. Needs root.
 void makeStickyDirectoryLink(const TempDir& dir, uid_t owner = 4000);
 
+// Makes `dir` sticky and writable by anyone, as /tmp, and puts in it the
+// file "file" (holding `text`) and the FIFO "fifo", both of mode 0666 and
+// owned by the user `owner`: what the kernel's protection of files in
+// sticky directories (protected_regular, protected_fifos) guards. Needs root.
+void makeAnotherUsersFileAndFifo(const TempDir& dir, const std::string& text, uid_t owner = 4000);
+
 // Path of a built executable in build/bin.
 std::string binPath(const std::string& program);
 // Path below the source tree (for committed fixtures and config).
