@@ -16,8 +16,10 @@ int openRetrying(const char* path, int flags) {
 
 }  // namespace
 
+int openExistingInPlace(const char* path) { return openRetrying(path, O_WRONLY | O_TRUNC | O_CLOEXEC); }
+
 FILE* openInPlace(const char* path) {
-    int fd = openRetrying(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    int fd = openExistingInPlace(path);
     if (fd < 0 && errno == ENOENT) fd = openRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
     if (fd < 0) return nullptr;
     FILE* fp = fdopen(fd, "w");

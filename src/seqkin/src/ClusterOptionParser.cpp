@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "Failure.h"
+#include "PathNames.h"
 #include "Util.h"
 
 namespace {
@@ -71,13 +72,6 @@ const char* const USAGE_BODY =
     "   -cpu n          - use this many cpus / threads (faster, up to a point)\n"
     "   -diff           - estimate difficulty of complete or group average clustering\n";
 
-// The part after the last slash, trailing slashes ignored.
-std::string baseName(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 bool readLeadingInt(const std::string& text, int& value) {
@@ -109,7 +103,7 @@ void ClusterOptionParser::setOptionsMetadata() {
     defaultOptions = {"version", "help"};
     commandNames = {"cluster", "seqkin"};
 
-    const std::string invoked = baseName(arguments.empty() ? std::string() : arguments[0]);
+    const std::string invoked = pathLastComponent(arguments.empty() ? std::string() : arguments[0]);
     for (const std::string& name : commandNames) {
         if (invoked.find(name) != std::string::npos) {
             commandName = name;

@@ -1,6 +1,5 @@
 #include "BlockWriter.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <climits>
 #include <cstring>
 
+#include "InPlaceOpen.h"
 #include "PendingOutputs.h"
 #include "PlannedOutputs.h"
 #include "ReplaceFile.h"
@@ -42,11 +42,8 @@ bool BlockWriter::open(const std::string& path) {
             replaced_ = plan.replaced;
         }
     } else if (plan.way == OutputPlan::WRITTEN_IN_PLACE) {
-        // It is there: opened without O_CREAT, which the kernel may refuse
-        // for another user's file or FIFO in a sticky directory even where
-        // the file lets this user write it.
-        do fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        while (fd_ < 0 && errno == EINTR);
+        // It is there: opened as it stands, not to create.
+        fd_ = openExistingInPlace(path.c_str());
     } else {
         errno = plan.error;
     }
