@@ -336,6 +336,12 @@ TEST(SeqkinRunPaths, ADirectoryLinkInTheMiddleOfThePathIsFollowed) {
         EXPECT_EQ(testsupport::namesIn(dir.file("real")), (std::vector<std::string>{"out.fna", "out.tsv"}));
         testsupport::removeTree(dir.file("real/out.fna"));
         testsupport::removeTree(dir.file("real/out.tsv"));
+        // The -large temporary file is made in that directory too.
+        auto large = testsupport::runProgramAs(
+            user, "seqkin", {"-quiet", "-complete", "-large", "-o", "s/proj/large.fna", "reads.fna"}, options);
+        EXPECT_EQ(large.status, 0) << large.err;
+        EXPECT_EQ(testsupport::namesIn(dir.file("real")), (std::vector<std::string>{"large.fna"}));
+        testsupport::removeTree(dir.file("real/large.fna"));
     }
 }
 

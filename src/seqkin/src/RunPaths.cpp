@@ -10,7 +10,7 @@
 #include "FileIdentity.h"
 #include "OutputPlan.h"
 #include "PathClash.h"
-#include "PathNames.h"
+#include "PathLinks.h"
 #include "StandardStreams.h"
 
 namespace {
@@ -43,7 +43,7 @@ std::string clashMessage(const PathClash& clash, const std::vector<std::string>&
 // let this user create files.
 std::string largeTempRefusal(const ClusterContext& context) {
     const std::string name = context.largeTempTemplate();
-    if (faccessat(AT_FDCWD, pathDirectory(name).c_str(), W_OK | X_OK, AT_EACCESS) == 0) return "";
+    if (faccessat(AT_FDCWD, directoryOnTheWay(name).c_str(), W_OK | X_OK, AT_EACCESS) == 0) return "";
     return "Error:  Temporary file " + name + " (-large) cannot be made:  " + strerror(errno) + ".\n";
 }
 
