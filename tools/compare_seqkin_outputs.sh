@@ -18,8 +18,8 @@
 # the "Left out N reads: ..." loading summary is dropped. A single-link -real
 # run whose standard error differs only in the joins figure of its progress
 # line ("-> N of N reads, J joins, C clusters") is reported apart, not as a
-# difference: single link no longer scores a candidate already in the
-# query's cluster, so that count changed while the clusters did not.
+# difference: that count depends on which candidates single link scores
+# (one already in the query's cluster needs no score), the clusters do not.
 #
 # With DEDUP=1 in the environment every FASTA input keeps only the first
 # of reads whose bases (or reverse complements) are identical: on such

@@ -115,7 +115,8 @@ TEST(SeqkinIdenticalClasses, GroupAverageKeepsIdenticalReadsTogether) {
             EXPECT_EQ(r.err, "");
             const std::string members = readFile(dir.file("m.tsv"));
             EXPECT_TRUE(together(copies, membership(members))) << members;
-            // The first order, S0 between the copies, used to take V0a alone.
+            // In the first order S0 comes between the copies: the order in
+            // which a cluster could take V0a and leave V0b.
             if (order == 0) {
                 EXPECT_EQ(members, "Accno\tClusterid\nV0a\t1\nS0\t1\nV0b\t1\nV1b\t2\n");
             }
@@ -319,8 +320,10 @@ TEST(SeqkinIdenticalClasses, TiesAndScoresAboveOneNeverPartAClass) {
         }
     }
 
-    // Generated sets where the previous build split a class under -ave
-    // (and, but for the first, under -complete).
+    // Generated repeat-rich sets in which a read of a class ties with, or
+    // scores above, its class-mates against another read: a class split
+    // there under -ave (and, but for the first seed, under -complete) unless
+    // it is one unit.
     for (const unsigned seed : {648u, 881u, 1045u, 1130u, 1219u}) {
         const std::vector<std::string> reads = repeatRichReads(seed);
         testsupport::writeFile(dir.file("reads.fna"), fasta(reads));

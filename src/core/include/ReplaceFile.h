@@ -1,5 +1,7 @@
 // Writing a file beside its final path and renaming it into place once it
-// is complete, so that a crash or a failed write never leaves a cut file.
+// is complete, so that a failed write or a run that dies part way leaves the
+// file that was there, not a cut one. Nothing is synced to disk: after a
+// crash of the system itself the file may still be cut or empty.
 #pragma once
 
 #include <sys/stat.h>

@@ -5,7 +5,6 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -123,56 +122,6 @@ void ActingAsNobody::hand(const std::string& path) {
     const struct passwd* nobody = getpwnam("nobody");
     if (!nobody || lchown(path.c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
         throw std::runtime_error("cannot give " + path + " to nobody");
-}
-
-namespace {
-// One lock for every setting and every test process. Its name dates from
-// when only links were protected: tests built before still take it.
-const char* const SETTINGS_TURN = "/tmp/suite-test-protected-symlinks.lock";
-int turnFd = -1;     // the lock, while this process holds it
-int turnShares = 0;  // objects of this process that need it
-
-bool writeSetting(const std::string& setting, const std::string& value) {
-    FILE* fp = fopen(setting.c_str(), "w");
-    if (!fp) return false;
-    bool ok = fputs(value.c_str(), fp) >= 0;
-    return (fclose(fp) == 0) && ok;
-}
-
-bool takeTurn() {
-    if (turnShares == 0) {
-        int fd = open(SETTINGS_TURN, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0) return false;
-        if (flock(fd, LOCK_EX) != 0) {
-            close(fd);
-            return false;
-        }
-        turnFd = fd;
-    }
-    turnShares++;
-    return true;
-}
-
-void endTurn() {
-    if (--turnShares == 0) {
-        close(turnFd);  // the next test's turn
-        turnFd = -1;
-    }
-}
-}  // namespace
-
-KernelProtection::KernelProtection(const std::string& name, int value) : setting_("/proc/sys/fs/" + name) {
-    if (geteuid() != 0 || access(setting_.c_str(), W_OK) != 0) return;
-    turn_ = takeTurn();
-    if (!turn_) return;
-    earlier_ = readFile(setting_);
-    set_ = !earlier_.empty() && writeSetting(setting_, std::to_string(value) + "\n");
-}
-
-KernelProtection::~KernelProtection() {
-    if (set_ && !writeSetting(setting_, earlier_))
-        fprintf(stderr, "cannot put back %s: %s", setting_.c_str(), earlier_.c_str());
-    if (turn_) endTurn();
 }
 
 void makeStickyDirectoryLink(const TempDir& dir, uid_t owner) {

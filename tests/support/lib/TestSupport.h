@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "KernelProtection.h"
+
 namespace testsupport {
 
 class TempDir;
@@ -53,28 +55,6 @@ public:
 private:
     bool switched_ = false;
     std::vector<gid_t> groups_;  // root's, given back at the end
-};
-
-// While it lives, one of the kernel's protections (/proc/sys/fs/protected_*:
-// "protected_symlinks", "protected_regular", "protected_fifos", ...) holds
-// `value`; then the earlier value is back. set() is false where the test
-// may not set it (not root, or a read-only setting). The tests that change
-// these settings take turns through one lock, across processes, so that
-// none puts an earlier value back under another; several settings may be
-// held at once by one test.
-class KernelProtection {
-public:
-    KernelProtection(const std::string& name, int value);
-    ~KernelProtection();
-    KernelProtection(const KernelProtection&) = delete;
-    KernelProtection& operator=(const KernelProtection&) = delete;
-    bool set() const { return set_; }
-
-private:
-    std::string setting_;
-    std::string earlier_;
-    bool turn_ = false;  // this object holds a share of the lock
-    bool set_ = false;
 };
 
 // Another user's link to a directory in a sticky directory anyone may
