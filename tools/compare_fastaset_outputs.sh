@@ -104,6 +104,19 @@ if [ "$(id -u)" = 0 ] && command -v runuser > /dev/null && id nobody > /dev/null
     run_mend in-place-stdout-kept "mkdir st && chmod 1777 st && echo earlier > st/x.fna && chmod 666 st/x.fna &&
         f=\$(command -v fastaset) && runuser -u nobody -- \$f -o st/x.fna \$IN/written.fna 1<> st/x.fna; cat st/x.fna" \
         "earlier"
+    # So are the quality file and the split outputs, named before the reads
+    # are in by the MIDs of the scheme.
+    run_mend in-place-qual-stdout-kept "mkdir st && chmod 1777 st && echo earlier > st/x.qual && chmod 666 st/x.qual &&
+        f=\$(command -v fastaset) && runuser -u nobody -- \$f -o st/x.fna \$IN/written.fna 1<> st/x.qual; cat st/x.qual" \
+        "earlier"
+    run_mend in-place-split-stdout-kept "mkdir st && chmod 1777 st && echo earlier > st/Reads.MID1.fna &&
+        chmod 666 st/Reads.MID1.fna && f=\$(command -v fastaset) &&
+        runuser -u nobody -- \$f -mcf \$IN/mids.parse -s vqmids -o st/Reads.fna \$IN/written.fna 1<> st/Reads.MID1.fna;
+        cat st/Reads.MID1.fna" "earlier"
+    run_mend in-place-split-stderr-first "mkdir st && chmod 1777 st && echo earlier > st/Reads.MID2.fna &&
+        chmod 666 st/Reads.MID2.fna && f=\$(command -v fastaset) &&
+        runuser -u nobody -- \$f -mcf \$IN/mids.parse -s vqmids -o st/Reads.fna \$IN/written.fna > progress 2<> st/Reads.MID2.fna;
+        echo status \$?; [ -s progress ] || echo no progress" "no progress"
     # A user's own set-user and set-group bits stay on the outputs it replaces.
     run_mend setid-kept "chmod 777 . && cp \$IN/written.fna \$IN/written.qual . && touch out.fna out.qual &&
         chown 65534:65534 out.fna out.qual && chmod 4755 out.fna && chmod 2775 out.qual &&

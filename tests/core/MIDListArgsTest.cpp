@@ -66,6 +66,11 @@ TEST_F(MIDListArgs, ArgumentsResolveAgainstTheSets) {
         EXPECT_EQ(p.getFilePart(), c.filePart);
         EXPECT_EQ(p.getParsedScheme(), c.scheme);
         EXPECT_EQ(parsedText(p), c.mids);
+        // A quiet parse of a sound argument is the same parse.
+        EXPECT_EQ(p.parseQuietly(c.arg), c.result);
+        EXPECT_EQ(p.getFilePart(), c.filePart);
+        EXPECT_EQ(p.getParsedScheme(), c.scheme);
+        EXPECT_EQ(parsedText(p), c.mids);
     }
 }
 
@@ -140,6 +145,15 @@ TEST_F(MIDListArgsDeathTest, BadArgumentsPrintTheMessageAndUsage) {
                 p.parseOne(c.arg);
             },
             ::testing::ExitedWithCode(255), exactly(c.message + midtest::USAGE));
+        // Quietly, the argument is refused and the process goes on, silent;
+        // a loud parse after it still ends it.
+        EXPECT_EXIT(
+            {
+                MIDParser p(path, 0, false);
+                if (p.parseQuietly(c.arg) != -1) exit(1);
+                p.parseOne(c.arg);
+            },
+            ::testing::ExitedWithCode(255), exactly(c.message + midtest::USAGE));
     }
 }
 
@@ -159,6 +173,13 @@ TEST_F(MIDListArgsDeathTest, AmbiguousNamesDie) {
         EXPECT_EXIT(
             {
                 MIDParser p(path, 0, false);
+                p.parseOne(c.arg);
+            },
+            ::testing::ExitedWithCode(255), exactly(std::string(c.message) + midtest::USAGE));
+        EXPECT_EXIT(
+            {
+                MIDParser p(path, 0, false);
+                if (p.parseQuietly(c.arg) != -1) exit(1);
                 p.parseOne(c.arg);
             },
             ::testing::ExitedWithCode(255), exactly(std::string(c.message) + midtest::USAGE));

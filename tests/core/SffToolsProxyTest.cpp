@@ -100,6 +100,49 @@ TEST_F(SffToolsProxyDeathTest, NamesLongerThanASlotAreRefused) {
                         "' is too long: names with their MID set name must be shorter than 100 characters.\n"));
 }
 
+// The names an argument's MIDs take, known before any input is registered
+// with them: those its registered inputs then go by.
+TEST_F(SffToolsProxyTest, ArgumentMIDNamesAreThoseOfItsInputs) {
+    const struct {
+        const char* arg;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"vqmids:M1,M2,m1@x", {"VQMIDSM1", "VQMIDSM2"}},
+        {"R1,M1@x", {"VQMIDSR1", "VQMIDSM1"}},  // the set of the last MID
+        {"acgt/1@x", {"ACGT"}},
+        {"VQMIDS@x", {"M1", "M2"}},
+        {"vqmids+pwmids@x", {"M1", "M2", "R1"}},
+        {"x", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arg);
+        std::vector<std::string> names = {"earlier"};
+        const int registered = proxyPtr->getNumInputFiles();
+        ASSERT_TRUE(argumentMIDNames(c.arg, names));
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(proxyPtr->getNumInputFiles(), registered);
+        const int handle = createMIDHandle(parseFileMIDs(c.arg));
+        std::vector<std::string> ofInput;
+        for (int i = 0; handle >= 0 && i < getMIDHandleCnt(handle); i++) {
+            std::string name = getMIDName(handle, i, true);
+            if (std::find(ofInput.begin(), ofInput.end(), name) == ofInput.end()) ofInput.push_back(name);
+        }
+        EXPECT_EQ(ofInput, c.names);
+    }
+}
+
+TEST_F(SffToolsProxyDeathTest, AnArgumentInErrorIsRefusedQuietly) {
+    for (const char* arg : {"zz:M1@x", "Q9@x", "M1/x@x"}) {
+        SCOPED_TRACE(arg);
+        EXPECT_EXIT(
+            {
+                std::vector<std::string> names;
+                exit(!argumentMIDNames(arg, names) && proxyPtr->getNumInputFiles() == 0 ? 3 : 1);
+            },
+            ::testing::ExitedWithCode(3), exactly(""));
+    }
+}
+
 TEST_F(SffToolsProxyTest, NewConfigurationKeepsEarlierHandles) {
     ASSERT_EQ(registerArg("M1@/d/a.sff", "/d/a.sff"), 0);
     TempDir other;

@@ -118,3 +118,26 @@ TEST(Mid, NamedSchemeKeepsItsOwnMIDsOnly) {
     EXPECT_EQ(r.out.substr(r.out.find("Getting")),
               "Getting template/library information...\n  MID1:  1 reads\n  MID2:  0 reads\n");
 }
+
+// A scheme the MID configuration refuses ends the run as the inputs are
+// registered, after the first line; working out the names of its outputs
+// before that line prints nothing.
+TEST(Mid, ASchemeInErrorEndsTheRunAfterTheFirstLine) {
+    const struct {
+        const char* scheme;
+        std::string err;
+    } CASES[] = {
+        {"zz:MID1", "Error:  MID set 'ZZ' does not exist in configuration file.\n"},
+        {"Q9", "Error: MID 'Q9' is neither a valid MID name nor a valid DNA sequence.\n"},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.scheme);
+        TempDir dir;
+        writeReads(dir, {{"a", MID1}});
+        RunResult r = runIn(dir, {"-mcf", "mids.parse", "-s", c.scheme, "in.fna"});
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.out, "Reading the input files/directories...\n");
+        EXPECT_EQ(r.err.substr(0, r.err.find("Usage:  ")), c.err);
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"in.fna", "in.qual", "mids.parse"}));
+    }
+}

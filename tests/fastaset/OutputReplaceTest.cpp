@@ -260,49 +260,109 @@ TEST(OutputReplace, AQualityFileNoReadNeedsIsNotJudged) {
 // An output written in place must not be the file that standard output or
 // standard error goes to, where the progress or error lines would land in
 // it; nor may an output named by a descriptor be one of the inputs, which it
-// would cut while they are read. Both are refused with nothing written: the
-// FASTA file is judged against the streams before the first progress line.
+// would cut while they are read. Each is refused with every file as it was
+// (but for the refusal itself on standard error): every output the run may
+// write, split outputs by the names of the scheme's MIDs, is judged against
+// standard output before the first progress line. A quality file is written
+// only where some read has scores: it is judged against standard error once
+// the reads are in, and a run whose reads have none leaves it alone there.
 TEST(OutputReplace, OutputsWrittenInPlaceOverAStreamOrAnInput) {
     if (!canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
-    TempDir dir;
-    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);  // existing files are written in place
+    // The shell opens the streams with O_CREAT, which this protection refuses
+    // on another user's file in a sticky directory.
+    KernelProtection regular("protected_regular", 0);
     const std::string READING = "Reading the input files/directories...\n   -> Reading file in.fna...\n";
-    const std::string ON_STDOUT = "Error:  Output file out.fna is standard output" + NOT_REPLACEABLE_HERE;
-    const std::string ON_STDERR = "Error:  Output file out.fna is standard error" + NOT_REPLACEABLE_HERE;
+    auto onStdout = [](const std::string& file) {
+        return "Error:  Output file " + file + " is standard output" + NOT_REPLACEABLE_HERE;
+    };
+    auto onStderr = [](const std::string& file) {
+        return "Error:  Output file " + file + " is standard error" + NOT_REPLACEABLE_HERE;
+    };
+    const std::string PLAIN = "exec \"$0\" -o out.fna in.fna ";
+    const std::string SPLIT = "exec \"$0\" -mcf mids.parse -o out.fna -s vqmids in.fna ";
+    const std::string DEFAULT_SPLIT = "exec \"$0\" -mcf mids.parse -o out.fna -umid none -s in.fna ";
+    const std::string NO_SCORES = "exec \"$0\" -o out.fna bases.fna ";
     const struct {
         const char* what;
-        const char* script;  // run by the shell as nobody: $0 is fastaset
+        std::string script;  // run by the shell as nobody: $0 is fastaset
+        int status;
         std::string out, err;
-        std::string outFile;  // out.fna afterwards: what the streams put there
+        const char* streamFile;  // the file a stream goes to
+        std::string streamFileAfter;  // what the stream put there
     } CASES[] = {
-        {"standard output", "exec \"$0\" -o out.fna in.fna 1<> out.fna", "", ON_STDOUT, "earlier"},
-        {"standard output named by a descriptor", "exec \"$0\" -o /dev/stdout in.fna 1<> out.fna", "",
+        {"standard output", PLAIN + "1<> out.fna", 255, "", onStdout("out.fna"), "out.fna", "earlier"},
+        {"standard output named by a descriptor", "exec \"$0\" -o /dev/stdout in.fna 1<> out.fna", 255, "",
          "Error:  Output file /dev/stdout is standard output and cannot be replaced:  it names an open descriptor, "
          "which is written where it stands.\n",
-         "earlier"},
-        {"standard error", "exec \"$0\" -o out.fna in.fna 2<> out.fna", "", "", ON_STDERR},
-        {"an input through a descriptor", "exec \"$0\" -o /dev/fd/3 in.fna 3<> in.fna", READING,
+         "out.fna", "earlier"},
+        {"standard error", PLAIN + "2<> out.fna", 255, "", "", "out.fna", onStderr("out.fna")},
+        {"an input through a descriptor", "exec \"$0\" -o /dev/fd/3 in.fna 3<> in.fna", 255, READING,
          "Error:  Output file /dev/fd/3 is the input file in.fna and cannot be replaced:  it names an open "
          "descriptor, which is written where it stands.\n",
+         "in.fna", FASTA},
+        {"the quality file on standard output", PLAIN + "1<> out.qual", 255, "", onStdout("out.qual"), "out.qual",
          "earlier"},
+        {"the quality file on standard error", PLAIN + "2<> out.qual", 255, READING, "", "out.qual",
+         onStderr("out.qual")},
+        {"a split FASTA file on standard output", SPLIT + "1<> out.MID1.fna", 255, "", onStdout("out.MID1.fna"),
+         "out.MID1.fna", "earlier"},
+        {"a split quality file on standard output", SPLIT + "1<> out.MID2.qual", 255, "", onStdout("out.MID2.qual"),
+         "out.MID2.qual", "earlier"},
+        {"a split FASTA file on standard error", SPLIT + "2<> out.MID2.fna", 255, "", "", "out.MID2.fna",
+         onStderr("out.MID2.fna")},
+        {"a split quality file on standard error", SPLIT + "2<> out.MID1.qual", 255, READING, "", "out.MID1.qual",
+         onStderr("out.MID1.qual")},
+        {"a split file of the default scheme on standard output", DEFAULT_SPLIT + "1<> out.MID2.fna", 255, "",
+         onStdout("out.MID2.fna"), "out.MID2.fna", "earlier"},
+        {"the -umid file on standard output", DEFAULT_SPLIT + "1<> out.none.fna", 255, "", onStdout("out.none.fna"),
+         "out.none.fna", "earlier"},
+        {"no scores, the quality file on standard output", NO_SCORES + "1<> out.qual", 255, "",
+         onStdout("out.qual"), "out.qual", "earlier"},
+        {"no scores, the quality file on standard error", NO_SCORES + "2<> out.qual", 0,
+         plainRunOutput({"bases.fna"}, 2), "", "out.qual", "earlier"},
     };
-    for (const auto& c : CASES) {
-        SCOPED_TRACE(c.what);
-        writeInputs(dir);
-        writeFile(dir.file("out.fna"), "earlier");
-        writeFile(dir.file("out.qual"), "earlier");
-        for (const char* name : {"out.fna", "out.qual", "in.fna", "in.qual"})
-            ASSERT_EQ(chmod(dir.file(name).c_str(), 0666), 0);
-        RunOptions options;
-        options.cwd = dir.path();
-        RunResult r = runProgramAs("nobody", "/bin/sh", {"-c", c.script, binPath("fastaset")}, options);
-        EXPECT_EQ(r.status, 255);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(readFile(dir.file("out.fna")), c.outFile);
-        EXPECT_EQ(readFile(dir.file("out.qual")), "earlier");
-        EXPECT_EQ(readFile(dir.file("in.fna")), FASTA);
-        EXPECT_EQ(readFile(dir.file("in.qual")), QUAL);
+    const char* const OUTPUTS[] = {"out.fna",      "out.qual",      "out.MID1.fna", "out.MID1.qual",
+                                   "out.MID2.fna", "out.MID2.qual", "out.none.fna", "out.none.qual"};
+    // Existing outputs are written in place in a directory the user may not
+    // write, and where they are another user's in a sticky one.
+    const struct {
+        const char* what;
+        mode_t mode;
+        uid_t owner;
+    } PLACES[] = {{"a directory the user may not write", 0755, 0}, {"a sticky directory", 01777, 4000}};
+    for (const auto& place : PLACES) {
+        if (place.mode == 01777 && !regular.set()) continue;  // the shell could not open them
+        TempDir dir;
+        ASSERT_EQ(chmod(dir.path().c_str(), place.mode), 0);
+        for (const auto& c : CASES) {
+            SCOPED_TRACE(std::string(c.what) + " in " + place.what);
+            writeInputs(dir);
+            writeFile(dir.file("bases.fna"), FASTA);  // no bases.qual beside it
+            for (const char* name : {"in.fna", "in.qual"}) ASSERT_EQ(chmod(dir.file(name).c_str(), 0666), 0);
+            for (const char* name : OUTPUTS) {
+                writeFile(dir.file(name), "earlier");
+                ASSERT_EQ(chown(dir.file(name).c_str(), place.owner, place.owner), 0);
+                ASSERT_EQ(chmod(dir.file(name).c_str(), 0666), 0);
+            }
+            const std::vector<std::string> before = namesIn(dir.path());
+            RunOptions options;
+            options.cwd = dir.path();
+            RunResult r = runProgramAs("nobody", "/bin/sh", {"-c", c.script, binPath("fastaset")}, options);
+            EXPECT_EQ(r.status, c.status);
+            EXPECT_EQ(r.out, c.out);
+            EXPECT_EQ(r.err, c.err);
+            EXPECT_EQ(namesIn(dir.path()), before);
+            for (const char* name : OUTPUTS) {
+                // Only a run that succeeds writes, and only the FASTA file.
+                const std::string kept = c.status == 0 && std::string(name) == "out.fna" ? FASTA : "earlier";
+                EXPECT_EQ(readFile(dir.file(name)), name == std::string(c.streamFile) ? c.streamFileAfter : kept)
+                    << name;
+            }
+            if (std::string(c.streamFile) != "in.fna") {
+                EXPECT_EQ(readFile(dir.file("in.fna")), FASTA);
+            }
+            EXPECT_EQ(readFile(dir.file("in.qual")), QUAL);
+        }
     }
 }
 

@@ -44,6 +44,9 @@ public:
     // Splits one argument into MIDs and file part; returns the number of
     // MIDs.  Errors print a message and the usage text and end the process.
     int parseOne(const std::string& argument);
+    // As parseOne, but an argument in error ends nothing and prints nothing:
+    // -1, with the parsed parts undefined.
+    int parseQuietly(const std::string& argument);
 
     // (found, before, after) around the first (or, with fromEnd, last) sep.
     struct SplitResult {
@@ -72,8 +75,12 @@ private:
     std::vector<MIDInfo> parsedMIDs;
     std::map<std::string, std::vector<MIDInfo> > midSets;
     bool configLoaded;
+    bool quiet = false;  // parseQuietly is running
 
     void _loadSet(class ConfigParser& config, int setIdx);
-    void _argError(const char* fmt, ...);
-    void _resolveMIDs(bool schemeGiven, const std::vector<MIDInfo>& candidates);
+    int _parse(const std::string& argument);
+    // Refuses the argument: prints the message and the usage text and ends
+    // the process, or, in a quiet parse, returns -1.
+    int _argError(const char* fmt, ...);
+    int _resolveMIDs(bool schemeGiven, const std::vector<MIDInfo>& candidates);
 };

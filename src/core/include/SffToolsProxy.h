@@ -3,8 +3,9 @@
 // registered input; inputs are known by integer handles 0, 1, 2, ...
 //
 // Returned texts stay owned by the proxy: the file part of parseFileMIDs
-// until the next parseFileMIDs/createMIDProxy/deleteMIDProxy, the name of
-// getMIDName until the next getMIDName/handle2UniqueName/deleteMIDProxy.
+// until the next parseFileMIDs/argumentMIDNames/createMIDProxy/
+// deleteMIDProxy, the name of getMIDName until the next
+// getMIDName/handle2UniqueName/deleteMIDProxy.
 #pragma once
 
 #include <string>
@@ -74,3 +75,9 @@ void shuffle(int n, int* values);
 // Frees the parser, every registered input and the proxy.  Returns 0.
 int deleteMIDProxy();
 }
+
+// The distinct names (with set name) that the MIDs of the argument
+// "[MID_List@]file" take, as handle2UniqueName gives them once inputs are
+// registered with them; registers nothing. False, with nothing printed,
+// where parseFileMIDs would refuse the argument.
+bool argumentMIDNames(const char* argument, std::vector<std::string>& names);

@@ -56,7 +56,8 @@ void MIDParser::usage() {
         "<Program_Name> <Program_Params> <Multiplex_ID_Params>");
 }
 
-void MIDParser::_argError(const char* fmt, ...) {
+int MIDParser::_argError(const char* fmt, ...) {
+    if (quiet) return -1;
     // Arguments are user text of any length: size the message first.
     va_list args;
     va_start(args, fmt);
@@ -68,12 +69,25 @@ void MIDParser::_argError(const char* fmt, ...) {
     va_end(args);
     warn("%s", message.data());
     usage();
+    return -1;  // usage() ends the process
 }
 
 static const char* NO_CONFIG_MESSAGE =
     "Error:  Multiplexing names appear on the command-line, but the MID configuration file cannot be found.\n";
 
 int MIDParser::parseOne(const std::string& argument) {
+    quiet = false;
+    return _parse(argument);
+}
+
+int MIDParser::parseQuietly(const std::string& argument) {
+    quiet = true;
+    const int result = _parse(argument);
+    quiet = false;
+    return result;
+}
+
+int MIDParser::_parse(const std::string& argument) {
     parsedScheme.clear();
     parsedMIDs.clear();
     filePart = argument;
@@ -103,8 +117,8 @@ int MIDParser::parseOne(const std::string& argument) {
     }
 
     if (hasChars(parsedScheme, InvalidNameChars))
-        _argError("Error:  Invalid character(s) found in MID set name '%s':  '%s'.\n", schemeWritten.c_str(),
-                  argument.c_str());
+        return _argError("Error:  Invalid character(s) found in MID set name '%s':  '%s'.\n", schemeWritten.c_str(),
+                         argument.c_str());
 
     if (!wholeSet && !combination) {
         for (const std::string& piece : splitMulti(listText, MIDSeparator)) {
@@ -113,13 +127,14 @@ int MIDParser::parseOne(const std::string& argument) {
             SplitResult slash = split(piece, NumErrorSeparator, false);
             if (slash.found) {
                 mid.origName = slash.before;
-                if (mid.origName.empty()) _argError("Error:  Invalid (empty) MID found in string '%s'.\n", piece.c_str());
+                if (mid.origName.empty())
+                    return _argError("Error:  Invalid (empty) MID found in string '%s'.\n", piece.c_str());
                 if (!slash.after.empty() && (!isNumber(slash.after) || !str2int(slash.after, mid.numErrors)))
-                    _argError("Error:  Invalid 'NumError' value of '%s' for MID '%s'.\n", slash.after.c_str(),
-                              mid.origName.c_str());
+                    return _argError("Error:  Invalid 'NumError' value of '%s' for MID '%s'.\n",
+                                     slash.after.c_str(), mid.origName.c_str());
             }
             if (hasChars(mid.origName, InvalidNameChars))
-                _argError("Error:  Invalid character(s) found in MID Name: '%s'.\n", mid.origName.c_str());
+                return _argError("Error:  Invalid character(s) found in MID Name: '%s'.\n", mid.origName.c_str());
             mid.name = upper(mid.origName);
             parsedMIDs.push_back(mid);
         }
@@ -132,14 +147,14 @@ int MIDParser::parseOne(const std::string& argument) {
             if (set != midSets.end()) candidates.insert(candidates.end(), set->second.begin(), set->second.end());
         }
         if (candidates.empty())
-            _argError("Error:  Default MID sets vqMIDs and pwMIDs do not exist in configuration file.\n");
+            return _argError("Error:  Default MID sets vqMIDs and pwMIDs do not exist in configuration file.\n");
     } else if (schemeGiven || wholeSet) {
-        if (!configLoaded) _argError("%s", NO_CONFIG_MESSAGE);
+        if (!configLoaded) return _argError("%s", NO_CONFIG_MESSAGE);
         if (schemeGiven && parsedMIDs.empty())
-            _argError("Error:  No MID names are given after MID set name '%s'.\n", schemeWritten.c_str());
+            return _argError("Error:  No MID names are given after MID set name '%s'.\n", schemeWritten.c_str());
         auto set = midSets.find(wholeSet ? wholeSetKey : parsedScheme);
         if (set == midSets.end())
-            _argError("Error:  MID set '%s' does not exist in configuration file.\n", parsedScheme.c_str());
+            return _argError("Error:  MID set '%s' does not exist in configuration file.\n", parsedScheme.c_str());
         candidates = set->second;
     } else {
         for (const auto& set : midSets) candidates.insert(candidates.end(), set.second.begin(), set.second.end());
@@ -147,14 +162,15 @@ int MIDParser::parseOne(const std::string& argument) {
 
     if (wholeSet || combination)
         parsedMIDs = candidates;
-    else
-        _resolveMIDs(schemeGiven, candidates);
+    else if (_resolveMIDs(schemeGiven, candidates) < 0)
+        return -1;
     return (int)parsedMIDs.size();
 }
 
 // Gives every named MID its sequence and counts from the one candidate of
-// that name; a name no candidate has is taken as a literal DNA MID.
-void MIDParser::_resolveMIDs(bool schemeGiven, const std::vector<MIDInfo>& candidates) {
+// that name; a name no candidate has is taken as a literal DNA MID. -1 when
+// one cannot be resolved.
+int MIDParser::_resolveMIDs(bool schemeGiven, const std::vector<MIDInfo>& candidates) {
     for (MIDInfo& mid : parsedMIDs) {
         int found = 0;
         for (const MIDInfo& cand : candidates) {
@@ -174,20 +190,22 @@ void MIDParser::_resolveMIDs(bool schemeGiven, const std::vector<MIDInfo>& candi
         } else if (found == 0) {
             if (SeqUtil::isDna(mid.name)) {
                 if (schemeGiven)
-                    _argError("Error:  Cannot specify MID set '%s' with custom MID (DNA Seq: '%s').\n",
-                              parsedScheme.c_str(), mid.name.c_str());
+                    return _argError("Error:  Cannot specify MID set '%s' with custom MID (DNA Seq: '%s').\n",
+                                     parsedScheme.c_str(), mid.name.c_str());
                 mid.seq = mid.name;
                 mid.name.clear();
                 if (mid.numErrors == -2) mid.numErrors = defaultNumErrors;
             } else if (!configLoaded) {
-                _argError("%s", NO_CONFIG_MESSAGE);
+                return _argError("%s", NO_CONFIG_MESSAGE);
             } else {
-                _argError("Error: MID '%s' is neither a valid MID name nor a valid DNA sequence.\n", mid.name.c_str());
+                return _argError("Error: MID '%s' is neither a valid MID name nor a valid DNA sequence.\n",
+                                 mid.name.c_str());
             }
         } else {
             std::string where = schemeGiven ? " '" + parsedScheme + "'" : std::string("(s)");
-            _argError("Error:  Multiple definitions of MID '%s' were found in MID set%s.\n", mid.name.c_str(),
-                      where.c_str());
+            return _argError("Error:  Multiple definitions of MID '%s' were found in MID set%s.\n", mid.name.c_str(),
+                             where.c_str());
         }
     }
+    return 0;
 }

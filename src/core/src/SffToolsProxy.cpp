@@ -49,6 +49,20 @@ void SffToolsProxy::deleteOwned() {
     inputFiles.clear();
 }
 
+// The name a MID goes by: its set name (when asked for) and its name, or
+// its sequence when it has no name. Appended to `out`, whose buffer is
+// reused from read to read.
+static void appendMIDName(std::string& out, const std::string& scheme, const MIDInfo& mid, bool withSetName) {
+    if (withSetName && !mid.name.empty()) out += scheme;
+    out += mid.name.empty() ? mid.seq : mid.name;
+}
+
+static void addUnique(std::vector<std::string>& names, const std::string& name) {
+    for (const std::string& u : names)
+        if (u == name) return;
+    names.push_back(name);
+}
+
 static MIDParser* currentParser() {
     SAFE_ASSERT(proxyPtr != __null);
     MIDParser* p = proxyPtr->getParser();
@@ -106,8 +120,7 @@ const char* getMIDName(int handle, int midIdx, bool withSetName) {
     const MIDInfo& mid = midList[midIdx];
     std::string& name = proxyPtr->midNameBuf;
     name.clear();
-    if (withSetName && !mid.name.empty()) name = file->midScheme;
-    name += mid.name.empty() ? mid.seq : mid.name;
+    appendMIDName(name, file->midScheme, mid, withSetName);
     return name.c_str();
 }
 
@@ -124,13 +137,7 @@ int handle2UniqueName(int count, const int*, char* names) {
     std::vector<std::string> unique;
     for (int h = 0; h < count && h < proxyPtr->getNumInputFiles(); h++) {
         int numMIDs = getMIDHandleCnt(h);
-        for (int i = 0; i < numMIDs; i++) {
-            std::string name = getMIDName(h, i, true);
-            bool seen = false;
-            for (const std::string& u : unique)
-                if (u == name) seen = true;
-            if (!seen) unique.push_back(name);
-        }
+        for (int i = 0; i < numMIDs; i++) addUnique(unique, getMIDName(h, i, true));
     }
     for (size_t k = 0; k < unique.size(); k++) {
         if (unique[k].size() >= MID_NAME_SLOT_SIZE)
@@ -140,6 +147,19 @@ int handle2UniqueName(int count, const int*, char* names) {
         memcpy(names + MID_NAME_SLOT_SIZE * k, unique[k].c_str(), unique[k].size() + 1);
     }
     return (int)unique.size();
+}
+
+bool argumentMIDNames(const char* argument, std::vector<std::string>& names) {
+    MIDParser* p = currentParser();
+    names.clear();
+    if (p->parseQuietly(argument) < 0) return false;
+    std::string name;
+    for (const MIDInfo& mid : p->getParsedMIDs()) {
+        name.clear();
+        appendMIDName(name, p->getParsedScheme(), mid, true);
+        addUnique(names, name);
+    }
+    return true;
 }
 
 void shuffle(int n, int* values) {

@@ -46,10 +46,8 @@ const char* midNameOf(void* s) {
     return getMIDName(handle, idx, 1);
 }
 
-}  // namespace
-
-std::vector<std::string> splitOutputPaths(const FastasetOptions& opt, const char* fastaPath, int handleCount) {
-    std::vector<std::string> names = uniqueMIDNames(handleCount);
+// The FASTA and quality files of the MID names and the -umid name.
+std::vector<std::string> pairsOf(const FastasetOptions& opt, const char* fastaPath, std::vector<std::string> names) {
     // A -umid name that is also a MID name writes that MID's files.
     if (opt.hasUmid && std::find(names.begin(), names.end(), opt.umid) == names.end()) names.push_back(opt.umid);
     std::vector<std::string> paths;
@@ -61,6 +59,19 @@ std::vector<std::string> splitOutputPaths(const FastasetOptions& opt, const char
         paths.push_back(qualName);
     }
     return paths;
+}
+
+}  // namespace
+
+std::vector<std::string> splitOutputPaths(const FastasetOptions& opt, const char* fastaPath, int handleCount) {
+    return pairsOf(opt, fastaPath, uniqueMIDNames(handleCount));
+}
+
+std::vector<std::string> schemeOutputPaths(const FastasetOptions& opt, const char* fastaPath,
+                                           const char* firstInput) {
+    std::vector<std::string> names;
+    argumentMIDNames((opt.scheme + "@" + firstInput).c_str(), names);
+    return pairsOf(opt, fastaPath, names);
 }
 
 void splitByMID(void* sc, const FastasetOptions& opt, const char* fastaPath, int handleCount) {

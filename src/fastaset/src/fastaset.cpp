@@ -70,6 +70,22 @@ std::vector<std::string> outputPaths(const FastasetOptions& opt, const std::stri
     return fastaOnly;
 }
 
+// Before the first line, which would land in an output written in place
+// over standard output: every file the run may write, as named before it
+// reads (the FASTA file and its quality file, or their pairs for each MID
+// name of the scheme and the -umid name), judged against the streams. A
+// quality file is written only where some read has scores, known once the
+// reads are in: until then only standard output is judged.
+bool namedOutputsOffTheStreams(const FastasetOptions& opt, const std::string& fastaPath,
+                               const std::string& qualPath, const char* firstInput) {
+    if (opt.split == SPLIT_INFO) return true;
+    std::vector<std::string> paths = {fastaPath, qualPath};
+    if (opt.split == SPLIT_FILES) paths = schemeOutputPaths(opt, fastaPath.c_str(), firstInput);
+    std::vector<std::string> fastaFiles, qualFiles;
+    for (size_t i = 0; i < paths.size(); i++) (i % 2 == 0 ? fastaFiles : qualFiles).push_back(paths[i]);
+    return outputsOffTheStreams(fastaFiles) && outputsOffStandardOutput(qualFiles);
+}
+
 // The files the run reads: each input and the quality file a FASTA input
 // takes beside it.
 std::vector<std::string> readPaths(const std::vector<FastasetInput>& inputs) {
@@ -125,9 +141,9 @@ int main(int argc, char** argv) {
         exit(255);
     }
 
-    // The rest of the outputs are judged once the reads are in; this much is
-    // known before the first line, which would land in such an output.
-    if (opt.split == SPLIT_NONE && !outputsOffTheStreams({fastaPath})) doExit(-1);
+    // Judged against the streams before the first line; the outputs the run
+    // will write are judged in full once the reads are in.
+    if (!namedOutputsOffTheStreams(opt, fastaPath, qualPath, argv[opt.firstInput])) doExit(-1);
     status("Reading the input files/directories...");
     void* sc = scNew();
     std::vector<FastasetInput> inputs;

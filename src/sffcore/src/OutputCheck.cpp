@@ -32,14 +32,15 @@ bool refuse(const std::string& message) {
 }
 
 // The error about the first output written in place that is the file
-// standard output or standard error goes to, or "".
+// standard output or (when asked) standard error goes to, or "".
 std::string streamRefusal(const std::vector<std::string>& outputs, const std::vector<OutputPlan>& plans,
-                          const std::vector<FileIdentity>& outputFiles) {
+                          const std::vector<FileIdentity>& outputFiles, bool standardErrorToo = true) {
     const struct {
         int fd;
         const char* name;
     } STREAMS[] = {{STDOUT_FILENO, "standard output"}, {STDERR_FILENO, "standard error"}};
     for (const auto& stream : STREAMS) {
+        if (stream.fd == STDERR_FILENO && !standardErrorToo) continue;
         const FileIdentity streamFile = identifyDescriptor(stream.fd);
         if (!streamFile.exists || !canClash(streamFile)) continue;
         for (size_t i = 0; i < outputs.size(); ++i)
@@ -78,5 +79,10 @@ bool outputsAllowed(const std::vector<std::string>& outputs, const std::vector<s
 
 bool outputsOffTheStreams(const std::vector<std::string>& outputs) {
     const std::string onAStream = streamRefusal(outputs, plansOf(outputs), identities(outputs));
+    return onAStream.empty() || refuse(onAStream);
+}
+
+bool outputsOffStandardOutput(const std::vector<std::string>& outputs) {
+    const std::string onAStream = streamRefusal(outputs, plansOf(outputs), identities(outputs), false);
     return onAStream.empty() || refuse(onAStream);
 }

@@ -20,3 +20,9 @@ bool outputsAllowed(const std::vector<std::string>& outputs, const std::vector<s
 // file standard output or standard error goes to, which that line would
 // change.
 bool outputsOffTheStreams(const std::vector<std::string>& outputs);
+// The same against standard output alone, for outputs the run may yet not
+// write (fastaset's quality files, written only where some read has
+// scores): before they are known to be written, standard error carries
+// nothing but an error that ends the run, and a run that writes none of
+// them leaves them alone.
+bool outputsOffStandardOutput(const std::vector<std::string>& outputs);
