@@ -234,6 +234,8 @@ run_mend debug-over-input "cp \$IN/fam.fna COMPLETE.DEBUG && seqkin -debug 47 -c
 run_mend study-over-input "cp \$IN/fam.fna JOINS.APPROX && seqkin -study -cpu 2 -o o.fna JOINS.APPROX;
     cmp -s JOINS.APPROX \$IN/fam.fna && echo unchanged" "unchanged"
 run_mend fifo-input "mkfifo ff && timeout 30 seqkin -o p.fna ff; echo status \$?" "status 255"
+run_mend stdin-pipe "cat \$IN/fam.fna | seqkin -o p.fna /dev/stdin 2>&1; echo status \$?" \
+    "Error:  Input must be a file, not a pipe, FIFO, socket or terminal:  /dev/stdin"
 run_mend sff-clip-past-bases "cp \$IN/gen.sff c.sff &&
     hl=\$(od -An -tu1 -j24 -N2 c.sff | awk '{print \$1 * 256 + \$2}') &&
     printf '\\377\\360' | dd of=c.sff bs=1 seek=\$((hl + 8)) conv=notrunc 2> /dev/null &&
@@ -252,6 +254,14 @@ if [ "$(id -u)" = 0 ] && command -v runuser > /dev/null && id nobody > /dev/null
             $tools/with_protection.sh protected_regular 1 runuser -u nobody -- \$(command -v seqkin) -o /dev/null \
             -omembers st/m.tsv \$IN/fam.fna 2> /dev/null; head -c 5 st/m.tsv; echo" "Accno"
     fi
+fi
+# Another user's link to an input in a sticky directory anyone may write,
+# while the kernel protects links: the run is refused, and an output named
+# as the file the link leads to does not cut it.
+if [ "$(id -u)" = 0 ] && [ -w /proc/sys/fs/protected_symlinks ]; then
+    run_mend protected-input "mkdir s && chmod 1777 s && cp \$IN/fam.fna big.fna && ln -s ../big.fna s/in.fna &&
+        chown -h 4000 s/in.fna && $tools/with_protection.sh protected_symlinks 1 seqkin -o big.fna s/in.fna 2>&1;
+        cmp -s big.fna \$IN/fam.fna && echo unchanged" "unchanged"
 fi
 # A class of identical reads is one unit under -complete and -ave: other
 # pairs at 1.0 do not part it, and copies cost what one read costs; out of

@@ -174,6 +174,12 @@ if [ "$(id -u)" = 0 ] && [ -w /proc/sys/fs/protected_symlinks ]; then
         chown -h 4000 s/in.sff s/run &&
         $tools/with_protection.sh protected_symlinks 1 sh -c 'flowset -o out.sff s/in.sff 2>&1; echo status \$?; flowset -o out.sff s/run 2>&1; echo status \$?; ls'" \
         "Error:  Input s/in.sff leads through the link s/in.sff, which this user may not follow:  another user's link in a sticky directory that anyone may write."
+    # The same for the run directory with a trailing slash, which makes the
+    # kernel follow the link.
+    run_mend protected-input-slash "mkdir s run run/sff && chmod 1777 s && touch run/analysisParms.parse &&
+        cp \$IN/srt.sff run/sff/GXYZ12301.sff && ln -s ../run s/run && chown -h 4000 s/run &&
+        $tools/with_protection.sh protected_symlinks 1 flowset -o out.sff s/run/ 2>&1; echo status \$?; ls" \
+        "Error:  Input s/run/ leads through the link s/run, which this user may not follow:  another user's link in a sticky directory that anyone may write."
 fi
 # Names no file can be made under are refused before any input is read.
 run_mend empty-name "flowset -o '' \$IN/srt.sff 2>&1" "Error:  Output file  cannot be written:  the name is empty."

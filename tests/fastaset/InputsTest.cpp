@@ -164,8 +164,9 @@ TEST(Inputs, StandardOutputThatCannotBeWrittenStopsTheRun) {
 
 // While the kernel protects links, an input behind another user's link in a
 // sticky directory that anyone may write cannot be read, by root or anyone:
-// the run says so and names the link, as for an output. The directory
-// owner's link is followed.
+// the run says so and names the link, as for an output, also where a
+// trailing slash is what makes the kernel follow it. The directory owner's
+// link is followed.
 TEST(Inputs, InputsBehindALinkTheUserMayNotFollowAreRefused) {
     if (!canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
     KernelProtection protection("protected_symlinks", 1);
@@ -176,7 +177,7 @@ TEST(Inputs, InputsBehindALinkTheUserMayNotFollowAreRefused) {
     ASSERT_EQ(mkdir(dir.file("reads").c_str(), 0755), 0);
     writeFile(dir.file("reads/r.fna"), ">r\nAC\n");
     makeStickyLinks(dir, "s", {{"in.fna", "../in.fna", ANOTHER_USER}, {"reads", "../reads", ANOTHER_USER},
-                               {"own.fna", "../in.fna", NOBODY}});
+                               {"own.fna", "../in.fna", NOBODY}, {"ownreads", "../reads", NOBODY}});
     ASSERT_EQ(symlink("s/in.fna", dir.file("chain.fna").c_str()), 0);
     const struct {
         const char* what;
@@ -186,7 +187,12 @@ TEST(Inputs, InputsBehindALinkTheUserMayNotFollowAreRefused) {
         {"another user's link to a file", "s/in.fna", forbiddenInputError("s/in.fna", "s/in.fna")},
         {"another user's link to a directory", "s/reads", forbiddenInputError("s/reads", "s/reads")},
         {"a link to another user's link", "chain.fna", forbiddenInputError("chain.fna", "./s/in.fna")},
+        {"another user's link to a file, with a trailing slash", "s/in.fna/",
+         forbiddenInputError("s/in.fna/", "s/in.fna")},
+        {"another user's link to a directory, with a trailing slash", "s/reads//",
+         forbiddenInputError("s/reads//", "s/reads")},
         {"the directory owner's link", "s/own.fna", ""},
+        {"the directory owner's link to a directory, with a trailing slash", "s/ownreads/", ""},
     };
     for (const char* user : {"", "nobody"}) {
         for (const auto& c : CASES) {

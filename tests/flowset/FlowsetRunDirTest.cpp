@@ -159,7 +159,8 @@ TEST(FlowsetRunDirectory, BadDirectoriesAreRefused) {
 // While the kernel protects links, an input behind another user's link in a
 // sticky directory that anyone may write is refused by name, by root or
 // anyone, as an output there is: an SFF file, and a run directory, which
-// is not reached by resolving the link's text instead. The directory
+// is not reached by resolving the link's text instead, also where a
+// trailing slash is what makes the kernel follow the link. The directory
 // owner's link is followed.
 TEST(FlowsetRunDirectory, InputsBehindALinkTheUserMayNotFollowAreRefused) {
     if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
@@ -172,18 +173,26 @@ TEST(FlowsetRunDirectory, InputsBehindALinkTheUserMayNotFollowAreRefused) {
     File f;
     f.reads = {makeRead("PLAIN", "TCAGT", 400)};
     write(dir, "plain.sff", f);
-    testsupport::makeStickyLinks(dir, "s", {{"plain.sff", "../plain.sff", ANOTHER_USER}, {"run", "../D_x", ANOTHER_USER},
-                                            {"own.sff", "../plain.sff", 65534}});
+    testsupport::makeStickyLinks(dir, "s",
+                                 {{"plain.sff", "../plain.sff", ANOTHER_USER}, {"run", "../D_x", ANOTHER_USER},
+                                  {"own.sff", "../plain.sff", 65534}, {"ownrun", "../D_x", 65534}});
     auto refusal = [](const std::string& input) { return testsupport::forbiddenInputError(input, input); };
     const struct {
         const char* what;
         const char* input;
         std::string err;
+        std::vector<std::string> reads;  // where err is ""
     } CASES[] = {
-        {"another user's link to an SFF file", "s/plain.sff", refusal("s/plain.sff")},
-        {"another user's link to a run directory", "s/run", refusal("s/run")},
-        {"the same with a region list", "1:s/run", refusal("s/run")},
-        {"the directory owner's link", "s/own.sff", ""},
+        {"another user's link to an SFF file", "s/plain.sff", refusal("s/plain.sff"), {}},
+        {"another user's link to a run directory", "s/run", refusal("s/run"), {}},
+        {"the same with a region list", "1:s/run", refusal("s/run"), {}},
+        {"a run directory link with a trailing slash", "s/run/", testsupport::forbiddenInputError("s/run/", "s/run"),
+         {}},
+        {"the same with a region list", "1:s/run//", testsupport::forbiddenInputError("s/run//", "s/run"), {}},
+        {"an SFF file link with a trailing slash", "s/plain.sff/",
+         testsupport::forbiddenInputError("s/plain.sff/", "s/plain.sff"), {}},
+        {"the directory owner's link", "s/own.sff", "", {"PLAIN"}},
+        {"the directory owner's link to a run directory, with a trailing slash", "s/ownrun/", "", readsOf({"01"})},
     };
     for (const char* user : {"", "nobody"}) {
         for (const auto& c : CASES) {
@@ -194,7 +203,7 @@ TEST(FlowsetRunDirectory, InputsBehindALinkTheUserMayNotFollowAreRefused) {
             EXPECT_FALSE(pathExists(dir.file("out.sff.workspace")));
             if (c.err.empty()) {
                 EXPECT_EQ(r.status, 0) << r.err;
-                EXPECT_EQ(names(readBack(dir.file("out.sff"))), std::vector<std::string>{"PLAIN"});
+                EXPECT_EQ(names(readBack(dir.file("out.sff"))), c.reads);
                 unlink(dir.file("out.sff").c_str());
                 continue;
             }

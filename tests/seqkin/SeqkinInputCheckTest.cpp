@@ -235,4 +235,19 @@ TEST(SeqkinInputCheck, AStreamIsRefusedAsAnInput) {
         EXPECT_FALSE(testsupport::pathExists(dir.file("out.fna")));
     }
     close(sock);
+
+    // A pipe named by path has no name of its own to find, but is there.
+    testsupport::writeFile(dir.file("reads.fna"), ">a\n" + std::string(60, 'A') + "\n");
+    for (const char* name : {"/dev/stdin", "/dev/fd/0", "/proc/self/fd/0"}) {
+        SCOPED_TRACE(name);
+        const std::string script = std::string("cat reads.fna | \"$0\" -o out.fna ") + name;
+        testsupport::RunOptions options;
+        options.cwd = dir.path();
+        auto r = testsupport::runProgram("/bin/sh", {"-c", script, testsupport::binPath("seqkin")}, options);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, "Doing percentage match with default of 90 percent.\n"
+                         "Error:  Input must be a file, not a pipe, FIFO, socket or terminal:  " +
+                             std::string(name) + "\n");
+        EXPECT_FALSE(testsupport::pathExists(dir.file("out.fna")));
+    }
 }

@@ -32,6 +32,8 @@ public:
     bool isRefSeq() const { return refSeq; }
     bool hasQual() const { return qualFlag; }
     const std::string& getQualPath() const;
+    // The name every open of the file goes through.
+    const std::string& getOpenPath() const { return openPath.empty() ? path : openPath; }
 
     MIDInfo getMID(int midIdx) const;
     char getSRAPairNumberFromFile();
@@ -44,6 +46,11 @@ public:
 
     FileType fileType = SFF_INPUT;
     std::string path;
+    // Where it differs from path: the name the user gave, as the kernel
+    // judged it. path is then the resolved name, only recorded: messages
+    // show it, and the file's own name (an SRA name, the quality companion
+    // beside it) is taken from it, but the file is never opened by it.
+    std::string openPath;
     std::string projectFilePath;
     std::string displayName;
     bool refSeq = false;

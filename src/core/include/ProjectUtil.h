@@ -25,8 +25,10 @@ enum {
 bool checkFastaFile(const char* path);
 // True when the first lines hold FASTQ reads; then illuminaScaling tells
 // whether qualities are offset by 64, and accnoForm (left alone where the
-// evidence is weak) the accession form. Both untouched on false.
-bool checkFastqFile(const char* path, bool& illuminaScaling, int& accnoForm);
+// evidence is weak) the accession form. Both untouched on false. The file
+// is read through `path`; `name` (path when null) is the name whose SRA
+// form counts.
+bool checkFastqFile(const char* path, bool& illuminaScaling, int& accnoForm, const char* name = nullptr);
 // The input file's accession type for an accession form of checkFastqFile
 // (colour-space names have none of their own: general).
 InputFile::FastqAccnoType fastqAccnoTypeOf(int accnoForm);

@@ -100,6 +100,9 @@ public:
 
     InputFile::FileType fileType;
     std::string path;
+    // The name every open of the file goes through: path, or the input's
+    // own (InputFile::getOpenPath).
+    std::string openPath;
     std::string baseName;
     int numFlows;
     int flowgramBytes;

@@ -3,7 +3,11 @@
 // it) refuses these.
 #pragma once
 
+#include <sys/stat.h>
+
 // Found without reading `path` (opening a FIFO would wait for a writer);
 // a character device is opened, without becoming the controlling terminal,
 // only to ask whether it is a terminal.
 bool isStreamInput(const char* path);
+// The same for `path` already looked at: `st` is what stat() gave for it.
+bool isStreamInput(const char* path, const struct stat& st);

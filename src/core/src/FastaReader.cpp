@@ -25,8 +25,9 @@ void copyInto(stringbuffer& to, const stringbuffer& from) {
     to.append(from.getText(), from.getLen());
 }
 
-FILE* openOrDie(const std::string& path, const char* message) {
-    FILE* f = fopen64(path.c_str(), "rb");
+// Opened through `openPath`; the message names `path`.
+FILE* openOrDie(const std::string& openPath, const std::string& path, const char* message) {
+    FILE* f = fopen64(openPath.c_str(), "rb");
     if (!f) die(message, path.c_str());
     return f;
 }
@@ -49,13 +50,13 @@ FastaReader::FastaReader(InputFile* inputFile, uint64_t fastaOffset, uint64_t qu
       scoresCapacity(INITIAL_SCORES),
       parseAnnotations(!inputFile->isRefSeq()) {
     SeqText::initMask();
-    fp = openOrDie(fileName, "Error:  Unable to open fasta file: %s\n");
+    fp = openOrDie(inputFile->getOpenPath(), fileName, "Error:  Unable to open fasta file: %s\n");
     in.attach(fp, 0);
     if (fastaOffset != 0) in.seek(fastaOffset);
     if (inputFile->hasQual()) {
         hasQualFile = true;
         qualFileName = inputFile->getQualPath();
-        qualFp = openOrDie(qualFileName, "Error:  Unable to open qual file: %s\n");
+        qualFp = openOrDie(qualFileName, qualFileName, "Error:  Unable to open qual file: %s\n");
         qualIn.attach(qualFp, 0);
         if (qualOffset != 0) qualIn.seek(qualOffset);
     }

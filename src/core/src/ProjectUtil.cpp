@@ -156,9 +156,9 @@ bool checkFastaFile(const char* path) {
     return bases > 0;
 }
 
-bool checkFastqFile(const char* path, bool& illuminaScaling, int& accnoForm) {
+bool checkFastqFile(const char* path, bool& illuminaScaling, int& accnoForm, const char* name) {
     if (!isRegularOrLinkedFile(path)) return false;
-    const bool sraFile = isSraFileName(path);
+    const bool sraFile = isSraFileName(name != nullptr ? name : path);
     FILE* fp = fopen(path, "r");
     if (fp == nullptr) return false;
 

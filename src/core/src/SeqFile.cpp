@@ -31,6 +31,7 @@ SeqFile::SeqFile(InputFile* input, Context* ctx, int firstId, bool rescoreAllowe
       endOffset(0),
       qualEndOffset(0) {
     init(input->fileType == InputFile::SFF_INPUT ? input->projectFilePath : input->path, input->fileType);
+    if (!input->openPath.empty()) openPath = input->openPath;
     allowRescore = rescoreAllowed;
 }
 
@@ -50,6 +51,7 @@ SeqFile::~SeqFile() { closeFile(); }
 void SeqFile::init(std::string filePath, InputFile::FileType type) {
     fileType = type;
     path = filePath;
+    openPath = filePath;
     baseName = pathLastComponent(path);
     libraryId = -2;
     numSeqs = numKeptSeqs = numPairedSeqs = numShortSeqs = maxSeqLength = 0;
@@ -70,7 +72,7 @@ void SeqFile::openFile() {
     switch (fileType) {
         case InputFile::SFF_INPUT:
             if (sffHandle) return;
-            sffHandle = fopen64(path.c_str(), "rb");
+            sffHandle = fopen64(openPath.c_str(), "rb");
             if (!sffHandle) die("Error:  Unable to read sequence file:  %s\n", path.c_str());
             setReadModeForFile(sffHandle, readMode);
             break;

@@ -1,5 +1,8 @@
 #include "InputCheck.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -10,6 +13,7 @@
 #include "FastqReader.h"
 #include "Failure.h"
 #include "InputFile.h"
+#include "LinkRefusal.h"
 #include "ProjectUtil.h"
 #include "SeqFile.h"
 #include "SeqTrim.h"
@@ -35,6 +39,12 @@ struct FileCloser {
 };
 typedef std::unique_ptr<FILE, FileCloser> FileHandle;
 
+std::string missingInput(const char* argument) {
+    warn("File %s does not seem to exist.\n", argument);
+    warn("Use with no arguments for usage.\n");
+    return "";
+}
+
 bool endsInPairMark(const stringbuffer& name) {
     const int n = name.getLen();
     const char* a = name.getText();
@@ -45,13 +55,30 @@ bool endsInPairMark(const stringbuffer& name) {
 
 void setInputCheckContext(ClusterContext* context) { checkContext = context; }
 
-InputFile* checkInputFile(std::string argument, char* path) {
-    // Every input is read more than once: sniffed, sampled, then loaded.
-    if (isStreamInput(path)) {
-        warn("Error:  Input must be a file, not a pipe, FIFO, socket or terminal:  %s\n", argument.c_str());
-        return nullptr;
+std::string resolveInput(const char* argument) {
+    // realpath() would follow every link itself, past the kernel's
+    // protection of links, and finds no name for a pipe.
+    struct stat st;
+    if (stat(argument, &st) != 0) {
+        const std::string refusal = inputLinkRefusal(argument, errno);
+        if (refusal.empty()) return missingInput(argument);
+        warn("%s", refusal.c_str());
+        return "";
     }
-    FileHandle fp(fopen(path, "rb"));
+    // Every input is read more than once: sniffed, sampled, then loaded.
+    if (isStreamInput(argument, st)) {
+        warn("Error:  Input must be a file, not a pipe, FIFO, socket or terminal:  %s\n", argument);
+        return "";
+    }
+    char* resolved = realpath(argument, nullptr);
+    if (resolved == nullptr) return missingInput(argument);
+    const std::string path = resolved;
+    free(resolved);
+    return path;
+}
+
+InputFile* checkInputFile(std::string argument, char* path) {
+    FileHandle fp(fopen(argument.c_str(), "rb"));
     if (!fp) {
         warn("Error:  Unable to read input read file:  %s\n", path);
         return nullptr;
@@ -64,17 +91,18 @@ InputFile* checkInputFile(std::string argument, char* path) {
     return checkOtherFile(argument, path);
 }
 
-InputFile* checkFlowset(std::string, char* path) {
+InputFile* checkFlowset(std::string argument, char* path) {
     bool paired = false, rescore = true;
-    if (!testFlowset(path, paired, rescore)) return nullptr;
+    if (!testFlowset(argument, path, paired, rescore)) return nullptr;
     InputFile* file = new InputFile(path, path, "", "", false);
+    file->openPath = argument;
     file->pairedEnd = paired;
     file->rescore = rescore;
     return file;
 }
 
-bool testFlowset(const char* path, bool& paired, bool& rescore) {
-    FileHandle fp(fopen(path, "rb"));
+bool testFlowset(const std::string& argument, const char* path, bool& paired, bool& rescore) {
+    FileHandle fp(fopen(argument.c_str(), "rb"));
     if (!fp) {
         warn("Error:  Unable to read SFF file:  %s\n", path);
         return false;
@@ -109,6 +137,7 @@ bool testFlowset(const char* path, bool& paired, bool& rescore) {
     getBytes(fp.get(), headerLen - SFF_FIXED_HEADER, header.data() + SFF_FIXED_HEADER, path);
 
     SeqFile sample(path, checkContext, InputFile::SFF_INPUT);
+    sample.openPath = argument;
     sample.numFlows = numFlows;
     sample.flowgramBytes = 2;
     if (pairTrimmer == nullptr) pairTrimmer = new SeqTrim(checkContext);
@@ -137,13 +166,13 @@ bool testFlowset(const char* path, bool& paired, bool& rescore) {
     return true;
 }
 
-InputFile* checkOtherFile(std::string, char* path) {
+InputFile* checkOtherFile(std::string argument, char* path) {
     InputFile::FileType type;
     InputFile::FastqScoreType scoreType = InputFile::STANDARD_SCORES;
     InputFile::FastqAccnoType accnoType = InputFile::GENERAL_ACCNO;
     bool scoreFlag = false;
     int accnoKind = FASTQ_NAMES_OTHER;
-    if (checkFastqFile(path, scoreFlag, accnoKind)) {
+    if (checkFastqFile(argument.c_str(), scoreFlag, accnoKind, path)) {
         type = InputFile::FASTQ_FILE;
         if (scoreFlag) scoreType = InputFile::ILLUMINA_SCORES;
         if (accnoKind == FASTQ_NAMES_SRA_COLOUR) {
@@ -151,16 +180,14 @@ InputFile* checkOtherFile(std::string, char* path) {
             return nullptr;
         }
         accnoType = fastqAccnoTypeOf(accnoKind);
-    } else if (checkFastaFile(path)) {
+    } else if (checkFastaFile(argument.c_str())) {
         type = InputFile::FASTA_FILE;
     } else {
         warn("Error:  Not an SFF, FASTA or FASTQ file:  %s\n", path);
         return nullptr;
     }
-    char* resolved = realpath(path, nullptr);
-    SAFE_ASSERT(resolved != nullptr);
-    InputFile* file = new InputFile(false, resolved, type, scoreType, accnoType, false);
-    free(resolved);
+    InputFile* file = new InputFile(false, path, type, scoreType, accnoType, false);
+    file->openPath = argument;
     file->pairedEnd = isPairEndFile(file);
     return file;
 }

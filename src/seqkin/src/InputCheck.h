@@ -13,13 +13,22 @@ class InputFile;
 // set once by the driver before the first check.
 void setInputCheckContext(ClusterContext* context);
 
-// argument is the path as typed; path is its resolved form, used for every
-// test and for the InputFile.
+// Looks at the input `argument` by that name, as the kernel opens it,
+// before any of it is read. Its absolute name with links resolved, which is
+// only recorded; "" after the message refusing it: the kernel forbids this
+// process to follow a link on the way (the link is named), nothing is
+// there, or it is a stream (also one named by path, as /dev/stdin on a
+// pipe), which cannot be read more than once.
+std::string resolveInput(const char* argument);
+
+// argument is the name as typed, through which every test opens the file;
+// path is its resolved form (resolveInput), which messages show and the
+// InputFile records.
 InputFile* checkInputFile(std::string argument, char* path);
 InputFile* checkFlowset(std::string argument, char* path);
 // Checks the SFF common header and samples up to 500 reads: paired when
 // more than a fifth of them carry the paired-end linker.
-bool testFlowset(const char* path, bool& paired, bool& rescore);
+bool testFlowset(const std::string& argument, const char* path, bool& paired, bool& rescore);
 InputFile* checkOtherFile(std::string argument, char* path);
 // Paired by its SRA file name, or when more than a fifth of up to 501
 // sampled reads are marked as pair halves.

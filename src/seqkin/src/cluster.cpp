@@ -34,19 +34,15 @@ ClusterContext* context = nullptr;
 
 namespace {
 
-// Checks and collects every input argument; a path that does not resolve
-// or a file the checks refuse ends the run before anything is loaded.
+// Checks and collects every input argument; an input the kernel does not
+// let this process reach, or one the checks refuse, ends the run before
+// anything is loaded. Each is opened by its name as given, every time.
 void addInputFiles(ClusterContext* ctx, int argc, char** argv, int first) {
     setInputCheckContext(ctx);
     for (int i = first; i < argc; ++i) {
-        char* resolved = realpath(argv[i], nullptr);
-        if (resolved == nullptr) {
-            warn("File %s does not seem to exist.\n", argv[i]);
-            warn("Use with no arguments for usage.\n");
-            exit(255);
-        }
-        InputFile* file = checkInputFile(argv[i], resolved);
-        free(resolved);
+        std::string resolved = resolveInput(argv[i]);
+        if (resolved.empty()) exit(255);
+        InputFile* file = checkInputFile(argv[i], &resolved[0]);
         if (file == nullptr) exit(255);
         ctx->readFiles.push_back(file);
     }

@@ -36,8 +36,8 @@ inline void makeStickyLinks(const TempDir& dir, const std::string& sticky, const
     }
 }
 
-// How flowset and fastaset refuse the input `input` that leads through the
-// link `link`, which the user may not follow.
+// How flowset, fastaset and seqkin refuse the input `input` that leads
+// through the link `link`, which the user may not follow.
 inline std::string forbiddenInputError(const std::string& input, const std::string& link) {
     return "Error:  Input " + input + " leads through the link " + link +
            ", which this user may not follow:  another user's link in a sticky directory that anyone may write.\n";

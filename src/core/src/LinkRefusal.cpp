@@ -4,9 +4,13 @@
 
 #include "LinkProtection.h"
 #include "PathLinks.h"
+#include "ProjectUtil.h"
 
 std::string forbiddenLinkOnTheWay(const std::string& path) {
+    // A trailing slash makes the kernel follow a link that is the last
+    // component ("s/run/" follows s/run), and makes lstat follow it too.
     std::string at = path;
+    trimLastSlash(at);
     auto forbidden = [](const std::string& p) { return linkFollowForbidden(p); };
     if (!walkLinkChain(at, forbidden) || !forbidden(at)) return "";
     return at;

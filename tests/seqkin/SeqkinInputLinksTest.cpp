@@ -1,0 +1,180 @@
+// Inputs are opened by the names given, so the kernel judges every link on
+// the way as it would for any program: while it protects links, an input
+// behind another user's link in a sticky directory that anyone may write is
+// refused, naming the link, before anything is loaded or written; the
+// inputs it lets through, and the ones it does not find, read and end as
+// before.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "SeqkinFixtures.h"
+#include "StickyLinks.h"
+
+using namespace seqkintest;
+using testsupport::forbiddenInputError;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace {
+
+const uid_t NOBODY = 65534;  // owns the sticky directory: its links are followed
+
+const std::string READS = ">a\nACGTACGTTGCAACGTAGGCTAGCTAGGATCGATCGGATCCGATGCATGCAAGGCTTAACG\n"
+                          ">b\nACGTACGTTGCAACGTAGGCTAGCTAGGATCGATCGGATCCGATGCATGCAAGGCTTAACG\n";
+
+testsupport::RunResult seqkinAs(const std::string& user, const std::vector<std::string>& args, const TempDir& dir) {
+    testsupport::RunOptions options;
+    options.cwd = dir.path();
+    return testsupport::runProgramAs(user, "seqkin", args, options);
+}
+
+}  // namespace
+
+// As root and as a user who is not root. Where the output names the file
+// the link leads to, reading the input through the link would also cut it.
+TEST(SeqkinInputLinks, InputsBehindALinkTheUserMayNotFollowAreRefused) {
+    if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
+    testsupport::KernelProtection protection("protected_symlinks", 1);
+    if (!protection.set()) GTEST_SKIP() << "cannot turn the protection of links on";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    writeFile(dir.file("big.fna"), READS);
+    writeFile(dir.file("reads.sff"), sffBytes({{"r1", READS.substr(3, 60)}, {"r2", READS.substr(3, 60)}}).data());
+    for (const char* name : {"big.fna", "reads.sff"}) ASSERT_EQ(chmod(dir.file(name).c_str(), 0666), 0);
+    testsupport::makeStickyLinks(dir, "s",
+                                 {{"in.fna", "../big.fna", testsupport::ANOTHER_USER},
+                                  {"in.sff", "../reads.sff", testsupport::ANOTHER_USER},
+                                  {"own.fna", "../big.fna", NOBODY}});
+    ASSERT_EQ(symlink("s/in.fna", dir.file("chain.fna").c_str()), 0);
+    const auto want = seqkinAs("", {"-exact", "-o", "out.fna", "big.fna"}, dir);
+    ASSERT_EQ(want.status, 0) << want.err;
+    ASSERT_EQ(rename(dir.file("out.fna").c_str(), dir.file("want.fna").c_str()), 0);
+
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string err;  // "": read as the file the link leads to
+    } CASES[] = {
+        {"another user's link to a FASTA file", {"-o", "out.fna", "s/in.fna"},
+         forbiddenInputError("s/in.fna", "s/in.fna")},
+        {"the same with a trailing slash", {"-o", "out.fna", "s/in.fna/"},
+         forbiddenInputError("s/in.fna/", "s/in.fna")},
+        {"another user's link to an SFF file", {"-o", "out.fna", "s/in.sff"},
+         forbiddenInputError("s/in.sff", "s/in.sff")},
+        {"a link to another user's link", {"-o", "out.fna", "chain.fna"},
+         forbiddenInputError("chain.fna", "./s/in.fna")},
+        {"the output is the file the link leads to", {"-o", "big.fna", "s/in.fna"},
+         forbiddenInputError("s/in.fna", "s/in.fna")},
+        {"after an input that can be read", {"-o", "out.fna", "big.fna", "s/in.fna"},
+         forbiddenInputError("s/in.fna", "s/in.fna")},
+        {"the directory owner's link", {"-o", "out.fna", "s/own.fna"}, ""},
+    };
+    for (const char* user : {"", "nobody"}) {
+        for (const auto& c : CASES) {
+            SCOPED_TRACE(std::string(c.what) + " as " + (*user ? user : "root"));
+            std::vector<std::string> args = {"-exact"};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            auto r = seqkinAs(user, args, dir);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(readFile(dir.file("big.fna")), READS);
+            if (c.err.empty()) {
+                EXPECT_EQ(r.status, 0);
+                EXPECT_EQ(r.err, want.err);
+                EXPECT_EQ(readFile(dir.file("out.fna")), readFile(dir.file("want.fna")));
+                unlink(dir.file("out.fna").c_str());
+                continue;
+            }
+            EXPECT_EQ(r.status, 255);
+            EXPECT_EQ(r.err, c.err);
+            EXPECT_FALSE(testsupport::pathExists(dir.file("out.fna")));
+        }
+    }
+}
+
+// What the kernel does not find, or finds but this user may not read, is
+// refused with the words it always had; what it finds through links and
+// descriptors is read as the file they lead to, named by its resolved path,
+// whose name also decides an SRA file and finds the quality file beside it.
+TEST(SeqkinInputLinks, OtherInputsReadAndEndAsBefore) {
+    if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string real = resolved(dir.path());
+    writeFile(dir.file("big.fna"), READS);
+    writeFile(dir.file("secret.fna"), READS);
+    ASSERT_EQ(chmod(dir.file("big.fna").c_str(), 0644), 0);
+    ASSERT_EQ(chmod(dir.file("secret.fna").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(dir.file("q").c_str(), 0755), 0);
+    writeFile(dir.file("q/bad.fna"), READS);
+    writeFile(dir.file("q/bad.qual"), ">a\n30 30\n>b\n30 30\n");
+    const std::string fastq = "@a\n" + READS.substr(3, 60) + "\n+\n" + std::string(60, 'I') + "\n";
+    writeFile(dir.file("reads.fastq"), fastq);
+    writeFile(dir.file("reads.sff"), sffBytes({{"r1", READS.substr(3, 60)}}).data());
+    // Colour-space reads, refused only in a file of the SRA naming.
+    writeFile(dir.file("SRR000001.fastq"), "@SRR000001.1 a\nT0123012301230123012301230\n+\n" + std::string(25, '!') +
+                                               "\n@SRR000001.2 b\nT3210321032103210321032103\n+\n" +
+                                               std::string(25, '!') + "\n");
+    for (const char* name : {"q/bad.fna", "q/bad.qual", "reads.fastq", "reads.sff", "SRR000001.fastq"})
+        ASSERT_EQ(chmod(dir.file(name).c_str(), 0644), 0);
+    const struct {
+        const char* name;
+        const char* target;
+    } LINKS[] = {{"dangling.fna", "nothere.fna"}, {"loop1.fna", "loop2.fna"}, {"loop2.fna", "loop1.fna"},
+                 {"lnk.fna", "big.fna"},          {"lnk.fastq", "reads.fastq"}, {"lnk.sff", "reads.sff"},
+                 {"lnk2.sff", "lnk.sff"},         {"badq.fna", "q/bad.fna"},    {"colour.fastq", "SRR000001.fastq"}};
+    for (const auto& l : LINKS) ASSERT_EQ(symlink(l.target, dir.file(l.name).c_str()), 0);
+    const std::string missing = "does not seem to exist.\nUse with no arguments for usage.\n";
+    const std::string badQual = "Error:  Number of quality scores (2) for a differs from raw seq length (61):  " +
+                                real + "/q/bad.qual\n";
+
+    const struct {
+        const char* what;
+        const char* input;
+        int status;
+        std::string err;  // "": as the file read directly, `same`
+        const char* same;
+        bool asNobodyOnly = false;
+    } CASES[] = {
+        {"missing", "nothere.fna", 255, "File nothere.fna " + missing, nullptr},
+        {"a dangling link", "dangling.fna", 255, "File dangling.fna " + missing, nullptr},
+        {"a loop of links", "loop1.fna", 255, "File loop1.fna " + missing, nullptr},
+        {"a file with a trailing slash", "big.fna/", 255, "File big.fna/ " + missing, nullptr},
+        {"a directory", "q", 255, "Error:  Not an SFF, FASTA or FASTQ file:  " + real + "/q\n", nullptr},
+        {"a file this user may not read", "secret.fna", 255,
+         "Error:  Unable to read input read file:  " + real + "/secret.fna\n", nullptr, true},
+        {"a link to a FASTA file", "lnk.fna", 0, "", "big.fna"},
+        {"a link to a FASTQ file", "lnk.fastq", 0, "", "reads.fastq"},
+        {"a link to a link to an SFF file", "lnk2.sff", 0, "", "reads.sff"},
+        {"a link to a FASTA file with a quality file beside it", "badq.fna", 255, badQual, nullptr},
+        {"a link to a FASTQ file of the SRA naming", "colour.fastq", 255,
+         "Error:  SRA file contains SOLiD color space values, not sequence:  " + real + "/SRR000001.fastq\n", nullptr},
+    };
+    for (const char* user : {"", "nobody"}) {
+        for (const auto& c : CASES) {
+            if (c.asNobodyOnly && !*user) continue;
+            SCOPED_TRACE(std::string(c.what) + " as " + (*user ? user : "root"));
+            auto r = seqkinAs(user, {"-exact", "-quiet", "-o", "-", c.input}, dir);
+            EXPECT_EQ(r.status, c.status);
+            if (c.same == nullptr) {
+                EXPECT_EQ(r.err, c.err);
+                EXPECT_EQ(r.out, "");
+                continue;
+            }
+            auto want = seqkinAs(user, {"-exact", "-quiet", "-o", "-", c.same}, dir);
+            EXPECT_EQ(want.status, 0) << want.err;
+            EXPECT_EQ(r.err, want.err);
+            EXPECT_EQ(r.out, want.out);
+            EXPECT_NE(r.out, "");
+        }
+    }
+    // Standard input that is a file, named by path.
+    testsupport::RunOptions options;
+    options.cwd = dir.path();
+    options.input = READS;
+    auto r = testsupport::runProgram("seqkin", {"-exact", "-quiet", "-o", "-", "/dev/stdin"}, options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, seqkinAs("", {"-exact", "-quiet", "-o", "-", "big.fna"}, dir).out);
+}
