@@ -130,8 +130,8 @@ void ClusterCounter::matchQuery(int q, Rule rule) {
             unsigned long long e = start;
             while (e < end && reads[e] <= q) ++e;
             if (trimSpans && e != start) span->first.store(e, std::memory_order_relaxed);
-            // push_back takes the entry itself: a copy of it would be kept
-            // in memory for every hit.
+            // push_back is given the entry where it lies: a local copy would
+            // be stored to memory on every hit.
             for (const int32_t *p = reads + e, *pastEnd = reads + end; p != pastEnd; ++p)
                 if (rule.hit(*p, (int)j)) candidates.push_back(*p);
         }
@@ -220,7 +220,8 @@ void ClusterCounter::_clearJoinedRoots() {
     usedSlots.clear();
 }
 
-ClusterCounter3::ClusterCounter3(JoinFinder* f) : ClusterCounter(f), tallies((size_t)f->numSeqs, Tally{0, -2 * f->kmerLen}) {}
+ClusterCounter3::ClusterCounter3(JoinFinder* f)
+    : ClusterCounter(f), tallies((size_t)f->numSeqs, Tally{0, -2 * f->kmerLen}) {}
 
 void ClusterCounter3::doCluster(int seqId) {
     matchQuery(seqId, Rule{tallies.data(), finder->baseThreshold.data(), kmerLen});

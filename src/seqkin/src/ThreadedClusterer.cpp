@@ -133,8 +133,8 @@ void ThreadedClusterer::applyPairs(const FoundPairs& found) {
     if (!found.completeJoins.empty()) {
         completeJoins.insert(completeJoins.end(), found.completeJoins.begin(), found.completeJoins.end());
         // Only this thread writes the count; the watching thread reads it.
-        recordedPairs.store(recordedPairs.load(std::memory_order_relaxed) + recordedReadPairs(windows, found.completeJoins),
-                            std::memory_order_relaxed);
+        const size_t pairs = recordedReadPairs(windows, found.completeJoins);
+        recordedPairs.store(recordedPairs.load(std::memory_order_relaxed) + pairs, std::memory_order_relaxed);
     }
 }
 
