@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,46 @@ TEST(CompressedDNASet, AbsentIdsOverwritesAndPages) {
     EXPECT_EQ(set.length(5), 65535);
     EXPECT_EQ(bases(set, 5, 65530, 5), "CCCCC");
     EXPECT_EQ(bases(set, 3, 0, 2), "CC");
+}
+
+TEST(CompressedDNASet, RangesAgreeWithSingleBasesAcrossChunks) {
+    // Ranges of every parity and ranges longer than the decoder's chunk
+    // give what the single-base readers give, appended after any text.
+    CompressedDNASet set;
+    const char LETTERS[] = "ACGTN-";
+    std::string text;
+    std::vector<unsigned char> quals;
+    for (int i = 0; i < 1301; i++) {
+        text += LETTERS[(i * 7 + i / 5) % 6];
+        quals.push_back((unsigned char)((i * 13) % 40));
+    }
+    set.setSequence(1, (int)text.size(), text.data(), quals.data());
+    std::string back;
+    std::vector<unsigned char> klass;
+    for (int i = 0; i < (int)text.size(); i++) {
+        back += set.at(1, i);
+        klass.push_back((unsigned char)set.getScore(1, i));
+    }
+    const struct {
+        int start, len;
+    } RANGES[] = {{0, 1301}, {1, 1300}, {0, 1300}, {1, 1299}, {0, 511}, {1, 511}, {0, 512},  {1, 512},
+                  {0, 513},  {1, 513},  {2, 1024}, {3, 1025}, {511, 2}, {1300, 1}, {1299, 2}, {700, 0}};
+    for (const auto& r : RANGES) {
+        SCOPED_TRACE(std::to_string(r.start) + "+" + std::to_string(r.len));
+        stringbuffer sb;
+        sb.append("xyz", 3);
+        set.getSequence(1, sb, r.start, r.len);
+        EXPECT_EQ(std::string(sb.getText(), (size_t)sb.getLen()), "xyz" + back.substr((size_t)r.start, (size_t)r.len));
+        std::vector<unsigned char> v{7};
+        set.getScores(1, v, r.start, r.len);
+        std::vector<unsigned char> expect{7};
+        for (int i = r.start; i < r.start + r.len; i++) expect.push_back(klass[(size_t)i]);
+        EXPECT_EQ(v, expect);
+        std::vector<unsigned char> raw((size_t)r.len + 1, 0xEE);
+        set.getScores(1, raw.data(), r.start, r.len);
+        EXPECT_TRUE(std::equal(raw.begin(), raw.end() - 1, klass.begin() + r.start));
+        EXPECT_EQ(raw.back(), 0xEE);  // nothing written past the range
+    }
 }
 
 TEST(CompressedDNASetDeathTest, RefusesWhatItCannotHold) {

@@ -72,7 +72,11 @@ public:
     static unsigned char bits2score[512];
 
 private:
-    // Walks the range two values per byte, calling emit(byteValue, nibble).
-    template <typename Emit>
-    void _decode(int seqId, int start, int len, Emit emit) const;
+    // Walks bases start .. start+len-1 of a stored entry. A first base in a
+    // byte's high nibble and a last base in a low nibble come alone, as
+    // one(byte, nibble); the whole bytes between come as run(bytes, count).
+    // bits2char and bits2score hold each byte's two values side by side,
+    // low nibble first, so a whole byte copies as two values at once.
+    template <typename One, typename Run>
+    void _decode(int seqId, int start, int len, One one, Run run) const;
 };

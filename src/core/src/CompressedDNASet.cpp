@@ -1,5 +1,8 @@
 #include "CompressedDNASet.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "SafeAlloc.h"
 #include "Util.h"
 
@@ -96,50 +99,72 @@ void CompressedDNASet::setSequence(int seqId, int len, const char* bases, const 
     if (i < len) *out = nibble(i);
 }
 
-template <typename Emit>
-void CompressedDNASet::_decode(int seqId, int start, int len, Emit emit) const {
+template <typename One, typename Run>
+void CompressedDNASet::_decode(int seqId, int start, int len, One one, Run run) const {
     const unsigned char* buf = getBuffer(seqId);
     SAFE_ASSERT(buf != __null);
     SAFE_ASSERT(start >= 0 && start + len - 1 < length(seqId));
+    const unsigned char* p = buf + 2 + start / 2;
     int pos = start;
-    int end = start + len;
+    const int end = start + len;
     if (pos < end && (pos & 1)) {
-        SAFE_ASSERT(buf != __null && pos >= 0 && pos < length(seqId));
-        emit(buf[2 + pos / 2], 1);
+        one(*p++, 1);
         pos++;
     }
-    const unsigned char* p = buf + 2 + pos / 2;
-    for (; pos + 1 < end; pos += 2, p++) {
-        emit(*p, 0);
-        emit(*p, 1);
-    }
-    if (pos < end) {
-        SAFE_ASSERT(buf != __null && pos >= 0 && pos < length(seqId));
-        emit(*p, 0);
-        pos++;
-    }
-    SAFE_ASSERT(pos == end);
+    const int whole = (end - pos) / 2;
+    if (whole > 0) run(p, whole);
+    p += whole;
+    pos += 2 * whole;
+    if (pos < end) one(*p, 0);
 }
 
 void CompressedDNASet::getSequence(int seqId, stringbuffer& out, int start, int len) const {
     // Decoded in chunks so that out grows once per chunk, not once per base.
     char chunk[512];
     int n = 0;
-    _decode(seqId, start, len, [&](unsigned char b, int half) {
-        chunk[n++] = (char)bits2char[2 * b + half];
-        if (n == (int)sizeof(chunk)) {
+    auto flushFull = [&]() {
+        if (n + 1 >= (int)sizeof(chunk)) {
             out.append(chunk, n);
             n = 0;
         }
-    });
+    };
+    _decode(
+        seqId, start, len,
+        [&](unsigned char b, int half) {
+            chunk[n++] = (char)bits2char[2 * b + half];
+            flushFull();
+        },
+        [&](const unsigned char* bytes, int count) {
+            while (count > 0) {
+                const int k = std::min(count, ((int)sizeof(chunk) - n) / 2);
+                char* to = chunk + n;
+                int i = 0;
+                for (; i + 4 <= k; i += 4, to += 8) {
+                    memcpy(to, bits2char + 2 * (size_t)bytes[i], 2);
+                    memcpy(to + 2, bits2char + 2 * (size_t)bytes[i + 1], 2);
+                    memcpy(to + 4, bits2char + 2 * (size_t)bytes[i + 2], 2);
+                    memcpy(to + 6, bits2char + 2 * (size_t)bytes[i + 3], 2);
+                }
+                for (; i < k; i++, to += 2) memcpy(to, bits2char + 2 * (size_t)bytes[i], 2);
+                n += 2 * k;
+                bytes += k;
+                count -= k;
+                flushFull();
+            }
+        });
     if (n > 0) out.append(chunk, n);
 }
 
 void CompressedDNASet::getScores(int seqId, unsigned char* out, int start, int len) const {
-    _decode(seqId, start, len, [&](unsigned char b, int half) { *out++ = bits2score[2 * b + half]; });
+    _decode(
+        seqId, start, len, [&](unsigned char b, int half) { *out++ = bits2score[2 * b + half]; },
+        [&](const unsigned char* bytes, int count) {
+            for (int i = 0; i < count; i++, out += 2) memcpy(out, bits2score + 2 * (size_t)bytes[i], 2);
+        });
 }
 
 void CompressedDNASet::getScores(int seqId, std::vector<unsigned char>& out, int start, int len) const {
-    out.reserve(out.size() + (size_t)len);
-    _decode(seqId, start, len, [&](unsigned char b, int half) { out.push_back(bits2score[2 * b + half]); });
+    const size_t at = out.size();
+    out.resize(at + (size_t)(len > 0 ? len : 0));
+    getScores(seqId, out.data() + at, start, len);
 }

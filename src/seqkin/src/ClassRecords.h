@@ -22,6 +22,16 @@ inline uint64_t readPairsOf(const IdenticalWindows& classes, const CompleteJoin<
     return a * classes.classSize((int)r.second);
 }
 
+// The number of read pairs the records stand for: one each when no read
+// has a copy.
+template <class Records>
+uint64_t recordedReadPairs(const IdenticalWindows& classes, const Records& records) {
+    if (!classes.anyCopies()) return records.size();
+    uint64_t pairs = 0;
+    for (const CompleteJoin<float>& r : records) pairs += readPairsOf(classes, r);
+    return pairs;
+}
+
 // Calls pair(a, b), a < b, for every read pair the record stands for:
 // within a class each read with every later one, between classes each read
 // of the first class with each of the second, in increasing id order.

@@ -49,11 +49,9 @@ void ClusterClassifier::_clusterReads(bool countSeeds) {
                 if (faster && countSeeds) excluded[join.second].store(1, std::memory_order_relaxed);
             }
         }
-        for (const CompleteJoin<float>& record : counter->completeJoins) {
-            const uint64_t pairs = readPairsOf(windows, record);
-            accepted += pairs;
-            recordedPairs += pairs;
-        }
+        const uint64_t pairs = recordedReadPairs(windows, counter->completeJoins);
+        accepted += pairs;
+        recordedPairs += pairs;
         completeJoins.insert(completeJoins.end(), counter->completeJoins.begin(), counter->completeJoins.end());
     }
     _progress(numSeqs, accepted, true);

@@ -18,41 +18,43 @@ size_t rootSlot(int root, size_t mask) { return ((size_t)(unsigned int)root * 0x
 }  // namespace
 
 // Counting covered bases: a shared seed at query position j adds the bases
-// not yet covered by the previous seed shared with that partner.
+// not yet covered by the previous seed shared with that partner. A rule
+// holds plain pointers to the counter's arrays, so that the hit loop keeps
+// them, and the k-mer length, in registers.
 struct ClusterCounter3::Rule {
-    ClusterCounter3& c;
-    const JoinFinder& f;
+    Tally* tallies;
+    const int32_t* thresholds;
+    int kmerLen;
     // True on the partner's first hit.
     bool hit(int r, int j) {
-        const int d = j - c.lastPos[r];
-        c.lastPos[r] = j;
-        if (d < c.kmerLen) {
-            c.counts[r] += d;
+        Tally& t = tallies[r];
+        const int d = j - t.lastPos;
+        t.lastPos = j;
+        if (d < kmerLen) {
+            t.count += d;
             return false;
         }
-        c.counts[r] += c.kmerLen;
-        return c.counts[r] == c.kmerLen;
+        t.count += kmerLen;
+        return t.count == kmerLen;
     }
-    int count(int r) const { return c.counts[r]; }
-    int threshold(int id) const { return f.baseThreshold[id]; }
+    int count(int r) const { return tallies[r].count; }
+    int threshold(int id) const { return thresholds[id]; }
     int denominator(int id, int windowLength) const {
         (void)id;
         return windowLength;
     }
-    void reset(int r) {
-        c.counts[r] = 0;
-        c.lastPos[r] = -2 * c.kmerLen;
-    }
+    void reset(int r) { tallies[r] = Tally{0, -2 * kmerLen}; }
 };
 
 struct ClusterCounter8::Rule {
-    ClusterCounter8& c;
-    const JoinFinder& f;
-    bool hit(int r, int) { return ++c.counts[r] == 1; }
-    int count(int r) const { return c.counts[r]; }
-    int threshold(int id) const { return f.seedThreshold[id]; }
-    int denominator(int id, int) const { return f.numSeeds[id]; }
-    void reset(int r) { c.counts[r] = 0; }
+    int* counts;
+    const int32_t* thresholds;
+    const int32_t* numSeeds;
+    bool hit(int r, int) { return ++counts[r] == 1; }
+    int count(int r) const { return counts[r]; }
+    int threshold(int id) const { return thresholds[id]; }
+    int denominator(int id, int) const { return numSeeds[id]; }
+    void reset(int r) { counts[r] = 0; }
 };
 
 ClusterCounter::ClusterCounter(JoinFinder* f)
@@ -65,13 +67,13 @@ ClusterCounter::ClusterCounter(JoinFinder* f)
 }
 
 template <class Rule>
-void ClusterCounter::matchQuery(int q, Rule& rule) {
+void ClusterCounter::matchQuery(int q, Rule rule) {
     joins.clear();
     completeJoins.clear();
-    JoinFinder& f = *finder;
+    const JoinFinder& f = *finder;
     // A class's copies join its first read whatever their seeds, also one
     // that is absorbed (-faster) or too short to search.
-    _addCopyPairs(q);
+    if (f.windows.nextCopy(q) != -1) _addCopyPairs(q);
     if (f.excluded[q].load(std::memory_order_relaxed) || f.seqLength[q] < kmerLen) return;
     // At -pct 100 without -real only identical windows join: nothing to search.
     if (f.identicalOnly && !f.study) return;
@@ -87,9 +89,14 @@ void ClusterCounter::matchQuery(int q, Rule& rule) {
     // every accepted pair counts (-faster absorbs accepted partners).
     const bool skipJoined =
         editPct != 0 && !f.recordSimilarities && !f.study && !f.markAccepted && f.context->debugMode != 47;
+    const bool study = f.study;
+    const bool recordSimilarities = f.recordSimilarities;
+    const bool markAccepted = f.markAccepted;
+    const bool trimSpans = f.trimSpans;
+    const int32_t* const seqLength = f.seqLength.data();
 
     SmallSeedTable& table = *f.smallSeedTable;
-    const int32_t* reads = table.seedReads.data();
+    const int32_t* const reads = table.seedReads.data();
     for (int pass = 0; pass < (f.reverseMatches ? 2 : 1); ++pass) {
         if (pass == 1) {
             reversed.clear();
@@ -105,35 +112,40 @@ void ClusterCounter::matchQuery(int q, Rule& rule) {
         // looked up first, loads started a few k-mers ahead, then walked
         // with its entries loading ahead likewise.
         const size_t numKmers = readKmers.size();
-        querySpans.clear();
+        if (querySpans.size() < numKmers) querySpans.resize(numKmers);
+        SmallSeedTable::Span** const spans = querySpans.data();
+        const unsigned long long* const kmers = readKmers.data();
+        const unsigned char* const valid = kmerValid.data();
         for (size_t j = 0; j < numKmers; ++j) {
-            if (j + PREFETCH_AHEAD < numKmers) table.prefetchSpan(readKmers[j + PREFETCH_AHEAD]);
-            querySpans.push_back(kmerValid[j] ? &table.seedSpan(readKmers[j]) : nullptr);
+            if (j + PREFETCH_AHEAD < numKmers) table.prefetchSpan(kmers[j + PREFETCH_AHEAD]);
+            spans[j] = valid[j] ? &table.seedSpan(kmers[j]) : nullptr;
         }
         for (size_t j = 0; j < numKmers; ++j) {
-            if (j + PREFETCH_AHEAD < numKmers && querySpans[j + PREFETCH_AHEAD] != nullptr)
-                __builtin_prefetch(reads + querySpans[j + PREFETCH_AHEAD]->first.load(std::memory_order_relaxed));
-            SmallSeedTable::Span* span = querySpans[j];
+            if (j + PREFETCH_AHEAD < numKmers && spans[j + PREFETCH_AHEAD] != nullptr)
+                __builtin_prefetch(reads + spans[j + PREFETCH_AHEAD]->first.load(std::memory_order_relaxed));
+            SmallSeedTable::Span* span = spans[j];
             if (span == nullptr) continue;
             const unsigned long long start = span->first.load(std::memory_order_relaxed);
             const unsigned long long end = span->second;
             unsigned long long e = start;
             while (e < end && reads[e] <= q) ++e;
-            if (f.trimSpans && e != start) span->first.store(e, std::memory_order_relaxed);
-            for (; e < end; ++e)
-                if (rule.hit(reads[e], (int)j)) candidates.push_back(reads[e]);
+            if (trimSpans && e != start) span->first.store(e, std::memory_order_relaxed);
+            // push_back is given the entry where it lies: a local copy would
+            // be stored to memory on every hit.
+            for (const int32_t *p = reads + e, *pastEnd = reads + end; p != pastEnd; ++p)
+                if (rule.hit(*p, (int)j)) candidates.push_back(*p);
         }
 
         for (const int r : candidates) {
             // The longer read decides threshold and denominator.
-            const bool queryDecides = f.seqLength[r] < len;
+            const bool queryDecides = seqLength[r] < len;
             const int decider = queryDecides ? q : r;
             const int threshold = rule.threshold(decider);
-            const int denominator = rule.denominator(decider, queryDecides ? len : f.seqLength[r]);
+            const int denominator = rule.denominator(decider, queryDecides ? len : seqLength[r]);
             const int count = rule.count(r);
             rule.reset(r);
-            if (f.study) {
-                _addRecords(q, r, (float)count / (float)denominator);
+            if (study) {
+                _addRecordBetweenClasses(q, r, (float)count / (float)denominator);
                 continue;
             }
             if (count < threshold) continue;
@@ -146,15 +158,15 @@ void ClusterCounter::matchQuery(int q, Rule& rule) {
                 }
                 // Single link needs only the test; scored pairs keep their exact similarity.
                 if (!editDist.reachesPercent(window, len, (unsigned int)r, editPct,
-                                             f.recordSimilarities ? &similarity : nullptr))
+                                             recordSimilarities ? &similarity : nullptr))
                     continue;
                 if (skipJoined) _addJoinedRoot(root);
             }
-            if (f.recordSimilarities)
-                _addRecords(q, r, similarity);
+            if (recordSimilarities)
+                _addRecordBetweenClasses(q, r, similarity);
             else
                 joins.push_back({(unsigned int)q, (unsigned int)r});
-            if (f.markAccepted) f.excluded[r].store(1, std::memory_order_relaxed);
+            if (markAccepted) f.excluded[r].store(1, std::memory_order_relaxed);
         }
     }
     _clearJoinedRoots();
@@ -172,7 +184,7 @@ void ClusterCounter::_addCopyPairs(int q) {
     completeJoins.push_back({(unsigned int)q, (unsigned int)q, 1.0f});
 }
 
-void ClusterCounter::_addRecords(int q, int r, float similarity) {
+void ClusterCounter::_addRecordBetweenClasses(int q, int r, float similarity) {
     // Each read of q's class has with each read of r's class the similarity
     // of the two first reads: one record between the classes stands for them.
     completeJoins.push_back({(unsigned int)q, (unsigned int)r, similarity});
@@ -209,16 +221,14 @@ void ClusterCounter::_clearJoinedRoots() {
 }
 
 ClusterCounter3::ClusterCounter3(JoinFinder* f)
-    : ClusterCounter(f), counts((size_t)f->numSeqs, 0), lastPos((size_t)f->numSeqs, -2 * f->kmerLen) {}
+    : ClusterCounter(f), tallies((size_t)f->numSeqs, Tally{0, -2 * f->kmerLen}) {}
 
 void ClusterCounter3::doCluster(int seqId) {
-    Rule rule{*this, *finder};
-    matchQuery(seqId, rule);
+    matchQuery(seqId, Rule{tallies.data(), finder->baseThreshold.data(), kmerLen});
 }
 
 ClusterCounter8::ClusterCounter8(JoinFinder* f) : ClusterCounter(f), counts((size_t)f->numSeqs, 0) {}
 
 void ClusterCounter8::doCluster(int seqId) {
-    Rule rule{*this, *finder};
-    matchQuery(seqId, rule);
+    matchQuery(seqId, Rule{counts.data(), finder->seedThreshold.data(), finder->numSeeds.data()});
 }

@@ -33,12 +33,14 @@ public:
     std::vector<CompleteJoin<float> > completeJoins;
 
 protected:
+    // The rule is taken by value: its pointers stay in registers.
     template <class Rule>
-    void matchQuery(int q, Rule& rule);
+    void matchQuery(int q, Rule rule);
     // The pairs of q's class when q is its first read.
     void _addCopyPairs(int q);
-    // The record of an accepted pair of first reads q and r.
-    void _addRecords(int q, int r, float similarity);
+    // The one record that stands for every read pair of the classes of the
+    // first reads q and r.
+    void _addRecordBetweenClasses(int q, int r, float similarity);
 
     JoinFinder* finder;
     int numSeqs;
@@ -68,8 +70,12 @@ public:
 
 private:
     struct Rule;
-    std::vector<int> counts;   // covered query bases per partner
-    std::vector<int> lastPos;  // query position of the last seed shared with it
+    // Per partner, side by side so that a hit touches one cache line.
+    struct Tally {
+        int count;    // covered query bases
+        int lastPos;  // query position of the last seed shared with it
+    };
+    std::vector<Tally> tallies;
 };
 
 class ClusterCounter8 : public ClusterCounter {

@@ -73,24 +73,43 @@ ClusterCounter* JoinFinder::newCounter(bool countSeeds) {
 
 bool JoinFinder::getSeeds(std::vector<unsigned long long>& kmers, std::vector<unsigned char>& valid,
                           const char* bases, int len, int step) const {
-    if (kmerLen < 1) return false;
-    kmers.clear();
-    if (len < kmerLen) return false;
+    if (kmerLen < 1 || len < kmerLen) {
+        kmers.clear();
+        return false;
+    }
+    // Sized once per read and filled by index: no growth check per k-mer.
+    const size_t count = (size_t)((len - kmerLen) / step + 1);
+    kmers.resize(count);
+    const size_t firstFlag = valid.size();
+    valid.resize(firstFlag + count);
+    unsigned long long* out = kmers.data();
+    unsigned char* flags = valid.data() + firstFlag;
+    const unsigned long long mask = kmerMask;  // held apart from the stores through out
     unsigned long long v = 0, n = 0;
-    int nextStart = 0;  // the next k-mer start on the step grid
-    for (int i = 0; i < len; ++i) {
-        const unsigned char c = (unsigned char)bases[i];
-        v = (v << 2) & kmerMask;
-        n = (n << 2) & kmerMask;
+    auto roll = [&](unsigned char c) {
+        v = (v << 2) & mask;
+        n = (n << 2) & mask;
         if (c == 'N')
             n |= 3;
         else
             v += baseEncodedVal[c];
-        if (i - kmerLen + 1 == nextStart) {
-            kmers.push_back(v);
-            valid.push_back(n == 0);
-            nextStart += step;
+    };
+    int i = 0;
+    for (; i < kmerLen - 1; ++i) roll((unsigned char)bases[i]);
+    if (step == 1) {
+        // Every base from here ends a k-mer: the queries' road.
+        for (; i < len; ++i) {
+            roll((unsigned char)bases[i]);
+            *out++ = v;
+            *flags++ = n == 0;
         }
+        return true;
+    }
+    for (size_t c = 0; c < count; ++c) {
+        // Bases up to the end of the k-mer starting at c * step.
+        for (const int last = kmerLen - 1 + (int)c * step; i <= last; ++i) roll((unsigned char)bases[i]);
+        out[c] = v;
+        flags[c] = n == 0;
     }
     return true;
 }

@@ -28,10 +28,10 @@ public:
     JoinFinder(const JoinFinder&) = delete;
     JoinFinder& operator=(const JoinFinder&) = delete;
 
-    // Appends the k-mers of the first len bases starting at every step-th
-    // position, with one validity flag each (0 when the k-mer holds an
-    // 'N'; valid is not cleared). False, with nothing added, when len is
-    // below the k-mer length.
+    // Sets kmers to the k-mers of the first len bases starting at every
+    // step-th position and appends one validity flag each to valid (0 when
+    // the k-mer holds an 'N'; valid is not cleared). False, with kmers
+    // empty and nothing appended, when len is below the k-mer length.
     bool getSeeds(std::vector<unsigned long long>& kmers, std::vector<unsigned char>& valid, const char* bases, int len,
                   int step) const;
 

@@ -215,16 +215,6 @@ void SmallSeedTable::_makeHash(const std::vector<unsigned char>* leftOut) {
     hashed = true;
 }
 
-SmallSeedTable::Span& SmallSeedTable::seedSpan(unsigned long long key) {
-    if (!hashed) return emptySpan;
-    if (key == 0) return zeroSpan;
-    for (uint64_t slot = _slotOf(key) & slotMask;; slot = (slot + 1) & slotMask) {
-        SpanSlot& entry = spanSlots[slot];
-        if (entry.key == key) return entry.span;
-        if (entry.key == 0) return emptySpan;
-    }
-}
-
 unsigned long long SmallSeedTable::_runLength(unsigned long long s, unsigned long long e) const {
     if (readWeights.empty()) return e - s;
     unsigned long long length = 0;

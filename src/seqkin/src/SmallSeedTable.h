@@ -98,8 +98,17 @@ public:
     void makeIndex() {}
 
     // The run of key; the empty span before makeHash or for an absent key.
-    // Callers may move the start of a stored span forward.
-    Span& seedSpan(unsigned long long key);
+    // Callers may move the start of a stored span forward. Inline: the join
+    // finders look up every k-mer of every query.
+    Span& seedSpan(unsigned long long key) {
+        if (!hashed) return emptySpan;
+        if (key == 0) return zeroSpan;
+        for (uint64_t slot = _slotOf(key) & slotMask;; slot = (slot + 1) & slotMask) {
+            SpanSlot& entry = spanSlots[slot];
+            if (entry.key == key) return entry.span;
+            if (entry.key == 0) return emptySpan;
+        }
+    }
     // Starts loading the slot of key, for a lookup soon after.
     void prefetchSpan(unsigned long long key) const {
         if (!spanSlots.empty()) __builtin_prefetch(&spanSlots[_slotOf(key) & slotMask]);

@@ -132,9 +132,9 @@ void ThreadedClusterer::applyPairs(const FoundPairs& found) {
     for (const Join& join : found.joins) doJoin((int)join.first, (int)join.second);
     if (!found.completeJoins.empty()) {
         completeJoins.insert(completeJoins.end(), found.completeJoins.begin(), found.completeJoins.end());
-        size_t pairs = completeJoinCount.load(std::memory_order_relaxed);
-        for (const CompleteJoin<float>& record : found.completeJoins) pairs += readPairsOf(windows, record);
-        completeJoinCount.store(pairs, std::memory_order_relaxed);
+        // Only this thread writes the count; the watching thread reads it.
+        const size_t pairs = recordedReadPairs(windows, found.completeJoins);
+        recordedPairs.store(recordedPairs.load(std::memory_order_relaxed) + pairs, std::memory_order_relaxed);
     }
 }
 
@@ -200,7 +200,7 @@ void ThreadedClusterer::doCluster() {
     auto progress = [&](int next, const char* end) {
         if (recordSimilarities)
             log->print("\r  -> %d of %d reads, %zu joins%s", next, numSeqs,
-                       completeJoinCount.load(std::memory_order_relaxed), end);
+                       recordedPairs.load(std::memory_order_relaxed), end);
         else
             log->print("\r  -> %d of %d reads, %d clusters%s", next, numSeqs, unionFind.getCount(), end);
     };

@@ -48,7 +48,7 @@ public:
     Joins joins;
     CompleteJoins<float> completeJoins;  // between classes (ClassRecords.h)
     // The read pairs they stand for, for the progress line of the watching thread.
-    std::atomic<size_t> completeJoinCount{0};
+    std::atomic<size_t> recordedPairs{0};
 
 private:
     // The single-link sets once more, for the workers to read while the
