@@ -51,18 +51,18 @@ bool leadsIntoProc(const std::string& path) {
 int namedDescriptor(const std::string& path) {
     const std::string ownDescriptors = resolvedDirectory("/proc/self/fd/0");
     if (ownDescriptors.empty()) return -1;
-    // Looked at before the link is followed: a descriptor's entry is a link
-    // to whatever the descriptor is open on.
-    // Every thread of the process shares that table: the entries of
-    // /proc/<pid>/task/<tid>/fd (where /proc/thread-self/fd leads) are its too.
+    // Every thread shares the process's table: /proc/<pid>/task/<tid>/fd,
+    // where /proc/thread-self/fd leads, holds the same descriptors.
     const std::string ownTasks = ownDescriptors.substr(0, ownDescriptors.size() - 2) + "task/";
     auto isOwnDescriptor = [&](const std::string& p) {
         const std::string dir = resolvedDirectory(p);
         if (dir == ownDescriptors) return true;
-        if (dir.compare(0, ownTasks.size(), ownTasks) != 0) return false;
         const size_t slash = dir.find('/', ownTasks.size());
-        return slash != std::string::npos && slash > ownTasks.size() && dir.compare(slash, std::string::npos, "/fd") == 0;
+        return dir.compare(0, ownTasks.size(), ownTasks) == 0 && slash != std::string::npos &&
+               slash > ownTasks.size() && dir.compare(slash, std::string::npos, "/fd") == 0;
     };
+    // Looked at before the link is followed: a descriptor's entry is a link
+    // to whatever the descriptor is open on.
     std::string entry = path;
     if (!walkLinkChain(entry, isOwnDescriptor) || !isOwnDescriptor(entry)) return -1;
     const std::string name = pathLastComponent(entry);
