@@ -155,6 +155,12 @@ if [ "$(id -u)" = 0 ] && [ -w /proc/sys/fs/protected_symlinks ]; then
         "Error:  Input s/in.fna leads through the link s/in.fna, which this user may not follow:  another user's link in a sticky directory that anyone may write."
 fi
 
+# A socket, which no output can open, is refused with the other outputs,
+# before any sequence is generated.
+if command -v python3 > /dev/null; then
+    run_mend socket-qual "python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind(\"out.qual\")' &&
+        fastaset -o out.fna \$IN/written.fna 2> /dev/null | grep -c Generating" "0"
+fi
 # A name no file can be made under is refused before anything is written.
 run_mend slash-name "fastaset -o x.fna/ \$IN/written.fna 2>&1" \
     "Error:  Output file x.fna/ cannot be written:  a name ending in \"/\" names a directory."

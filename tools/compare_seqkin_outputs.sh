@@ -273,5 +273,23 @@ for mode in -complete -ave; do
 done
 run_mend out-of-memory "(ulimit -v 30000; seqkin -quiet -complete -pct 90 -cpu 1 -o o.fna \$IN/dups.fna); echo status \$?" "status 255"
 
+# A name of a standard stream closed at start takes no output; a failed
+# write to standard output fails the run; a socket is no output; the -large
+# temporary file's name is judged before loading; memory that runs out as
+# seqkin starts ends with status 255, not in an abort.
+run_mend stdout-name-closed "seqkin -quiet -o /dev/stdout \$IN/fam.fna >&-; echo status \$?" "status 255"
+run_mend stdin-name-closed "seqkin -quiet -o o.fna -omembers /dev/fd/0 \$IN/fam.fna <&-; echo status \$?" "status 255"
+run_mend stderr-name-closed "seqkin -o o.fna -ostats /dev/stderr \$IN/fam.fna 2>&-; echo status \$?" "status 255"
+run_mend hist-stdout-full "seqkin -quiet -exact -o h.fna -ohist - \$IN/fam.fna > /dev/full; echo status \$?" "status 255"
+run_mend diff-stdout-full "seqkin -diff \$IN/fam.fna > /dev/full 2> /dev/null; echo status \$?" "status 255"
+if command -v python3 > /dev/null; then
+    run_mend socket-members "python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind(\"sock\")' &&
+        seqkin -quiet -o o.fna -omembers sock \$IN/fam.fna; echo status \$?" "status 255"
+fi
+run_mend large-long-name "seqkin -complete -large -o \$(printf '%0254d' 0) \$IN/fam.fna 2>&1 > /dev/null |
+    grep -o 'cannot be made:  File name too long'" "cannot be made:  File name too long"
+run_mend start-out-of-memory "for kb in \$(seq 14000 16 18000); do (ulimit -v \$kb; exec seqkin) > /dev/null 2>&1;
+    [ \$? = 134 ] && echo abort; done | grep -q abort || echo no abort" "no abort"
+
 echo "$count cases, $failed differ, $mended mended, $noted more differ only in a single-link -real joins count"
 [ "$failed" -eq 0 ]

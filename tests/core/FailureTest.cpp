@@ -2,6 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -113,6 +116,68 @@ TEST(FailureTest, OperatorNewExhaustionIsReportedLikeMalloc) {
             ::operator delete(block);
         },
         ExitedWithCode(255), Eq("Error:  The computation ran out of memory and is unable to continue.\n"));
+}
+
+// A limit on the address space just above what the process holds: the
+// next allocations that need more of it fail.
+void limitAddressSpaceToNow() {
+    long pages = 0;
+    FILE* statm = fopen("/proc/self/statm", "r");
+    if (statm == nullptr || fscanf(statm, "%ld", &pages) != 1) std::_Exit(9);
+    fclose(statm);
+    const rlim_t bytes = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + (1 << 20);
+    struct rlimit limit = {bytes, bytes};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(9);
+}
+
+const char OUT_OF_MEMORY[] = "Error:  The computation ran out of memory and is unable to continue.\n";
+
+TEST(FailureTest, ExhaustionBeforeTheReserveIsReported) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizers reserve more address space than any limit here allows";
+#endif
+    // Memory already spent when the handler is set: making its reserve is
+    // what fails, and that ends through the failure path too.
+    EXPECT_EXIT(
+        {
+            limitAddressSpaceToNow();
+            void* volatile block;
+            while ((block = malloc(4096)) != nullptr) {
+            }
+            dieWhenOutOfMemory();
+            std::_Exit(3);
+        },
+        ExitedWithCode(255), Eq(OUT_OF_MEMORY));
+}
+
+// Exhausted again while the process is ending (here in an exit handler, on
+// the thread that is ending it): the process ends with status 255 and the
+// one message written before, instead of waiting for ever.
+void exhaustAtExit() {
+    volatile size_t size = SIZE_MAX / 2;
+    ::operator delete(::operator new(size));
+}
+
+TEST(FailureTest, ExhaustionWhileEndingEndsTheProcess) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators refuse such a size before any handler runs";
+#endif
+    EXPECT_EXIT(
+        {
+            alarm(10);  // a process that waits for ever ends by the alarm
+            dieWhenOutOfMemory();
+            atexit(exhaustAtExit);
+            die("Error:  Stopped.\n");
+        },
+        ExitedWithCode(255), Eq("Error:  Stopped.\n"));
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            dieWhenOutOfMemory();
+            atexit(exhaustAtExit);
+            exhaustAtExit();
+        },
+        ExitedWithCode(255), Eq(OUT_OF_MEMORY));
 }
 
 TEST(FailureTest, AskAnswers) {

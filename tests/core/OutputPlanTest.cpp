@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +46,40 @@ TEST(OutputPlan, NamesNoFileCanTake) {
         EXPECT_EQ(unwritableMessage(path, plan, " (-o)"),
                   "Error:  Output file " + path + " (-o) cannot be written:  " + c.reason + ".\n");
     }
+}
+
+// Opening a socket fails whatever its permissions say: one named, one a
+// link leads to and one a descriptor is open on are refused. The kernel's
+// own answer is checked too.
+TEST(OutputPlan, ASocketCannotBeOpened) {
+    TempDir dir;
+    const int sock = boundSocket(dir.file("sock"));
+    ASSERT_GE(sock, 0);
+    ASSERT_EQ(chmod(dir.file("sock").c_str(), 0666), 0);
+    ASSERT_EQ(symlink("sock", dir.file("link").c_str()), 0);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    for (const std::string& path :
+         {dir.file("sock"), dir.file("link"), "/proc/self/fd/" + std::to_string(pair[0]),
+          "/dev/fd/" + std::to_string(pair[1])}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(open(path.c_str(), O_WRONLY | O_CLOEXEC), -1);
+        EXPECT_EQ(errno, ENXIO);
+        const OutputPlan plan = planOutput(path);
+        EXPECT_EQ(plan.way, OutputPlan::UNWRITABLE);
+        EXPECT_EQ(plan.error, ENXIO);
+        EXPECT_EQ(unwritableMessage(path, plan, " (-o)"),
+                  "Error:  Output file " + path + " (-o) cannot be written:  it is a socket, which cannot be opened.\n");
+    }
+    // What else the rule meets: a pipe and the null device, also through a
+    // descriptor, are written in place as before.
+    int pipeFds[2];
+    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+    for (const std::string& path : {std::string("/dev/null"), "/proc/self/fd/" + std::to_string(pipeFds[1])}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(planOutput(path).way, OutputPlan::WRITTEN_IN_PLACE);
+    }
+    for (int fd : {sock, pair[0], pair[1], pipeFds[0], pipeFds[1]}) close(fd);
 }
 
 // A sticky directory anyone may write holds another user's link to a

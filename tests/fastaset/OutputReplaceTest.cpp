@@ -102,6 +102,35 @@ TEST(OutputReplace, FailedRunLeavesEarlierOutputsAsTheyWere) {
     }
 }
 
+// No output can open a socket: one where the FASTA file, the quality file
+// or a group of a split would go is refused with the others, before any
+// sequence is generated.
+TEST(OutputReplace, ASocketOutputIsRefusedBeforeAnyIsWritten) {
+    const struct {
+        const char* where;
+        std::vector<std::string> args;
+        std::string socket;
+    } CASES[] = {
+        {"the FASTA file", {"-o", "out.fna", "in.fna"}, "out.fna"},
+        {"the quality file", {"-o", "out.fna", "in.fna"}, "out.qual"},
+        {"the second group of a split", {"-mcf", "mids.parse", "-s", "in.fna"}, "Reads.MID2.fna"},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.where);
+        TempDir dir;
+        writeInputs(dir);
+        const int sock = boundSocket(dir.file(c.socket));
+        ASSERT_GE(sock, 0);
+        std::vector<std::string> before = namesIn(dir.path());
+        RunResult r = runIn(dir, c.args);
+        close(sock);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, "Error:  Output file " + c.socket + " cannot be written:  it is a socket, which cannot be opened.\n");
+        EXPECT_EQ(r.out.find("Generating"), std::string::npos) << r.out;
+        EXPECT_EQ(namesIn(dir.path()), before);
+    }
+}
+
 // The FASTA and quality outputs, or the pairs of a split, that name one
 // file are refused before any is opened: only the one written last would
 // stay. A -umid name that is a MID name is that MID's.

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,6 +97,9 @@ TEST(FlowsetStreams, SffOutputsThatCannotBeReadBackAreRefusedUnopened) {
          appended("/dev/stdout")},
         {"a descriptor in append mode", "exec \"$0\" -o /dev/fd/3 \"$1\" 3>> \"$2\"", "kept\n", "kept\n",
          appended("/dev/fd/3")},
+        {"a descriptor in append mode, named through the thread's table",
+         "exec \"$0\" -o /proc/thread-self/fd/3 \"$1\" 3>> \"$2\"", "kept\n", "kept\n",
+         appended("/proc/thread-self/fd/3")},
         {"standard output past the file's start", "{ printf 'x\\n'; \"$0\" -o /dev/stdout \"$1\"; } > \"$2\"", "",
          "x\n", pastStart(2, "/dev/stdout")},
         {"standard output, which the progress lines share", "exec \"$0\" -o /dev/stdout \"$1\" > \"$2\"", "", "",
@@ -169,6 +173,40 @@ TEST(FlowsetStreams, SffOutputToAFifoOrTerminalIsRefusedUnwritten) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(waiting(master), "");
     close(master);
+}
+
+// A socket, named, through a descriptor open on one, or where one MID's
+// output goes, is refused in the same words before any input is read.
+TEST(FlowsetStreams, SffOutputToASocketIsRefusedUnwritten) {
+    TempDir dir;
+    const std::string in = write(dir, "a.sff", midReads());
+    const int sock = testsupport::boundSocket(dir.file("out.sff"));
+    const int splitSock = testsupport::boundSocket(dir.file("split.MID1.sff"));
+    ASSERT_GE(sock, 0);
+    ASSERT_GE(splitSock, 0);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const std::string viaFd = "/dev/fd/" + std::to_string(pair[0]);  // inherited by flowset
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string refused;
+    } CASES[] = {
+        {"named", {"-o", dir.file("out.sff"), in}, dir.file("out.sff")},
+        {"through a descriptor", {"-o", viaFd, in}, viaFd},
+        {"one MID's output", {"-s", "-o", dir.file("split.sff"), in}, dir.file("split.MID1.sff")},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        RunResult r = flowset(c.args);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, unseekable(c.refused));
+        EXPECT_EQ(r.out, "");
+    }
+    close(pair[0]);
+    char byte;
+    EXPECT_EQ(read(pair[1], &byte, 1), 0);  // nothing came through
+    for (int fd : {sock, splitSock, pair[1]}) close(fd);
 }
 
 // What the refusals must not take away: a descriptor open at the start of

@@ -56,3 +56,40 @@ TEST(SeqkinOutOfMemory, CopiesFitAndExhaustionEndsThroughTheFailurePath) {
             EXPECT_EQ(r.err, c.err);
         }
 }
+
+// Memory that runs out as seqkin starts, in the static set-up of its units
+// or before main has set anything up, ends through the failure path too.
+// Where exactly depends on the libraries and on address-space layout, so
+// every limit from where the loader itself gives up (status 127, its own
+// words) to where the usage text shows is tried.
+TEST(SeqkinOutOfMemory, ExhaustionAtStartEndsThroughTheFailurePath) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizers reserve more address space than any limit here allows";
+#endif
+    TempDir dir;
+    auto starts = [&](long kb) { return seqkinWithin(kb, {}, dir.path()).status == 0; };
+    // The least limit (to 32 KB) under which the bare command shows its usage.
+    long low = 1000, high = 400000;
+    ASSERT_FALSE(starts(low));
+    ASSERT_TRUE(starts(high));
+    while (high - low > 32) {
+        const long mid = (low + high) / 2;
+        (starts(mid) ? high : low) = mid;
+    }
+    int loaderFailures = 0;
+    for (long kb = high + 256; kb >= high - 768; kb -= 8) {
+        SCOPED_TRACE(kb);
+        auto r = seqkinWithin(kb, {}, dir.path());
+        if (r.status == 127) {
+            ++loaderFailures;
+            continue;
+        }
+        if (r.status == 0) {
+            EXPECT_EQ(r.err, "No input file.\n" + usageText());
+        } else {
+            EXPECT_EQ(r.status, 255);
+            EXPECT_EQ(r.err, "Error:  The computation ran out of memory and is unable to continue.\n");
+        }
+    }
+    EXPECT_GT(loaderFailures, 0) << "no limit low enough to stop the loader was tried";
+}

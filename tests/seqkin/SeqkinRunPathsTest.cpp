@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "SeqkinFixtures.h"
 
@@ -51,6 +53,8 @@ TEST(SeqkinRunPaths, ClashingFilesAreRefusedBeforeLoading) {
     for (const char* name : {"-", "COMPLETE.DEBUG", "JOINS.APPROX"}) testsupport::writeFile(dir.file(name), READS);
     ASSERT_EQ(symlink("reads.fna", dir.file("JOINS.EDITDIST").c_str()), 0);
     const std::string DEFAULT_PCT = "Doing percentage match with default of 90 percent.\n";
+    // The longest name a file may have leaves no room for ".tmpXXXXXX".
+    const std::string LONGEST(NAME_MAX - 1, 'n'), ROOM_LEFT(NAME_MAX - 10, 'r');
     const struct {
         const char* fault;
         std::vector<std::string> args;
@@ -110,6 +114,10 @@ TEST(SeqkinRunPaths, ClashingFilesAreRefusedBeforeLoading) {
          "Error:  Output file  (-o) cannot be written:  the name is empty.\n"},
         {"-omembers a name ending in a slash", {"-o", "out.fna", "-omembers", "m.tsv/", "reads.fna"},
          "Error:  Output file m.tsv/ (-omembers) cannot be written:  a name ending in \"/\" names a directory.\n"},
+        {"-large where the output's name leaves no room", {"-complete", "-large", "-o", LONGEST, "reads.fna"},
+         "Error:  Temporary file " + LONGEST + ".tmpXXXXXX (-large) cannot be made:  File name too long.\n"},
+        {"-large with a name one too long", {"-complete", "-large", "-o", "sub/" + ROOM_LEFT + "r", "reads.fna"},
+         "Error:  Temporary file sub/" + ROOM_LEFT + "r.tmpXXXXXX (-large) cannot be made:  File name too long.\n"},
     };
     for (const auto& c : CASES) {
         SCOPED_TRACE(c.fault);
@@ -138,7 +146,10 @@ TEST(SeqkinRunPaths, ClashingFilesAreRefusedBeforeLoading) {
              {"-quiet", "-o", "-", "-omembers", "-"},
              // Modes that write no debug file.
              {"-exact", "-quiet", "-o", "/dev/null", "-debug", "47", "-study", "COMPLETE.DEBUG", "JOINS.APPROX"},
-             {"-diff", "-quiet", "-debug", "47", "-study", "COMPLETE.DEBUG", "JOINS.APPROX"}}) {
+             {"-diff", "-quiet", "-debug", "47", "-study", "COMPLETE.DEBUG", "JOINS.APPROX"},
+             // The temporary file's name just fits; -ave makes none.
+             {"-complete", "-large", "-quiet", "-o", ROOM_LEFT},
+             {"-ave", "-large", "-quiet", "-o", LONGEST}}) {
         SCOPED_TRACE(testing::PrintToString(args));
         std::vector<std::string> all = args;
         all.push_back("reads.fna");
@@ -201,9 +212,11 @@ const char* const PAIR_MEMBERS = "Accno\tClusterid\na\t1\nb\t1\n";
 }  // namespace
 
 // Standard error, where the messages go, is no output: a file it goes to
-// is refused before anything is loaded, as is standard output closed where
-// -o - or -ohist - would write to it. Standard streams closed at start take
-// no output file, so an output never receives the messages.
+// is refused before anything is loaded, as is a standard stream closed at
+// start where an output would write to it (-o -, -ohist -, or a name of its
+// descriptor: /dev/stdout, /dev/fd/0, /proc/self/fd/2). Standard streams
+// closed at start take no output file, so an output never receives the
+// messages.
 TEST(SeqkinRunPaths, StandardStreamsTakeNoOutputFile) {
     const std::string PCT = "Doing percentage match with default of 90 percent.\n";
     const struct {
@@ -228,6 +241,32 @@ TEST(SeqkinRunPaths, StandardStreamsTakeNoOutputFile) {
          PCT + "Error:  Output file - (-o) is standard output, which is closed.\n", {{"mm.tsv", ""}}},
         {"-ohist - with standard output closed", "exec \"$0\" -exact -o x.fna -ohist - reads.fna >&-", 255,
          "Error:  Output file - (-ohist) is standard output, which is closed.\n", {{"x.fna", ""}}},
+        // A name of a closed stream's descriptor reaches the null device
+        // holding its place.
+        {"-o /dev/stdout with standard output closed", "exec \"$0\" -quiet -o /dev/stdout reads.fna >&-", 255,
+         PCT + "Error:  Output file /dev/stdout (-o) is standard output, which is closed.\n", {}},
+        {"-o /proc/self/fd/1 with standard output closed", "exec \"$0\" -o /proc/self/fd/1 reads.fna >&-", 255,
+         PCT + "Error:  Output file /proc/self/fd/1 (-o) is standard output, which is closed.\n", {}},
+        {"-o /proc/thread-self/fd/1 with standard output closed",
+         "exec \"$0\" -o /proc/thread-self/fd/1 reads.fna >&-", 255,
+         PCT + "Error:  Output file /proc/thread-self/fd/1 (-o) is standard output, which is closed.\n", {}},
+        {"-o a link to /dev/stdout with standard output closed",
+         "ln -s /dev/stdout so.lnk; exec \"$0\" -o so.lnk -omembers mm.tsv reads.fna >&-", 255,
+         PCT + "Error:  Output file so.lnk (-o) is standard output, which is closed.\n", {{"mm.tsv", ""}}},
+        {"-ohist /dev/fd/1 with standard output closed", "exec \"$0\" -exact -o x.fna -ohist /dev/fd/1 reads.fna >&-",
+         255, "Error:  Output file /dev/fd/1 (-ohist) is standard output, which is closed.\n", {{"x.fna", ""}}},
+        {"-omembers /dev/fd/0 with standard input closed", "exec \"$0\" -o o.fna -omembers /dev/fd/0 reads.fna <&-",
+         255, PCT + "Error:  Output file /dev/fd/0 (-omembers) is standard input, which is closed.\n", {{"o.fna", ""}}},
+        {"-omembers /dev/stdin with standard input closed", "exec \"$0\" -o o.fna -omembers /dev/stdin reads.fna <&-",
+         255, PCT + "Error:  Output file /dev/stdin (-omembers) is standard input, which is closed.\n", {{"o.fna", ""}}},
+        // The message goes where standard error went: nowhere.
+        {"-ostats /dev/stderr with standard error closed", "exec \"$0\" -o o.fna -ostats /dev/stderr reads.fna 2>&-",
+         255, "", {{"o.fna", ""}}},
+        {"-omembers /dev/fd/2 with standard error closed", "exec \"$0\" -o o.fna -omembers /dev/fd/2 reads.fna 2>&-",
+         255, "", {{"o.fna", ""}}},
+        // Open streams still take what their names send them.
+        {"-o /dev/stdout with standard output open", "exec \"$0\" -o /dev/stdout reads.fna > f.txt 2> /dev/null", 0,
+         "", {}},
         {"standard error closed", "exec \"$0\" -o o.fna -omembers mm.tsv reads.fna 2>&-", 0, "",
          {{"o.fna", PAIR_CLUSTER}, {"mm.tsv", PAIR_MEMBERS}}},
         {"standard output and error closed", "exec \"$0\" -o o.fna -omembers mm.tsv reads.fna >&- 2>&-", 0, "",
@@ -375,4 +414,70 @@ TEST(SeqkinRunPaths, AnotherUsersFilesInAStickyDirectoryAreWritten) {
     EXPECT_EQ(readFile(dir.file("st/m.tsv")), PAIR_MEMBERS);
     EXPECT_EQ(readFile(dir.file("st/s.tsv")).rfind("earlier", 0), std::string::npos);
     EXPECT_EQ(testsupport::namesIn(dir.file("st")), (std::vector<std::string>{"m.tsv", "o.fna", "s.tsv"}));
+}
+
+// No output can open a socket (the kernel answers ENXIO), whether named
+// itself, through a link, or through a descriptor open on one: such a run
+// is refused before anything is loaded, by root and by a user who may
+// write the socket. A socket that is standard output still takes -o -.
+TEST(SeqkinRunPaths, SocketsAreRefusedBeforeLoading) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("reads.fna"), PAIR);
+    const int sock = testsupport::boundSocket(dir.file("sock"));
+    ASSERT_GE(sock, 0);
+    ASSERT_EQ(chmod(dir.file("sock").c_str(), 0666), 0);
+    ASSERT_EQ(symlink("sock", dir.file("sock.lnk").c_str()), 0);
+    // Inherited by the shell and seqkin: /dev/fd/N names a connected socket.
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const std::string fd = std::to_string(pair[0]);
+    const std::string PCT = "Doing percentage match with default of 90 percent.\n";
+    auto refused = [](const std::string& name, const char* option) {
+        return "Error:  Output file " + name + " (" + option + ") cannot be written:  it is a socket, which cannot be "
+               "opened.\n";
+    };
+    const struct {
+        const char* what;
+        std::string script;  // run by the shell in the directory: $0 is seqkin
+        std::string err;
+    } CASES[] = {
+        {"-o", "exec \"$0\" -o sock reads.fna", PCT + refused("sock", "-o")},
+        {"-omembers", "exec \"$0\" -o o.fna -omembers sock reads.fna", PCT + refused("sock", "-omembers")},
+        {"-ostats through a link", "exec \"$0\" -o o.fna -ostats sock.lnk reads.fna", PCT + refused("sock.lnk", "-ostats")},
+        {"-proof", "exec \"$0\" -complete -o o.fna -proof sock reads.fna", PCT + refused("sock", "-proof")},
+        {"-ohist", "exec \"$0\" -exact -o o.fna -ohist sock reads.fna", refused("sock", "-ohist")},
+        {"-o a descriptor open on a socket", "exec \"$0\" -o /dev/fd/" + fd + " reads.fna",
+         PCT + refused("/dev/fd/" + fd, "-o")},
+        {"-omembers /dev/stdout, standard output a socket", "exec \"$0\" -o o.fna -omembers /dev/stdout reads.fna >&" + fd,
+         PCT + refused("/dev/stdout", "-omembers")},
+    };
+    testsupport::RunOptions options;
+    options.cwd = dir.path();
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        auto r = testsupport::runProgram("/bin/sh", {"-c", c.script, testsupport::binPath("seqkin")}, options);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(testsupport::namesIn(dir.path()), (std::vector<std::string>{"reads.fna", "sock", "sock.lnk"}));
+    }
+
+    auto r = testsupport::runProgram(
+        "/bin/sh", {"-c", "exec \"$0\" -quiet -o - reads.fna >&" + fd, testsupport::binPath("seqkin")}, options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, PCT);
+    close(pair[0]);
+    std::string got(200, '\0');
+    got.resize((size_t)std::max<ssize_t>(0, read(pair[1], &got[0], got.size())));
+    EXPECT_EQ(got, PAIR_CLUSTER);
+    close(pair[1]);
+
+    if (testsupport::canRunAsNobody()) {
+        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+        r = testsupport::runProgramAs("nobody", "seqkin", {"-o", "-", "-omembers", "sock", "reads.fna"}, options);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, PCT + refused("sock", "-omembers"));
+        EXPECT_EQ(r.out, "");
+    }
+    close(sock);
 }

@@ -6,7 +6,8 @@
 // succeeds. Where the process may not do that (a directory it may not
 // write, another user's file in a sticky directory) an existing file is
 // written in place, and so is what is no regular file: a pipe, a device, a
-// descriptor named through /dev/stdout or /dev/fd/N.
+// descriptor named through /dev/stdout or /dev/fd/N. A socket, also one a
+// descriptor is open on, cannot be opened at all.
 #pragma once
 
 #include <string>

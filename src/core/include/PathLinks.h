@@ -35,5 +35,6 @@ std::string resolvedDirectory(const std::string& path);
 bool leadsIntoProc(const std::string& path);
 
 // The descriptor of this process that `path` names (/dev/stdout,
-// /dev/fd/N, /proc/self/fd/N, or a link to one), or -1.
+// /dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N, or a link to one),
+// or -1.
 int namedDescriptor(const std::string& path);

@@ -27,6 +27,10 @@ OutputPlan inPlace(bool throughDescriptor = false) {
     return plan;
 }
 
+// Opening a socket fails (ENXIO) whatever its permissions say; the
+// system's words for that name no socket.
+OutputPlan socketRefused() { return unwritable(ENXIO, "it is a socket, which cannot be opened"); }
+
 // As opening `path` for writing would find it, without opening it.
 OutputPlan writableInPlace(const std::string& path) {
     return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? inPlace() : unwritable(errno);
@@ -46,7 +50,9 @@ OutputPlan planOutput(const std::string& path) {
     }
     if (leadsIntoProc(at)) {
         // A descriptor that is not open, or open on what the process may
-        // not write, cannot be opened again for writing.
+        // not write or on a socket, cannot be opened again for writing.
+        struct stat st;
+        if (stat(at.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return socketRefused();
         OutputPlan plan = writableInPlace(at);
         plan.throughDescriptor = plan.way == OutputPlan::WRITTEN_IN_PLACE;
         return plan;
@@ -64,6 +70,8 @@ OutputPlan planOutput(const std::string& path) {
             return unwritable(errno);
     } else if (S_ISDIR(st.st_mode)) {
         return unwritable(EISDIR);
+    } else if (S_ISSOCK(st.st_mode)) {
+        return socketRefused();
     } else if (!S_ISREG(st.st_mode)) {
         return writableInPlace(at);
     } else if (faccessat(AT_FDCWD, at.c_str(), W_OK, AT_EACCESS) != 0) {

@@ -51,10 +51,19 @@ bool leadsIntoProc(const std::string& path) {
 int namedDescriptor(const std::string& path) {
     const std::string ownDescriptors = resolvedDirectory("/proc/self/fd/0");
     if (ownDescriptors.empty()) return -1;
+    // Every thread shares the process's table: /proc/<pid>/task/<tid>/fd,
+    // where /proc/thread-self/fd leads, holds the same descriptors.
+    const std::string ownTasks = ownDescriptors.substr(0, ownDescriptors.size() - 2) + "task/";
+    auto isOwnDescriptor = [&](const std::string& p) {
+        const std::string dir = resolvedDirectory(p);
+        if (dir == ownDescriptors) return true;
+        const size_t slash = dir.find('/', ownTasks.size());
+        return dir.compare(0, ownTasks.size(), ownTasks) == 0 && slash != std::string::npos &&
+               slash > ownTasks.size() && dir.compare(slash, std::string::npos, "/fd") == 0;
+    };
     // Looked at before the link is followed: a descriptor's entry is a link
     // to whatever the descriptor is open on.
     std::string entry = path;
-    auto isOwnDescriptor = [&](const std::string& p) { return resolvedDirectory(p) == ownDescriptors; };
     if (!walkLinkChain(entry, isOwnDescriptor) || !isOwnDescriptor(entry)) return -1;
     const std::string name = pathLastComponent(entry);
     char* end = nullptr;

@@ -42,17 +42,21 @@ void outOfMemory() {
         delete[] spare;
         die("%s", OUT_OF_MEMORY);
     } else if (!atexitFlag) {
-        // Out of memory again while reporting it: say so without allocating.
+        // No reserve (not made yet, or taken by a report under way): say so
+        // without allocating.
         fputs(OUT_OF_MEMORY, stderr);
         safeExit(-1);
     }
-    // Another thread is ending the process; returning would only retry.
-    for (;;) pause();
+    // The process is ending, its message written. Returning would only
+    // retry, and waiting would never end where this very thread is the one
+    // ending it (an exit handler that allocates).
+    _exit(255);
 }
 
 }  // namespace
 
 void dieWhenOutOfMemory() {
-    if (reserve.load() == nullptr) reserve.store(new char[1 << 16]);
+    // The handler first: making the reserve may be what exhausts memory.
     std::set_new_handler(outOfMemory);
+    if (reserve.load() == nullptr) reserve.store(new char[1 << 16]);
 }

@@ -8,6 +8,7 @@
 #include "Failure.h"
 #include "InPlaceOpen.h"
 #include "Logger.h"
+#include "OutputEnd.h"
 #include "SeqCache.h"
 #include "SeqGroups.h"
 
@@ -49,12 +50,6 @@ void ClusterFile::writeSequenceLines(FILE* out, const char* text, int len) {
         fwrite(text + at, 1, (size_t)std::min(LINE_WIDTH, len - at), out);
         fputc('\n', out);
     }
-}
-
-void ClusterFile::closeStream(FILE* fp, const std::string& path) {
-    if (fp == nullptr) return;
-    const bool failed = ferror(fp) != 0;
-    if (fclose(fp) != 0 || failed) die("Error:  Unable to write file:  %s\n", path.c_str());
 }
 
 void ClusterFile::generateHeader(ClusterContext* context, std::ostringstream& out) {
@@ -120,10 +115,7 @@ void ClusterFile::generateOutput(ClusterContext* context, SeqCache* seqCache, Se
         }
         if (hist != nullptr) {
             for (const auto& h : histogram) fprintf(hist, "%zu %zu\n", h.first, h.second);
-            if (hist == stdout)
-                fflush(stdout);
-            else
-                closeStream(hist, context->histogramPath);
+            finishOutput(hist, context->histogramPath);
         }
     }
 
@@ -150,6 +142,6 @@ void ClusterFile::generateOutput(ClusterContext* context, SeqCache* seqCache, Se
                 fprintf(members, "%s\t%d\n", seqCache->getAccno((int)ids[m]), (int)number);
     }
 
-    closeStream(reps, reps == stdout ? std::string("standard output") : context->outputPath);
-    closeStream(members, context->membersPath);
+    finishOutput(reps, context->outputPath);
+    finishOutput(members, context->membersPath);
 }

@@ -49,9 +49,6 @@ public:
     static FILE* openMembers(ClusterContext* context);
     // Writes text in lines of 60 characters.
     static void writeSequenceLines(FILE* out, const char* text, int len);
-    // Closes a stream (standard output too); a failed write ends the run, so
-    // lost output is never reported as success.
-    static void closeStream(FILE* fp, const std::string& path);
 
     // Unit-cost edit distance of two texts.
     static int getEditDistance(const char* q, int qlen, const char* s, int slen);

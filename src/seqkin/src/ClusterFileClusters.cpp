@@ -8,6 +8,7 @@
 #include "Failure.h"
 #include "InPlaceOpen.h"
 #include "Logger.h"
+#include "OutputEnd.h"
 #include "ReadWindow.h"
 #include "RepresentativeGraph.h"
 #include "SeqCache.h"
@@ -118,8 +119,6 @@ void writeClusters(ClusterContext* context, SeqCache* seqCache, const std::vecto
     }
 }
 
-std::string pathOf(FILE* fp, const std::string& path) { return fp == stdout ? "standard output" : path; }
-
 }  // namespace
 
 void ClusterFile::generateOutput(ClusterContext* context, SeqCache* seqCache, const Joins& joins,
@@ -155,9 +154,9 @@ void ClusterFile::generateOutput(ClusterContext* context, SeqCache* seqCache, co
     }
 
     writeClusters(context, seqCache, clusters, s, false);
-    closeStream(s.stats, context->statsPath);
-    closeStream(s.reps, pathOf(s.reps, context->outputPath));
-    closeStream(s.members, context->membersPath);
+    finishOutput(s.stats, context->statsPath);
+    finishOutput(s.reps, context->outputPath);
+    finishOutput(s.members, context->membersPath);
 }
 
 void ClusterFile::generateOutput(ClusterContext* context, SeqCache* seqCache, Clusters& list) {
@@ -182,8 +181,8 @@ void ClusterFile::generateOutput(ClusterContext* context, SeqCache* seqCache, Cl
     for (const auto& members : list) clusters.push_back({(unsigned int)clusters.size() + 1, members.front(), members});
 
     writeClusters(context, seqCache, clusters, s, true);
-    closeStream(s.stats, context->statsPath);
-    closeStream(s.reps, pathOf(s.reps, context->outputPath));
-    closeStream(s.members, context->membersPath);
-    closeStream(s.proof, context->proofPath);
+    finishOutput(s.stats, context->statsPath);
+    finishOutput(s.reps, context->outputPath);
+    finishOutput(s.members, context->membersPath);
+    finishOutput(s.proof, context->proofPath);
 }

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "ClassRecords.h"
-#include "ClusterFile.h"
 #include "Failure.h"
 #include "InPlaceOpen.h"
+#include "OutputEnd.h"
 #include "SeqCache.h"
 
 void writeJoinRecords(const char* path, const CompleteJoins<float>& records, const IdenticalWindows& classes,
@@ -20,5 +20,5 @@ void writeJoinRecords(const char* path, const CompleteJoins<float>& records, con
             fprintf(fp, "%d\t%d\t%f\t%s\t%s\n", (int)a, (int)b, (double)r.similarity, seqCache->getAccno((int)a),
                     seqCache->getAccno((int)b));
         });
-    ClusterFile::closeStream(fp, path);
+    finishOutput(fp, path);
 }

@@ -21,6 +21,21 @@ FileIdentity identify(const OutputPath& o) {
 
 std::string label(const OutputPath& o) { return o.path + " (" + o.option + ")"; }
 
+// The name of the standard stream `fd` stands for when it was closed at
+// start, else null.
+const char* closedStream(int fd, const ClosedStandardStreams& closed) {
+    switch (fd) {
+        case STDIN_FILENO:
+            return closed.input ? "standard input" : nullptr;
+        case STDOUT_FILENO:
+            return closed.output ? "standard output" : nullptr;
+        case STDERR_FILENO:
+            return closed.error ? "standard error" : nullptr;
+        default:
+            return nullptr;
+    }
+}
+
 std::string clashMessage(const PathClash& clash, const std::vector<std::string>& inputs,
                          const std::vector<OutputPath>& outputs) {
     switch (clash.kind) {
@@ -40,10 +55,15 @@ std::string clashMessage(const PathClash& clash, const std::vector<std::string>&
 }
 
 // The -large temporary file is made beside its name: that directory must
-// let this user create files.
+// let this user create files, and the name, as long as the one made from
+// it, must fit the file system (an output name near the longest allowed
+// leaves no room for the suffix). Asking after the name itself, not there
+// yet, gives ENOENT, or ENAMETOOLONG as creating it would.
 std::string largeTempRefusal(const ClusterContext& context) {
     const std::string name = context.largeTempTemplate();
-    if (faccessat(AT_FDCWD, directoryOnTheWay(name).c_str(), W_OK | X_OK, AT_EACCESS) == 0) return "";
+    if (faccessat(AT_FDCWD, directoryOnTheWay(name).c_str(), W_OK | X_OK, AT_EACCESS) == 0 &&
+        (faccessat(AT_FDCWD, name.c_str(), F_OK, AT_EACCESS) == 0 || errno != ENAMETOOLONG))
+        return "";
     return "Error:  Temporary file " + name + " (-large) cannot be made:  " + strerror(errno) + ".\n";
 }
 
@@ -77,10 +97,12 @@ std::vector<OutputPath> writtenOutputs(const ClusterContext& context, bool study
 
 std::string runPathsRefusal(const std::vector<std::string>& inputs, const std::vector<OutputPath>& outputs,
                             const ClusterContext& context, bool study, const ClosedStandardStreams& closed) {
-    if (closed.output)
-        for (const OutputPath& o : outputs)
-            if (o.standardOutput)
-                return "Error:  Output file " + label(o) + " is standard output, which is closed.\n";
+    // A standard descriptor closed at start is held on the null device:
+    // what an output wrote through it would be lost.
+    for (const OutputPath& o : outputs) {
+        const char* stream = closedStream(o.standardOutput ? STDOUT_FILENO : namedDescriptor(o.path), closed);
+        if (stream != nullptr) return "Error:  Output file " + label(o) + " is " + stream + ", which is closed.\n";
+    }
 
     std::vector<FileIdentity> inputFiles, outputFiles;
     for (const std::string& path : inputs) inputFiles.push_back(identifyFile(path));

@@ -28,8 +28,9 @@ std::vector<OutputPath> writtenOutputs(const ClusterContext& context, bool study
 // The message refusing the run's files, or "" when they are distinct (as
 // FileIdentity tells files apart; standard output by the file it goes to),
 // none is the file standard error goes to, every output can be written
-// and, for -complete -large, the temporary file can be made. Standard
-// output closed at start (`closed`) takes no output. Outputs that are no
+// and, for -complete -large, the temporary file can be made. A standard
+// stream closed at start (`closed`) takes no output, whether as "-" or by a
+// name of its descriptor (/dev/stdout, /dev/fd/2). Outputs that are no
 // regular file (the null device, a pipe) replace no file and are compared
 // with nothing.
 std::string runPathsRefusal(const std::vector<std::string>& inputs, const std::vector<OutputPath>& outputs,

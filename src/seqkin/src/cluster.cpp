@@ -21,6 +21,7 @@
 #include "InputFile.h"
 #include "JoinRecordFile.h"
 #include "Logger.h"
+#include "OutputEnd.h"
 #include "RunPaths.h"
 #include "SafeAlloc.h"
 #include "SeqCache.h"
@@ -109,13 +110,17 @@ void clusterGroupAverage(ClusterContext* ctx, SeqCache* seqCache, CompleteJoins<
     ClusterFile::generateOutput(ctx, seqCache, clusters);
 }
 
+// Before every other unit's static set-up, which allocates too: memory
+// exhausted there or in main ends through the failure path, never in an
+// uncaught std::bad_alloc.
+__attribute__((constructor(101))) void handleExhaustionFromTheStart() { dieWhenOutOfMemory(); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // No output file may take the descriptor of a closed standard stream.
     ClosedStandardStreams closed;
     if (!holdClosedStandardStreams(closed)) die("Error:  Unable to open file:  /dev/null\n");
-    dieWhenOutOfMemory();
     initCodeTables();
 
     ClusterOptionParser* options = new ClusterOptionParser(argc, argv);
@@ -152,15 +157,15 @@ int main(int argc, char** argv) {
     switch (context->mode) {
         case ClusterContext::DIFFICULTY:
             estimate_difficulty(context, seqCache);
-            return 0;
+            endRun();
         case ClusterContext::ARTIFACT:
             context->clusterMethod = ClusterContext::ARTIFACT_DETECTION;
             cluster_artifacts(context, seqCache);
-            return 0;
+            endRun();
         case ClusterContext::EXACT:
             context->clusterMethod = ClusterContext::EXACT_SEQUENCES;
             cluster_exact(context, seqCache);
-            return 0;
+            endRun();
         default:
             break;
     }
@@ -200,7 +205,7 @@ int main(int argc, char** argv) {
             seqCache, context, context->reverseMatches, seqCache->getNumSequences());
         editDist.calcMatchSimilarities(*completeJoins);
         writeJoinRecords("JOINS.EDITDIST", *completeJoins, *classes, seqCache);
-        exit(0);
+        endRun();
     }
 
     switch (context->mode) {
@@ -213,5 +218,5 @@ int main(int argc, char** argv) {
         default:
             ClusterFile::generateOutput(context, seqCache, *joins, *unionFind);
     }
-    return 0;
+    endRun();
 }
