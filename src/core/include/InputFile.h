@@ -46,10 +46,12 @@ public:
 
     FileType fileType = SFF_INPUT;
     std::string path;
-    // Where it differs from path: the name the user gave, as the kernel
-    // judged it. path is then the resolved name, only recorded: messages
-    // show it, and the file's own name (an SRA name, the quality companion
-    // beside it) is taken from it, but the file is never opened by it.
+    // Where it differs from path: the name that reaches the file found for
+    // the name the user gave without looking that name up again (that of
+    // the descriptor kept for it). path is then the resolved name, only
+    // recorded: messages show it, and the file's own name (an SRA name, the
+    // quality companion beside it) is taken from it, but the file is never
+    // opened by it.
     std::string openPath;
     std::string projectFilePath;
     std::string displayName;

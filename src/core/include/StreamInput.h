@@ -9,5 +9,7 @@
 // a character device is opened, without becoming the controlling terminal,
 // only to ask whether it is a terminal.
 bool isStreamInput(const char* path);
-// The same for `path` already looked at: `st` is what stat() gave for it.
-bool isStreamInput(const char* path, const struct stat& st);
+// The same for a file already looked at: `st` is what stat() gave for it,
+// `fd` a descriptor open on it, or -1 when none is (a character device
+// then counts as no terminal).
+bool isStreamInput(const struct stat& st, int fd);

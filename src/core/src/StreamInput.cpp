@@ -6,14 +6,15 @@
 
 bool isStreamInput(const char* path) {
     struct stat st;
-    return stat(path, &st) == 0 && isStreamInput(path, st);
-}
-
-bool isStreamInput(const char* path, const struct stat& st) {
-    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return true;
-    if (!S_ISCHR(st.st_mode)) return false;
+    if (stat(path, &st) != 0) return false;
+    if (!S_ISCHR(st.st_mode)) return isStreamInput(st, -1);
     const int fd = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    const bool terminal = fd >= 0 && isatty(fd);
+    const bool terminal = isStreamInput(st, fd);
     if (fd >= 0) close(fd);
     return terminal;
+}
+
+bool isStreamInput(const struct stat& st, int fd) {
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return true;
+    return S_ISCHR(st.st_mode) && fd >= 0 && isatty(fd);
 }

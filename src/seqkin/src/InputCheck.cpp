@@ -1,7 +1,5 @@
 #include "InputCheck.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,12 +11,12 @@
 #include "FastqReader.h"
 #include "Failure.h"
 #include "InputFile.h"
+#include "KeptInput.h"
 #include "LinkRefusal.h"
 #include "ProjectUtil.h"
 #include "SeqFile.h"
 #include "SeqTrim.h"
 #include "Sequence.h"
-#include "StreamInput.h"
 #include "stringbuffer.h"
 
 namespace {
@@ -55,26 +53,32 @@ bool endsInPairMark(const stringbuffer& name) {
 
 void setInputCheckContext(ClusterContext* context) { checkContext = context; }
 
-std::string resolveInput(const char* argument) {
-    // realpath() would follow every link itself, past the kernel's
-    // protection of links, and finds no name for a pipe.
-    struct stat st;
-    if (stat(argument, &st) != 0) {
-        const std::string refusal = inputLinkRefusal(argument, errno);
-        if (refusal.empty()) return missingInput(argument);
-        warn("%s", refusal.c_str());
-        return "";
+std::string resolveInput(const char* argument, KeptInput& input) {
+    input = keepInput(argument);
+    if (input.lookupError != 0) {
+        const std::string refusal = inputLinkRefusal(argument, input.lookupError);
+        if (!refusal.empty()) {
+            warn("%s", refusal.c_str());
+            return "";
+        }
+        // Out of descriptors: the name may well be there.
+        if (input.lookupError == EMFILE || input.lookupError == ENFILE) {
+            warn("Error:  Unable to read input read file:  %s\n", argument);
+            return "";
+        }
+        return missingInput(argument);
     }
     // Every input is read more than once: sniffed, sampled, then loaded.
-    if (isStreamInput(argument, st)) {
+    if (input.stream) {
         warn("Error:  Input must be a file, not a pipe, FIFO, socket or terminal:  %s\n", argument);
         return "";
     }
-    char* resolved = realpath(argument, nullptr);
-    if (resolved == nullptr) return missingInput(argument);
-    const std::string path = resolved;
-    free(resolved);
-    return path;
+    if (input.resolved.empty()) return missingInput(argument);
+    if (input.fd < 0) {
+        warn("Error:  Unable to read input read file:  %s\n", input.resolved.c_str());
+        return "";
+    }
+    return input.resolved;
 }
 
 InputFile* checkInputFile(std::string argument, char* path) {

@@ -8,22 +8,25 @@
 
 class ClusterContext;
 class InputFile;
+struct KeptInput;
 
 // The context the SFF sample reader and the paired-end trimmer are built on;
 // set once by the driver before the first check.
 void setInputCheckContext(ClusterContext* context);
 
-// Looks at the input `argument` by that name, as the kernel opens it,
-// before any of it is read. Its absolute name with links resolved, which is
-// only recorded; "" after the message refusing it: the kernel forbids this
-// process to follow a link on the way (the link is named), nothing is
-// there, or it is a stream (also one named by path, as /dev/stdin on a
-// pipe), which cannot be read more than once.
-std::string resolveInput(const char* argument);
+// Opens the input `argument` once, by that name, as the kernel opens it,
+// and judges what it found (keepInput): `input` then holds the descriptor
+// kept for the whole run, through which every later read goes. Its
+// absolute name with links resolved, which is only recorded; "" after the
+// message refusing it: the kernel forbids this process to follow a link on
+// the way (the link is named), nothing is there, it is a stream (also one
+// named by path, as /dev/stdin on a pipe), which cannot be read more than
+// once, or this user may not read it.
+std::string resolveInput(const char* argument, KeptInput& input);
 
-// argument is the name as typed, through which every test opens the file;
-// path is its resolved form (resolveInput), which messages show and the
-// InputFile records.
+// argument is the name through which every test opens the file (that of
+// the kept descriptor, keptInputPath); path is its resolved form
+// (resolveInput), which messages show and the InputFile records.
 InputFile* checkInputFile(std::string argument, char* path);
 InputFile* checkFlowset(std::string argument, char* path);
 // Checks the SFF common header and samples up to 500 reads: paired when

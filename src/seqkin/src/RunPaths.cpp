@@ -36,15 +36,15 @@ const char* closedStream(int fd, const ClosedStandardStreams& closed) {
     }
 }
 
-std::string clashMessage(const PathClash& clash, const std::vector<std::string>& inputs,
+std::string clashMessage(const PathClash& clash, const std::vector<InputPath>& inputs,
                          const std::vector<OutputPath>& outputs) {
     switch (clash.kind) {
         case PathClash::SAME_INPUTS:
-            return "Error:  Input files " + inputs[clash.first] + " and " + inputs[clash.second] +
+            return "Error:  Input files " + inputs[clash.first].name + " and " + inputs[clash.second].name +
                    " are the same file.\n";
         case PathClash::OUTPUT_IS_INPUT:
             return "Error:  Output file " + label(outputs[clash.first]) + " is the input file " +
-                   inputs[clash.second] + ".\n";
+                   inputs[clash.second].name + ".\n";
         case PathClash::SAME_OUTPUTS:
             return "Error:  Output files " + label(outputs[clash.first]) + " and " + label(outputs[clash.second]) +
                    " are the same file.\n";
@@ -95,7 +95,7 @@ std::vector<OutputPath> writtenOutputs(const ClusterContext& context, bool study
     return out;
 }
 
-std::string runPathsRefusal(const std::vector<std::string>& inputs, const std::vector<OutputPath>& outputs,
+std::string runPathsRefusal(const std::vector<InputPath>& inputs, const std::vector<OutputPath>& outputs,
                             const ClusterContext& context, bool study, const ClosedStandardStreams& closed) {
     // A standard descriptor closed at start is held on the null device:
     // what an output wrote through it would be lost.
@@ -105,7 +105,7 @@ std::string runPathsRefusal(const std::vector<std::string>& inputs, const std::v
     }
 
     std::vector<FileIdentity> inputFiles, outputFiles;
-    for (const std::string& path : inputs) inputFiles.push_back(identifyFile(path));
+    for (const InputPath& input : inputs) inputFiles.push_back(input.file);
     for (const OutputPath& o : outputs) outputFiles.push_back(identify(o));
     // Every output is written where it stands, so none may be an input.
     ClashRules rules;

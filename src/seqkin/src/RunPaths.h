@@ -7,8 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "FileIdentity.h"
+
 class ClusterContext;
 struct ClosedStandardStreams;
+
+struct InputPath {
+    std::string name;   // as given: messages show it
+    FileIdentity file;  // what its descriptor, kept for the run, is open on
+};
 
 struct OutputPath {
     const char* option;  // the option that names it, as typed: "-o", "-ostats", ...
@@ -26,12 +33,13 @@ struct OutputPath {
 std::vector<OutputPath> writtenOutputs(const ClusterContext& context, bool study);
 
 // The message refusing the run's files, or "" when they are distinct (as
-// FileIdentity tells files apart; standard output by the file it goes to),
-// none is the file standard error goes to, every output can be written
-// and, for -complete -large, the temporary file can be made. A standard
+// FileIdentity tells files apart; an input by the file it was opened on,
+// standard output by the file it goes to), none is the file standard error
+// goes to, every output can be written and, for -complete -large, the
+// temporary file can be made. A standard
 // stream closed at start (`closed`) takes no output, whether as "-" or by a
 // name of its descriptor (/dev/stdout, /dev/fd/2). Outputs that are no
 // regular file (the null device, a pipe) replace no file and are compared
 // with nothing.
-std::string runPathsRefusal(const std::vector<std::string>& inputs, const std::vector<OutputPath>& outputs,
+std::string runPathsRefusal(const std::vector<InputPath>& inputs, const std::vector<OutputPath>& outputs,
                             const ClusterContext& context, bool study, const ClosedStandardStreams& closed);

@@ -17,9 +17,11 @@
 #include "CodeTables.h"
 #include "CompleteClusterer.h"
 #include "Failure.h"
+#include "FileIdentity.h"
 #include "InputCheck.h"
 #include "InputFile.h"
 #include "JoinRecordFile.h"
+#include "KeptInput.h"
 #include "Logger.h"
 #include "OutputEnd.h"
 #include "RunPaths.h"
@@ -37,19 +39,26 @@ namespace {
 
 // Checks and collects every input argument; an input the kernel does not
 // let this process reach, or one the checks refuse, ends the run before
-// anything is loaded. Each is opened by its name as given, every time.
-void addInputFiles(ClusterContext* ctx, int argc, char** argv, int first) {
+// anything is loaded. Each is looked up once, by its name as given, and
+// kept open: every later read, and the comparison with the outputs, go
+// through that descriptor. The inputs, as given, with what they opened.
+std::vector<InputPath> addInputFiles(ClusterContext* ctx, int argc, char** argv, int first) {
     setInputCheckContext(ctx);
+    allowKeptInputs();
+    std::vector<InputPath> inputs;
     for (int i = first; i < argc; ++i) {
-        std::string resolved = resolveInput(argv[i]);
+        KeptInput kept;
+        std::string resolved = resolveInput(argv[i], kept);
         if (resolved.empty()) exit(255);
-        InputFile* file = checkInputFile(argv[i], &resolved[0]);
+        InputFile* file = checkInputFile(keptInputPath(kept.fd), &resolved[0]);
         if (file == nullptr) exit(255);
         ctx->readFiles.push_back(file);
+        inputs.push_back({argv[i], identifyDescriptor(kept.fd)});
     }
     ctx->projectKind = Context::ASSEMBLY_PROJECT;
     ctx->refFiles.clear();
     ctx->refSetCount = 0;
+    return inputs;
 }
 
 SeqCache* loadReads(ClusterContext* ctx) {
@@ -134,8 +143,7 @@ int main(int argc, char** argv) {
 
     context = new ClusterContext();
     context->applyOptions(*options);
-    addInputFiles(context, argc, argv, first);
-    const std::vector<std::string> inputs(argv + first, argv + argc);
+    const std::vector<InputPath> inputs = addInputFiles(context, argc, argv, first);
     const bool study = options->hasOption("study");
     const std::string refusal =
         runPathsRefusal(inputs, writtenOutputs(*context, study), *context, study, closed);
