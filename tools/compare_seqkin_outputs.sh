@@ -236,6 +236,12 @@ run_mend study-over-input "cp \$IN/fam.fna JOINS.APPROX && seqkin -study -cpu 2 
 run_mend fifo-input "mkfifo ff && timeout 30 seqkin -o p.fna ff; echo status \$?" "status 255"
 run_mend stdin-pipe "cat \$IN/fam.fna | seqkin -o p.fna /dev/stdin 2>&1; echo status \$?" \
     "Error:  Input must be a file, not a pipe, FIFO, socket or terminal:  /dev/stdin"
+# An input is looked up once: swapped for another file while seqkin waits
+# at its first message (standard error a full pipe), after the checks and
+# before the load, the file checked is still the file loaded.
+run_mend input-swapped-after-check "cp \$IN/fam.fna in.fna && cp \$IN/short.fna other.fna &&
+    seqkin -quiet -exact -o want.fna in.fna && { head -c 65536 /dev/zero; seqkin -exact -o o.fna in.fna; } 2>&1 |
+    { sleep 2; mv other.fna in.fna; cat > /dev/null; }; cmp -s o.fna want.fna && echo same" "same"
 run_mend sff-clip-past-bases "cp \$IN/gen.sff c.sff &&
     hl=\$(od -An -tu1 -j24 -N2 c.sff | awk '{print \$1 * 256 + \$2}') &&
     printf '\\377\\360' | dd of=c.sff bs=1 seek=\$((hl + 8)) conv=notrunc 2> /dev/null &&

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "SeqkinFixtures.h"
 
 using namespace seqkintest;
@@ -250,4 +252,39 @@ TEST(SeqkinInputCheck, AStreamIsRefusedAsAnInput) {
                              std::string(name) + "\n");
         EXPECT_FALSE(testsupport::pathExists(dir.file("out.fna")));
     }
+}
+
+// Every input is kept open from its check to the end of the run: a soft
+// limit of open descriptors below the number of inputs is raised to the
+// hard one, and a hard limit too low for them refuses an input, by its
+// resolved name, before anything is loaded.
+TEST(SeqkinInputCheck, InputsKeptOpenFitTheDescriptorLimit) {
+    TempDir dir;
+    std::mt19937 rng(53);
+    std::string names;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "f" + std::to_string(10 + i) + ".fna";
+        testsupport::writeFile(dir.file(name), ">r" + std::to_string(i) + "\n" + randomBases(rng, 60) + "\n");
+        names += " " + name;
+    }
+    const std::string run = "exec \"$0\" -exact -quiet -o -" + names;
+    testsupport::RunOptions options;
+    options.cwd = dir.path();
+    const auto want = testsupport::runProgram("/bin/sh", {"-c", run, testsupport::binPath("seqkin")}, options);
+    ASSERT_EQ(want.status, 0) << want.err;
+    ASSERT_NE(want.out, "");
+
+    auto soft = testsupport::runProgram("/bin/sh", {"-c", "ulimit -S -n 16; " + run, testsupport::binPath("seqkin")},
+                                        options);
+    EXPECT_EQ(soft.status, 0) << soft.err;
+    EXPECT_EQ(soft.err, want.err);
+    EXPECT_EQ(soft.out, want.out);
+
+    auto hard =
+        testsupport::runProgram("/bin/sh", {"-c", "ulimit -n 16; " + run, testsupport::binPath("seqkin")}, options);
+    EXPECT_EQ(hard.status, 255);
+    EXPECT_EQ(hard.out, "");
+    const std::string lead = "Error:  Unable to read input read file:  " + resolved(dir.path()) + "/f";
+    EXPECT_EQ(hard.err.compare(0, lead.size(), lead), 0) << hard.err;
+    EXPECT_EQ(std::count(hard.err.begin(), hard.err.end(), '\n'), 1) << hard.err;
 }

@@ -3,11 +3,19 @@
 // behind another user's link in a sticky directory that anyone may write is
 // refused, naming the link, before anything is loaded or written; the
 // inputs it lets through, and the ones it does not find, read and end as
-// before.
+// before. Each name is looked up once: the file found is the one checked,
+// loaded and compared with the outputs.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <sstream>
 
 #include "SeqkinFixtures.h"
 #include "StickyLinks.h"
@@ -29,6 +37,70 @@ testsupport::RunResult seqkinAs(const std::string& user, const std::vector<std::
     testsupport::RunOptions options;
     options.cwd = dir.path();
     return testsupport::runProgramAs(user, "seqkin", args, options);
+}
+
+// Whether process `pid` waits inside a write to its standard error.
+bool waitsWritingStandardError(pid_t pid) {
+    std::istringstream call(readFile("/proc/" + std::to_string(pid) + "/syscall"));
+    long number = -1;
+    std::string fd;
+    call >> number >> fd;
+    return number == SYS_write && fd == "0x2";
+}
+
+struct PausedRun {
+    bool paused = false;  // `meanwhile` ran while seqkin waited
+    int status = -1;
+    std::string err;  // after the filler
+};
+
+// Runs seqkin in `dir` with standard error a pipe already full, so that its
+// first message waits there, after all it did before it, until `meanwhile`
+// has run. Standard output goes nowhere.
+PausedRun seqkinPausedAtFirstMessage(const std::vector<std::string>& args, const TempDir& dir,
+                                     const std::function<void()>& meanwhile) {
+    PausedRun run;
+    int errPipe[2];
+    if (pipe2(errPipe, O_CLOEXEC) != 0) return run;
+    fcntl(errPipe[1], F_SETFL, O_NONBLOCK);
+    const std::string filler(4096, 'x');
+    size_t filled = 0;
+    for (size_t piece : {filler.size(), size_t(1)})
+        while (write(errPipe[1], filler.data(), piece) == ssize_t(piece)) filled += piece;
+    fcntl(errPipe[1], F_SETFL, 0);
+
+    std::vector<std::string> argStore = {testsupport::binPath("seqkin")};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argStore) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(errPipe[1], 2) < 0 ||
+            chdir(dir.path().c_str()) != 0)
+            _exit(126);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(errPipe[1]);
+    for (int tries = 0; pid > 0 && tries < 3000 && !run.paused; ++tries) {
+        run.paused = waitsWritingStandardError(pid);
+        if (!run.paused) usleep(10000);
+    }
+    if (run.paused) meanwhile();
+    std::string err;
+    char buf[4096];
+    for (ssize_t n; (n = read(errPipe[0], buf, sizeof buf)) != 0;)
+        if (n > 0) err.append(buf, size_t(n));
+        else if (errno != EINTR) break;
+    close(errPipe[0]);
+    int wstatus = 0;
+    while (pid > 0 && waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+    run.err = err.size() >= filled ? err.substr(filled) : err;
+    return run;
 }
 
 }  // namespace
@@ -177,4 +249,80 @@ TEST(SeqkinInputLinks, OtherInputsReadAndEndAsBefore) {
     auto r = testsupport::runProgram("seqkin", {"-exact", "-quiet", "-o", "-", "/dev/stdin"}, options);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, seqkinAs("", {"-exact", "-quiet", "-o", "-", "big.fna"}, dir).out);
+}
+
+// An input is looked up once, by its name as given: the file checked is
+// the file loaded, even when the name leads elsewhere by the time seqkin
+// loads it (here another file is put in its place while seqkin waits to
+// write its first message, after the checks and before the load).
+TEST(SeqkinInputLinks, TheFileCheckedIsTheFileLoaded) {
+    if (access("/proc/self/syscall", R_OK) != 0) GTEST_SKIP() << "no /proc/PID/syscall to see where seqkin waits";
+    TempDir dir;
+    const std::string other = ">x\nTTGCAACGTAGGCTAGCTAGGATCGATCGGATCCGATGCATGCAAGGCTTAACGACGTACG\n"
+                              ">y\nTTGCAACGTAGGCTAGCTAGGATCGATCGGATCCGATGCATGCAAGGCTTAACGACGTACG\n";
+    const struct {
+        const char* what;
+        const char* name;
+        std::string bytes;
+    } CASES[] = {
+        {"a FASTA file", "in.fna", READS},
+        {"an SFF file", "in.sff", sffBytes({{"r1", READS.substr(3, 60)}, {"r2", READS.substr(3, 60)}}).str()},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        writeFile(dir.file(c.name), c.bytes);
+        const std::vector<std::string> args = {"-exact", "-o", "out.fna", c.name};
+        const auto want = seqkinAs("", args, dir);
+        ASSERT_EQ(want.status, 0) << want.err;
+        const std::string wantOut = readFile(dir.file("out.fna"));
+        unlink(dir.file("out.fna").c_str());
+
+        writeFile(dir.file("other.fna"), other);
+        const PausedRun r = seqkinPausedAtFirstMessage(args, dir, [&] {
+            EXPECT_EQ(rename(dir.file("other.fna").c_str(), dir.file(c.name).c_str()), 0);
+        });
+        ASSERT_TRUE(r.paused) << "seqkin never waited at its first message";
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, want.err);
+        EXPECT_EQ(readFile(dir.file("out.fna")), wantOut);
+        unlink(dir.file("out.fna").c_str());
+    }
+}
+
+// The descriptors kept for the inputs have names (/dev/fd/N): such a name
+// leads to its input, so that as another input it is the same file, and
+// as an output it is the input, refused before it is cut.
+TEST(SeqkinInputLinks, NamesOfTheDescriptorsKeptForInputsLeadToThem) {
+    TempDir dir;
+    writeFile(dir.file("big.fna"), READS);
+    // Only seqkin's own descriptors are open above standard error.
+    const std::string closed = " 3<&- 4<&- 5<&- 6<&- 7<&- 8<&- 9<&-";
+    testsupport::RunOptions options;
+    options.cwd = dir.path();
+    int asInputs = 0, asOutputs = 0;
+    for (int fd = 3; fd <= 9; ++fd) {
+        const std::string name = "/dev/fd/" + std::to_string(fd);
+        SCOPED_TRACE(name);
+        auto in = testsupport::runProgram(
+            "/bin/sh", {"-c", "exec \"$0\" -exact -o out.fna big.fna " + name + closed, testsupport::binPath("seqkin")},
+            options);
+        EXPECT_EQ(in.status, 255);
+        EXPECT_FALSE(testsupport::pathExists(dir.file("out.fna")));
+        if (in.err == "Error:  Input files big.fna and " + name + " are the same file.\n")
+            ++asInputs;
+        else
+            EXPECT_EQ(in.err, "File " + name + " does not seem to exist.\nUse with no arguments for usage.\n");
+
+        auto out = testsupport::runProgram(
+            "/bin/sh", {"-c", "exec \"$0\" -exact -o " + name + " big.fna" + closed, testsupport::binPath("seqkin")},
+            options);
+        EXPECT_EQ(out.status, 255);
+        EXPECT_EQ(readFile(dir.file("big.fna")), READS);
+        if (out.err == "Error:  Output file " + name + " (-o) is the input file big.fna.\n")
+            ++asOutputs;
+        else
+            EXPECT_EQ(out.err, "Error:  Output file " + name + " (-o) cannot be written:  No such file or directory.\n");
+    }
+    EXPECT_GT(asInputs, 0);
+    EXPECT_GT(asOutputs, 0);
 }
