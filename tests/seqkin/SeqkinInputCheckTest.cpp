@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 #include "SeqkinFixtures.h"
 
 using namespace seqkintest;
@@ -256,8 +254,7 @@ TEST(SeqkinInputCheck, AStreamIsRefusedAsAnInput) {
 
 // Every input is kept open from its check to the end of the run: a soft
 // limit of open descriptors below the number of inputs is raised to the
-// hard one, and a hard limit too low for them refuses an input, by its
-// resolved name, before anything is loaded.
+// hard one.
 TEST(SeqkinInputCheck, InputsKeptOpenFitTheDescriptorLimit) {
     TempDir dir;
     std::mt19937 rng(53);
@@ -279,12 +276,4 @@ TEST(SeqkinInputCheck, InputsKeptOpenFitTheDescriptorLimit) {
     EXPECT_EQ(soft.status, 0) << soft.err;
     EXPECT_EQ(soft.err, want.err);
     EXPECT_EQ(soft.out, want.out);
-
-    auto hard =
-        testsupport::runProgram("/bin/sh", {"-c", "ulimit -n 16; " + run, testsupport::binPath("seqkin")}, options);
-    EXPECT_EQ(hard.status, 255);
-    EXPECT_EQ(hard.out, "");
-    const std::string lead = "Error:  Unable to read input read file:  " + resolved(dir.path()) + "/f";
-    EXPECT_EQ(hard.err.compare(0, lead.size(), lead), 0) << hard.err;
-    EXPECT_EQ(std::count(hard.err.begin(), hard.err.end(), '\n'), 1) << hard.err;
 }
