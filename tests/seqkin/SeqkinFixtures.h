@@ -18,6 +18,14 @@ inline testsupport::RunResult seqkin(const std::vector<std::string>& args, const
     return testsupport::runProgram("seqkin", args, options);
 }
 
+// Runs the shell command `script` in `cwd`, with seqkin's path as $0: how a
+// test closes or redirects seqkin's standard streams.
+inline testsupport::RunResult seqkinScript(const std::string& script, const std::string& cwd) {
+    testsupport::RunOptions options;
+    options.cwd = cwd;
+    return testsupport::runProgram("/bin/sh", {"-c", script, testsupport::binPath("seqkin")}, options);
+}
+
 // The usage text, as the bare command prints it after "No input file.".
 inline const std::string& usageText() {
     static const std::string text = [] {

@@ -177,9 +177,7 @@ TEST(SeqkinRunPaths, ClashingFilesAreRefusedBeforeLoading) {
     };
     for (const auto& c : STDOUT_CASES) {
         SCOPED_TRACE(c.what);
-        testsupport::RunOptions options;
-        options.cwd = dir.path();
-        r = testsupport::runProgram("/bin/sh", {"-c", c.script, testsupport::binPath("seqkin")}, options);
+        r = seqkinScript(c.script, dir.path());
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.status == 0 ? "" : DEFAULT_PCT + c.err);
         EXPECT_EQ(readFile(dir.file("reads.fna")), READS);
@@ -278,9 +276,7 @@ TEST(SeqkinRunPaths, StandardStreamsTakeNoOutputFile) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         testsupport::writeFile(dir.file("reads.fna"), PAIR);
-        testsupport::RunOptions options;
-        options.cwd = dir.path();
-        auto r = testsupport::runProgram("/bin/sh", {"-c", c.script, testsupport::binPath("seqkin")}, options);
+        auto r = seqkinScript(c.script, dir.path());
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");
@@ -455,15 +451,14 @@ TEST(SeqkinRunPaths, SocketsAreRefusedBeforeLoading) {
     options.cwd = dir.path();
     for (const auto& c : CASES) {
         SCOPED_TRACE(c.what);
-        auto r = testsupport::runProgram("/bin/sh", {"-c", c.script, testsupport::binPath("seqkin")}, options);
+        auto r = seqkinScript(c.script, dir.path());
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(testsupport::namesIn(dir.path()), (std::vector<std::string>{"reads.fna", "sock", "sock.lnk"}));
     }
 
-    auto r = testsupport::runProgram(
-        "/bin/sh", {"-c", "exec \"$0\" -quiet -o - reads.fna >&" + fd, testsupport::binPath("seqkin")}, options);
+    auto r = seqkinScript("exec \"$0\" -quiet -o - reads.fna >&" + fd, dir.path());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, PCT);
     close(pair[0]);

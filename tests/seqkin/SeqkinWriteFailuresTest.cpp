@@ -61,9 +61,7 @@ TEST(SeqkinWriteFailures, AFailedWriteEndsTheRunWithItsName) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         testsupport::writeFile(dir.file("reads.fna"), PAIR);
-        testsupport::RunOptions options;
-        options.cwd = dir.path();
-        auto r = testsupport::runProgram("/bin/sh", {"-c", c.script, testsupport::binPath("seqkin")}, options);
+        auto r = seqkinScript(c.script, dir.path());
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");
