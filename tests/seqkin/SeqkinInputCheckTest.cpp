@@ -265,14 +265,11 @@ TEST(SeqkinInputCheck, InputsKeptOpenFitTheDescriptorLimit) {
         names += " " + name;
     }
     const std::string run = "exec \"$0\" -exact -quiet -o -" + names;
-    testsupport::RunOptions options;
-    options.cwd = dir.path();
-    const auto want = testsupport::runProgram("/bin/sh", {"-c", run, testsupport::binPath("seqkin")}, options);
+    const auto want = seqkinScript(run, dir.path());
     ASSERT_EQ(want.status, 0) << want.err;
     ASSERT_NE(want.out, "");
 
-    auto soft = testsupport::runProgram("/bin/sh", {"-c", "ulimit -S -n 16; " + run, testsupport::binPath("seqkin")},
-                                        options);
+    const auto soft = seqkinScript("ulimit -S -n 16; " + run, dir.path());
     EXPECT_EQ(soft.status, 0) << soft.err;
     EXPECT_EQ(soft.err, want.err);
     EXPECT_EQ(soft.out, want.out);

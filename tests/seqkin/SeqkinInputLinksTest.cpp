@@ -297,15 +297,11 @@ TEST(SeqkinInputLinks, NamesOfTheDescriptorsKeptForInputsLeadToThem) {
     writeFile(dir.file("big.fna"), READS);
     // Only seqkin's own descriptors are open above standard error.
     const std::string closed = " 3<&- 4<&- 5<&- 6<&- 7<&- 8<&- 9<&-";
-    testsupport::RunOptions options;
-    options.cwd = dir.path();
     int asInputs = 0, asOutputs = 0;
     for (int fd = 3; fd <= 9; ++fd) {
         const std::string name = "/dev/fd/" + std::to_string(fd);
         SCOPED_TRACE(name);
-        auto in = testsupport::runProgram(
-            "/bin/sh", {"-c", "exec \"$0\" -exact -o out.fna big.fna " + name + closed, testsupport::binPath("seqkin")},
-            options);
+        auto in = seqkinScript("exec \"$0\" -exact -o out.fna big.fna " + name + closed, dir.path());
         EXPECT_EQ(in.status, 255);
         EXPECT_FALSE(testsupport::pathExists(dir.file("out.fna")));
         if (in.err == "Error:  Input files big.fna and " + name + " are the same file.\n")
@@ -313,9 +309,7 @@ TEST(SeqkinInputLinks, NamesOfTheDescriptorsKeptForInputsLeadToThem) {
         else
             EXPECT_EQ(in.err, "File " + name + " does not seem to exist.\nUse with no arguments for usage.\n");
 
-        auto out = testsupport::runProgram(
-            "/bin/sh", {"-c", "exec \"$0\" -exact -o " + name + " big.fna" + closed, testsupport::binPath("seqkin")},
-            options);
+        auto out = seqkinScript("exec \"$0\" -exact -o " + name + " big.fna" + closed, dir.path());
         EXPECT_EQ(out.status, 255);
         EXPECT_EQ(readFile(dir.file("big.fna")), READS);
         if (out.err == "Error:  Output file " + name + " (-o) is the input file big.fna.\n")
