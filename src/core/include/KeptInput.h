@@ -19,8 +19,8 @@ struct KeptInput {
     // the other end would be let through into a reader that leaves).
     bool stream = false;
     // Open for reading, close-on-exec, reads waiting as any read does; -1
-    // when not kept, and then openError is why the file found could not
-    // be opened.
+    // when not kept: nothing found, a stream, or a file this process could
+    // not open for reading (openError, an errno value, says why).
     int fd = -1;
     int openError = 0;
     // The absolute name of the file found, links resolved; "" when it has
