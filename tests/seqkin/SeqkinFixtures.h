@@ -26,6 +26,26 @@ inline testsupport::RunResult seqkinScript(const std::string& script, const std:
     return testsupport::runProgram("/bin/sh", {"-c", script, testsupport::binPath("seqkin")}, options);
 }
 
+// Two copies of one read: one cluster, as -o and -omembers write it.
+inline const char* const PAIR = ">a\nACGTACGTTGCAACGTAGGCTAGCTAGGATCGATCGGATCCGATGCATGCAAGGCTTAAC\n"
+                                ">b\nACGTACGTTGCAACGTAGGCTAGCTAGGATCGATCGGATCCGATGCATGCAAGGCTTAAC\n";
+inline const char* const PAIR_CLUSTER =
+    ">a length=60 clusterid=1 members=2\nACGTACGTTGCAACGTAGGCTAGCTAGGATCGATCGGATCCGATGCATGCAAGGCTTAAC\n";
+inline const char* const PAIR_MEMBERS = "Accno\tClusterid\na\t1\nb\t1\n";
+
+// Runs `script` (as seqkinScript) in `dir`, where it first puts PAIR as
+// "reads.fna", and checks that the run ends with `status` and `err`, writes
+// nothing to standard output and leaves reads.fna as it was.
+inline void expectPairScript(const testsupport::TempDir& dir, const std::string& script, int status,
+                             const std::string& err) {
+    testsupport::writeFile(dir.file("reads.fna"), PAIR);
+    auto r = seqkinScript(script, dir.path());
+    EXPECT_EQ(r.status, status);
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(testsupport::readFile(dir.file("reads.fna")), PAIR);
+}
+
 // The usage text, as the bare command prints it after "No input file.".
 inline const std::string& usageText() {
     static const std::string text = [] {

@@ -221,35 +221,26 @@ TEST(SeqkinInputCheck, AStreamIsRefusedAsAnInput) {
     ASSERT_EQ(mkfifo(dir.file("ff").c_str(), 0600), 0);
     const int sock = testsupport::boundSocket(dir.file("sock"));
     ASSERT_GE(sock, 0);
-    for (const char* name : {"ff", "sock"}) {
-        SCOPED_TRACE(name);
+    // A pipe named by path has no name of its own to find, but is there.
+    testsupport::writeFile(dir.file("reads.fna"), ">a\n" + std::string(60, 'A') + "\n");
+    const struct {
+        std::string name;
+        std::string feed;  // what the shell runs seqkin behind
+    } STREAMS[] = {
         // No writer: the guard ends a run that opens the FIFO and waits.
-        const std::string script = std::string("exec timeout 30 \"$0\" -o out.fna ") + name;
-        testsupport::RunOptions options;
-        options.cwd = dir.path();
-        auto r = testsupport::runProgram("/bin/sh", {"-c", script, testsupport::binPath("seqkin")}, options);
+        {"ff", "exec timeout 30"}, {"sock", "exec timeout 30"},
+        {"/dev/stdin", "cat reads.fna |"}, {"/dev/fd/0", "cat reads.fna |"}, {"/proc/self/fd/0", "cat reads.fna |"},
+    };
+    for (const auto& s : STREAMS) {
+        SCOPED_TRACE(s.name);
+        auto r = seqkinScript(s.feed + " \"$0\" -o out.fna " + s.name, dir.path());
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.err, "Doing percentage match with default of 90 percent.\n"
                          "Error:  Input must be a file, not a pipe, FIFO, socket or terminal:  " +
-                             std::string(name) + "\n");
+                             s.name + "\n");
         EXPECT_FALSE(testsupport::pathExists(dir.file("out.fna")));
     }
     close(sock);
-
-    // A pipe named by path has no name of its own to find, but is there.
-    testsupport::writeFile(dir.file("reads.fna"), ">a\n" + std::string(60, 'A') + "\n");
-    for (const char* name : {"/dev/stdin", "/dev/fd/0", "/proc/self/fd/0"}) {
-        SCOPED_TRACE(name);
-        const std::string script = std::string("cat reads.fna | \"$0\" -o out.fna ") + name;
-        testsupport::RunOptions options;
-        options.cwd = dir.path();
-        auto r = testsupport::runProgram("/bin/sh", {"-c", script, testsupport::binPath("seqkin")}, options);
-        EXPECT_EQ(r.status, 255);
-        EXPECT_EQ(r.err, "Doing percentage match with default of 90 percent.\n"
-                         "Error:  Input must be a file, not a pipe, FIFO, socket or terminal:  " +
-                             std::string(name) + "\n");
-        EXPECT_FALSE(testsupport::pathExists(dir.file("out.fna")));
-    }
 }
 
 // Every input is kept open from its check to the end of the run: a soft

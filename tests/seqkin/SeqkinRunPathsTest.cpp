@@ -198,17 +198,6 @@ TEST(SeqkinRunPaths, ClashingFilesAreRefusedBeforeLoading) {
     EXPECT_FALSE(testsupport::pathExists(dir.file("out.fna")));
 }
 
-namespace {
-
-// Two copies of one read: one cluster.
-const char* const PAIR = ">a\nACGTACGTTGCAACGTAGGCTAGCTAGGATCGATCGGATCCGATGCATGCAAGGCTTAAC\n"
-                         ">b\nACGTACGTTGCAACGTAGGCTAGCTAGGATCGATCGGATCCGATGCATGCAAGGCTTAAC\n";
-const char* const PAIR_CLUSTER =
-    ">a length=60 clusterid=1 members=2\nACGTACGTTGCAACGTAGGCTAGCTAGGATCGATCGGATCCGATGCATGCAAGGCTTAAC\n";
-const char* const PAIR_MEMBERS = "Accno\tClusterid\na\t1\nb\t1\n";
-
-}  // namespace
-
 // Standard error, where the messages go, is no output: a file it goes to
 // is refused before anything is loaded, as is a standard stream closed at
 // start where an output would write to it (-o -, -ohist -, or a name of its
@@ -275,12 +264,7 @@ TEST(SeqkinRunPaths, StandardStreamsTakeNoOutputFile) {
     for (const auto& c : CASES) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        testsupport::writeFile(dir.file("reads.fna"), PAIR);
-        auto r = seqkinScript(c.script, dir.path());
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(readFile(dir.file("reads.fna")), PAIR);
+        expectPairScript(dir, c.script, c.status, c.err);
         for (const auto& f : c.files) {
             SCOPED_TRACE(f.first);
             const std::string path = dir.file(f.first);

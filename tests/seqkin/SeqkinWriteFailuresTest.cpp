@@ -11,16 +11,6 @@ using namespace seqkintest;
 using testsupport::readFile;
 using testsupport::TempDir;
 
-namespace {
-
-// Two copies of one read: one cluster.
-const char* const PAIR = ">a\nACGTACGTTGCAACGTAGGCTAGCTAGGATCGATCGGATCCGATGCATGCAAGGCTTAAC\n"
-                         ">b\nACGTACGTTGCAACGTAGGCTAGCTAGGATCGATCGGATCCGATGCATGCAAGGCTTAAC\n";
-const char* const PAIR_CLUSTER =
-    ">a length=60 clusterid=1 members=2\nACGTACGTTGCAACGTAGGCTAGCTAGGATCGATCGGATCCGATGCATGCAAGGCTTAAC\n";
-
-}  // namespace
-
 TEST(SeqkinWriteFailures, AFailedWriteEndsTheRunWithItsName) {
     const std::string PCT = "Doing percentage match with default of 90 percent.\n";
     const std::string STDOUT_LOST = "Error:  Unable to write to standard output.\n";
@@ -60,12 +50,7 @@ TEST(SeqkinWriteFailures, AFailedWriteEndsTheRunWithItsName) {
     for (const auto& c : CASES) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        testsupport::writeFile(dir.file("reads.fna"), PAIR);
-        auto r = seqkinScript(c.script, dir.path());
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(readFile(dir.file("reads.fna")), PAIR);
+        expectPairScript(dir, c.script, c.status, c.err);
         if (testsupport::pathExists(dir.file("o.fna")) && c.status == 0) {
             EXPECT_EQ(readFile(dir.file("o.fna")), PAIR_CLUSTER);
         }
