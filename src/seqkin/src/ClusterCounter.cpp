@@ -174,7 +174,7 @@ void ClusterCounter::matchQuery(int q, Rule rule) {
 
 void ClusterCounter::_addCopyPairs(int q) {
     const IdenticalWindows& w = finder->windows;
-    if (w.isCopy(q) || w.nextCopy(q) == -1) return;
+    if (w.isCopy(q)) return;
     // Single link needs each copy joined to the first read; records list
     // the class's pairs at similarity 1 as one record.
     if (!finder->recordSimilarities && !finder->study) {

@@ -36,7 +36,8 @@ protected:
     // The rule is taken by value: its pointers stay in registers.
     template <class Rule>
     void matchQuery(int q, Rule rule);
-    // The pairs of q's class when q is its first read.
+    // The pairs of q's class when q is its first read; called only for a
+    // query that has a copy.
     void _addCopyPairs(int q);
     // The one record that stands for every read pair of the classes of the
     // first reads q and r.

@@ -81,8 +81,8 @@ std::string resolveInput(const char* argument, KeptInput& input) {
     return input.resolved;
 }
 
-InputFile* checkInputFile(std::string argument, char* path) {
-    FileHandle fp(fopen(argument.c_str(), "rb"));
+InputFile* checkInputFile(std::string openPath, char* path) {
+    FileHandle fp(fopen(openPath.c_str(), "rb"));
     if (!fp) {
         warn("Error:  Unable to read input read file:  %s\n", path);
         return nullptr;
@@ -91,22 +91,22 @@ InputFile* checkInputFile(std::string argument, char* path) {
     unsigned char head[SFF_FIXED_HEADER];
     const size_t got = fread(head, 1, sizeof head, fp.get());
     fp.reset();
-    if (got >= 4 && getuint32(head) == SFF_MAGIC) return checkFlowset(argument, path);
-    return checkOtherFile(argument, path);
+    if (got >= 4 && getuint32(head) == SFF_MAGIC) return checkFlowset(openPath, path);
+    return checkOtherFile(openPath, path);
 }
 
-InputFile* checkFlowset(std::string argument, char* path) {
+InputFile* checkFlowset(std::string openPath, char* path) {
     bool paired = false, rescore = true;
-    if (!testFlowset(argument, path, paired, rescore)) return nullptr;
+    if (!testFlowset(openPath, path, paired, rescore)) return nullptr;
     InputFile* file = new InputFile(path, path, "", "", false);
-    file->openPath = argument;
+    file->openPath = openPath;
     file->pairedEnd = paired;
     file->rescore = rescore;
     return file;
 }
 
-bool testFlowset(const std::string& argument, const char* path, bool& paired, bool& rescore) {
-    FileHandle fp(fopen(argument.c_str(), "rb"));
+bool testFlowset(const std::string& openPath, const char* path, bool& paired, bool& rescore) {
+    FileHandle fp(fopen(openPath.c_str(), "rb"));
     if (!fp) {
         warn("Error:  Unable to read SFF file:  %s\n", path);
         return false;
@@ -141,7 +141,7 @@ bool testFlowset(const std::string& argument, const char* path, bool& paired, bo
     getBytes(fp.get(), headerLen - SFF_FIXED_HEADER, header.data() + SFF_FIXED_HEADER, path);
 
     SeqFile sample(path, checkContext, InputFile::SFF_INPUT);
-    sample.openPath = argument;
+    sample.openPath = openPath;
     sample.numFlows = numFlows;
     sample.flowgramBytes = 2;
     if (pairTrimmer == nullptr) pairTrimmer = new SeqTrim(checkContext);
@@ -170,13 +170,13 @@ bool testFlowset(const std::string& argument, const char* path, bool& paired, bo
     return true;
 }
 
-InputFile* checkOtherFile(std::string argument, char* path) {
+InputFile* checkOtherFile(std::string openPath, char* path) {
     InputFile::FileType type;
     InputFile::FastqScoreType scoreType = InputFile::STANDARD_SCORES;
     InputFile::FastqAccnoType accnoType = InputFile::GENERAL_ACCNO;
     bool scoreFlag = false;
     int accnoKind = FASTQ_NAMES_OTHER;
-    if (checkFastqFile(argument.c_str(), scoreFlag, accnoKind, path)) {
+    if (checkFastqFile(openPath.c_str(), scoreFlag, accnoKind, path)) {
         type = InputFile::FASTQ_FILE;
         if (scoreFlag) scoreType = InputFile::ILLUMINA_SCORES;
         if (accnoKind == FASTQ_NAMES_SRA_COLOUR) {
@@ -184,14 +184,14 @@ InputFile* checkOtherFile(std::string argument, char* path) {
             return nullptr;
         }
         accnoType = fastqAccnoTypeOf(accnoKind);
-    } else if (checkFastaFile(argument.c_str())) {
+    } else if (checkFastaFile(openPath.c_str())) {
         type = InputFile::FASTA_FILE;
     } else {
         warn("Error:  Not an SFF, FASTA or FASTQ file:  %s\n", path);
         return nullptr;
     }
     InputFile* file = new InputFile(false, path, type, scoreType, accnoType, false);
-    file->openPath = argument;
+    file->openPath = openPath;
     file->pairedEnd = isPairEndFile(file);
     return file;
 }

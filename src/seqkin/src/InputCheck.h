@@ -24,15 +24,15 @@ void setInputCheckContext(ClusterContext* context);
 // once, or this user may not read it.
 std::string resolveInput(const char* argument, KeptInput& input);
 
-// argument is the name through which every test opens the file (that of
+// openPath is the name through which every test opens the file (that of
 // the kept descriptor, keptInputPath); path is its resolved form
 // (resolveInput), which messages show and the InputFile records.
-InputFile* checkInputFile(std::string argument, char* path);
-InputFile* checkFlowset(std::string argument, char* path);
+InputFile* checkInputFile(std::string openPath, char* path);
+InputFile* checkFlowset(std::string openPath, char* path);
 // Checks the SFF common header and samples up to 500 reads: paired when
 // more than a fifth of them carry the paired-end linker.
-bool testFlowset(const std::string& argument, const char* path, bool& paired, bool& rescore);
-InputFile* checkOtherFile(std::string argument, char* path);
+bool testFlowset(const std::string& openPath, const char* path, bool& paired, bool& rescore);
+InputFile* checkOtherFile(std::string openPath, char* path);
 // Paired by its SRA file name, or when more than a fifth of up to 501
 // sampled reads are marked as pair halves.
 bool isPairEndFile(InputFile* file);
