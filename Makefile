@@ -14,13 +14,20 @@ all: build
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build
+# Stops before building when the configure step found no GoogleTest.
+NEED_GTEST = if [ -e $(1)/tests-need-googletest ]; then \
+	  echo "make: the tests need GoogleTest, which CMake did not find: install it (apt-get install libgtest-dev) and run again." >&2; exit 1; fi
+
+test: configure
+	@$(call NEED_GTEST,$(BUILD_DIR))
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # Long-lived objects live until exit by design, so leak reports at exit are
 # noise; every other finding stops the test that caused it.
 test-sanitize:
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON
+	@$(call NEED_GTEST,$(SANITIZE_DIR))
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
@@ -34,6 +41,7 @@ TSAN_TESTS = test_core_ThreadTest test_core_ThreadMutexTest test_core_ThreadQueu
              test_seqkin_SeqkinSingleLinkTest test_seqkin_SeqkinCompleteLinkTest test_seqkin_SeqkinIdenticalClassesTest
 test-tsan:
 	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSAN=ON
+	@$(call NEED_GTEST,$(TSAN_DIR))
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target seqkin $(TSAN_TESTS)
 	set -e; for t in $(TSAN_TESTS); do TSAN_OPTIONS=halt_on_error=1 $(TSAN_DIR)/bin/$$t --gtest_brief=1; done
 
