@@ -211,7 +211,7 @@ TEST(SeqkinCompleteLink, LargeAndMergeGiveThePlainGroupsAndLeaveNoFile) {
 // file behind.
 TEST(SeqkinCompleteLink, ATemporaryFileThatCannotBeWrittenEndsTheRunAndLeavesNoFile) {
     TempDir dir;
-    testsupport::writeFile(dir.file("reads.fna"), familyFasta(8, 300, 6, 150));
+    testsupport::writeFile(dir.file("reads.fna"), familyFasta(8, 400, 8, 150));
     const std::vector<std::string> before = filesIn(dir.path());
     // Thousands of records: the limit is met by a write of the stream's
     // buffer, not only by its flush at the end.
