@@ -2,8 +2,9 @@
 // members, statistics and proof tables, the size histogram, and the run
 // description of the report layout. A file that cannot be opened ends the
 // run with its warning and status 255; only the representatives fall back
-// to standard output, where it is open for writing. Clusters are written largest first (equal
-// sizes by their smallest read id) and numbered from 1 in every file alike.
+// to standard output, where it is open for writing. Clusters are written
+// largest first (equal sizes by their smallest read id) and numbered from 1
+// in every file alike.
 #pragma once
 
 #include <cstdio>

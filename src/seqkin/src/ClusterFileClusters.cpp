@@ -26,7 +26,8 @@ Streams openStreams(ClusterContext* context, bool withProof) {
     Streams s;
     s.reps = ClusterFile::openRepresentatives(context);
     if (!context->statsPath.empty()) {
-        s.stats = openOutput(context->statsPath, "Error: unable to open stats output file " + context->statsPath + "\n");
+        s.stats =
+            openOutput(context->statsPath, "Error: unable to open stats output file " + context->statsPath + "\n");
         context->logger->print("Writing stats output to %s\n", context->statsPath.c_str());
     }
     s.members = ClusterFile::openMembers(context);
