@@ -306,7 +306,8 @@ run_mend late-open "for n in \$(seq 4 12); do (ulimit -n \$n; exec seqkin -quiet
     echo nothing lost" "nothing lost"
 run_mend diff-stdout-closed "seqkin -diff \$IN/fam.fna >&-; echo status \$?" "status 255"
 run_mend large-temp-limit "(trap '' XFSZ; ulimit -f 1; seqkin -quiet -complete -pct 85 -large -o o.fna \
-    \$IN/reads1.fna) 2> e.txt; echo status \$?; grep -q 'Error writing joins temporary' e.txt && ! grep -q internal e.txt && echo temp message" "temp message"
+    \$IN/reads1.fna) 2> e.txt; echo status \$?; grep -q 'Error writing joins temporary' e.txt &&
+    ! grep -q internal e.txt && echo temp message" "temp message"
 
 echo "$count cases, $failed differ, $mended mended, $noted more differ only in a single-link -real joins count"
 [ "$failed" -eq 0 ]
