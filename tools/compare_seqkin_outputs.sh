@@ -297,5 +297,17 @@ run_mend large-long-name "seqkin -complete -large -o \$(printf '%0254d' 0) \$IN/
 run_mend start-out-of-memory "for kb in \$(seq 14000 16 18000); do (ulimit -v \$kb; exec seqkin) > /dev/null 2>&1;
     [ \$? = 134 ] && echo abort; done | grep -q abort || echo no abort" "no abort"
 
+# An output that cannot be opened when it is written (here for want of a
+# descriptor, at every limit that lets the inputs load) ends with status
+# 255, not 0; -diff takes no closed standard output; the -large temporary
+# file that cannot be written ends with its message, not an internal error.
+run_mend late-open "for n in \$(seq 4 12); do (ulimit -n \$n; exec seqkin -quiet -pct 90 -cpu 1 -o o.fna -omembers m.tsv \
+    -ostats s.tsv \$IN/fam.fna) >&- 2> e.txt; [ \$? = 0 ] && grep -q open e.txt && echo lost; done | grep -q lost ||
+    echo nothing lost" "nothing lost"
+run_mend diff-stdout-closed "seqkin -diff \$IN/fam.fna >&-; echo status \$?" "status 255"
+run_mend large-temp-limit "(trap '' XFSZ; ulimit -f 1; seqkin -quiet -complete -pct 85 -large -o o.fna \
+    \$IN/reads1.fna) 2> e.txt; echo status \$?; grep -q 'Error writing joins temporary' e.txt &&
+    ! grep -q internal e.txt && echo temp message" "temp message"
+
 echo "$count cases, $failed differ, $mended mended, $noted more differ only in a single-link -real joins count"
 [ "$failed" -eq 0 ]

@@ -205,6 +205,33 @@ TEST(SeqkinCompleteLink, LargeAndMergeGiveThePlainGroupsAndLeaveNoFile) {
     EXPECT_EQ(filesIn(dir.path()), before);
 }
 
+// The temporary file that cannot be written (here a file size limit, with
+// its signal ignored, stands for a full file system) ends the run with its
+// message and status 255, whatever write meets the limit, and leaves no
+// file behind.
+TEST(SeqkinCompleteLink, ATemporaryFileThatCannotBeWrittenEndsTheRunAndLeavesNoFile) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("reads.fna"), familyFasta(8, 400, 8, 150));
+    const std::vector<std::string> before = filesIn(dir.path());
+    // Thousands of records: the limit is met by a write of the stream's
+    // buffer, not only by its flush at the end.
+    auto r = seqkin({"-complete", "-pct", "85", "-debug", "47", "-o", "all.fna", "reads.fna"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_GT(debugRecords(readFile(dir.file("COMPLETE.DEBUG"))).size(), 1500u);
+    remove(dir.file("all.fna").c_str());
+    remove(dir.file("COMPLETE.DEBUG").c_str());
+    for (const char* limit : {"1", "4"}) {
+        SCOPED_TRACE(std::string("ulimit -f ") + limit);
+        r = seqkinScript(std::string("trap '' XFSZ; ulimit -f ") + limit +
+                             "; exec \"$0\" -quiet -complete -pct 85 -large -o out.fna -omembers m.tsv reads.fna",
+                         dir.path());
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, "Error writing joins temporary file.  Can't continue.  Try without -large.\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(filesIn(dir.path()), before);
+    }
+}
+
 TEST(SeqkinGroupAverage, EveryJoinedReadIsInExactlyOneCluster) {
     for (unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(seed);

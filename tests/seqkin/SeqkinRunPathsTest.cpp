@@ -200,8 +200,9 @@ TEST(SeqkinRunPaths, ClashingFilesAreRefusedBeforeLoading) {
 
 // Standard error, where the messages go, is no output: a file it goes to
 // is refused before anything is loaded, as is a standard stream closed at
-// start where an output would write to it (-o -, -ohist -, or a name of its
-// descriptor: /dev/stdout, /dev/fd/0, /proc/self/fd/2). Standard streams
+// start where an output would write to it (-o -, -ohist -, the answer of
+// -diff, or a name of its descriptor: /dev/stdout, /dev/fd/0,
+// /proc/self/fd/2). Standard streams
 // closed at start take no output file, so an output never receives the
 // messages.
 TEST(SeqkinRunPaths, StandardStreamsTakeNoOutputFile) {
@@ -228,6 +229,8 @@ TEST(SeqkinRunPaths, StandardStreamsTakeNoOutputFile) {
          PCT + "Error:  Output file - (-o) is standard output, which is closed.\n", {{"mm.tsv", ""}}},
         {"-ohist - with standard output closed", "exec \"$0\" -exact -o x.fna -ohist - reads.fna >&-", 255,
          "Error:  Output file - (-ohist) is standard output, which is closed.\n", {{"x.fna", ""}}},
+        {"-diff with standard output closed", "exec \"$0\" -diff reads.fna >&-", 255,
+         "Error:  Output file - (-diff) is standard output, which is closed.\n", {}},
         // A name of a closed stream's descriptor reaches the null device
         // holding its place.
         {"-o /dev/stdout with standard output closed", "exec \"$0\" -quiet -o /dev/stdout reads.fna >&-", 255,

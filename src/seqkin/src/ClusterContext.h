@@ -29,6 +29,8 @@ public:
 
     int clusterMethod = EXACT_SEQUENCES;
     std::string outputPath;  // "-" is standard output
+    // Standard output was closed at start: no output falls back to it.
+    bool standardOutputClosed = false;
     bool reverseMatches = false;
     bool fast = false;
     int minSeedFrequency = 0;  // 0: no pruning

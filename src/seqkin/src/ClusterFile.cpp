@@ -23,9 +23,11 @@ FILE* ClusterFile::openRepresentatives(ClusterContext* context) {
         context->logger->print("Writing output to standard out.\n");
         return stdout;
     }
+    const std::string failure = "Error:  Unable to open file:  " + context->outputPath + "\n";
     FILE* fp = openInPlace(context->outputPath.c_str());
     if (fp == nullptr) {
-        warn("Error:  Unable to open file:  %s\n", context->outputPath.c_str());
+        if (!standardOutputTakesOutput(context->standardOutputClosed)) die("%s", failure.c_str());
+        warn("%s", failure.c_str());
         warn("Writing to standard out instead.\n");
         return stdout;
     }
@@ -35,11 +37,7 @@ FILE* ClusterFile::openRepresentatives(ClusterContext* context) {
 
 FILE* ClusterFile::openMembers(ClusterContext* context) {
     if (context->membersPath.empty()) return nullptr;
-    FILE* fp = openInPlace(context->membersPath.c_str());
-    if (fp == nullptr) {
-        warn("Error: can't open members file %s\n", context->membersPath.c_str());
-        return nullptr;
-    }
+    FILE* fp = openOutput(context->membersPath, "Error: can't open members file " + context->membersPath + "\n");
     context->logger->print("Writing cluster members to %s\n", context->membersPath.c_str());
     fputs("Accno\tClusterid\n", fp);
     return fp;
@@ -108,15 +106,12 @@ void ClusterFile::generateOutput(ClusterContext* context, SeqCache* seqCache, Se
         if (context->histogramPath == "-") {
             log->print("Writing histogram to standard out.\n");
             hist = stdout;
-        } else if ((hist = openInPlace(context->histogramPath.c_str())) == nullptr) {
-            warn("Can't open histogram file: %s\n", context->histogramPath.c_str());
         } else {
+            hist = openOutput(context->histogramPath, "Can't open histogram file: " + context->histogramPath + "\n");
             warn("Writing histogram to %s\n", context->histogramPath.c_str());
         }
-        if (hist != nullptr) {
-            for (const auto& h : histogram) fprintf(hist, "%zu %zu\n", h.first, h.second);
-            finishOutput(hist, context->histogramPath);
-        }
+        for (const auto& h : histogram) fprintf(hist, "%zu %zu\n", h.first, h.second);
+        finishOutput(hist, context->histogramPath);
     }
 
     if (!context->noHeader) {

@@ -1,8 +1,10 @@
 // The cluster output files of seqkin: the representatives FASTA, the
 // members, statistics and proof tables, the size histogram, and the run
-// description of the report layout. Unopenable files are reported as
-// warnings and the run goes on. Clusters are written largest first (equal
-// sizes by their smallest read id) and numbered from 1 in every file alike.
+// description of the report layout. A file that cannot be opened ends the
+// run with its warning and status 255; only the representatives fall back
+// to standard output, where it is open for writing. Clusters are written
+// largest first (equal sizes by their smallest read id) and numbered from 1
+// in every file alike.
 #pragma once
 
 #include <cstdio>
@@ -42,10 +44,10 @@ public:
     static void generateHeader(ClusterContext* context, std::ostringstream& out);
 
     // The representatives stream: the -o file, or standard output for "-"
-    // or when the file cannot be opened.
+    // or, when it takes output (OutputEnd.h), for a file that cannot be
+    // opened.
     static FILE* openRepresentatives(ClusterContext* context);
-    // The members stream with its heading line, or null when not asked for
-    // or not openable.
+    // The members stream with its heading line, or null when not asked for.
     static FILE* openMembers(ClusterContext* context);
     // Writes text in lines of 60 characters.
     static void writeSequenceLines(FILE* out, const char* text, int len);

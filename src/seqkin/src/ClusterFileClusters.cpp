@@ -5,8 +5,6 @@
 
 #include "ClusterContext.h"
 #include "ClusterFile.h"
-#include "Failure.h"
-#include "InPlaceOpen.h"
 #include "Logger.h"
 #include "OutputEnd.h"
 #include "ReadWindow.h"
@@ -28,21 +26,15 @@ Streams openStreams(ClusterContext* context, bool withProof) {
     Streams s;
     s.reps = ClusterFile::openRepresentatives(context);
     if (!context->statsPath.empty()) {
-        s.stats = openInPlace(context->statsPath.c_str());
-        if (s.stats == nullptr)
-            warn("Error: unable to open stats output file %s\n", context->statsPath.c_str());
-        else
-            context->logger->print("Writing stats output to %s\n", context->statsPath.c_str());
+        s.stats =
+            openOutput(context->statsPath, "Error: unable to open stats output file " + context->statsPath + "\n");
+        context->logger->print("Writing stats output to %s\n", context->statsPath.c_str());
     }
     s.members = ClusterFile::openMembers(context);
     if (withProof && !context->proofPath.empty()) {
-        s.proof = openInPlace(context->proofPath.c_str());
-        if (s.proof == nullptr) {
-            warn("Can't open proof file %s\n", context->proofPath.c_str());
-        } else {
-            context->logger->print("Writing proof to %s\n", context->proofPath.c_str());
-            fputs("Cluster1\tCluster2\tCount\tPossible\tPercent\n", s.proof);
-        }
+        s.proof = openOutput(context->proofPath, "Can't open proof file " + context->proofPath + "\n");
+        context->logger->print("Writing proof to %s\n", context->proofPath.c_str());
+        fputs("Cluster1\tCluster2\tCount\tPossible\tPercent\n", s.proof);
     }
     return s;
 }

@@ -121,18 +121,22 @@ void CompleteClusterer::_clusterThroughFile(CompleteJoins<float>& joins, float t
     }
     unlink(path.c_str());
 
+    // A failed write (a full file system, a file size limit) ends the run
+    // with its message; the file is already gone.
+    const char* const writeFailed = "Error writing joins temporary file.  Can't continue.  Try without -large.\n";
+    unsigned char record[8];
     size_t written = 0;
     while (!joins.empty() && !(joins.front().similarity < threshold)) {
-        writeuint4(fp, joins.front().first);
-        writeuint4(fp, joins.front().second);
+        setuint32(record, joins.front().first);
+        setuint32(record + 4, joins.front().second);
+        if (fwrite(record, 1, sizeof record, fp) != sizeof record) die("%s", writeFailed);
         joins.pop_front();
         ++written;
     }
-    if (fflush(fp) != 0 || ferror(fp)) die("Error writing joins temporary file.  Can't continue.  Try without -large.\n");
+    if (fflush(fp) != 0 || ferror(fp)) die("%s", writeFailed);
     rewind(fp);
 
     log->print("Processing joins...\n");
-    unsigned char record[8];
     for (size_t k = 0; k < written; ++k) {
         if (fread(record, 1, sizeof record, fp) != sizeof record)
             die("Error reading joins temporary file.  Try again without -large.\n");

@@ -9,6 +9,6 @@ class SeqCache;
 
 // Writes every read pair the class records stand for (ClassRecords.h) to
 // path in the current directory, pair by pair; a file that cannot be
-// created is reported as a warning and skipped.
+// opened or written ends the run (OutputEnd.h).
 void writeJoinRecords(const char* path, const CompleteJoins<float>& records, const IdenticalWindows& classes,
                       SeqCache* seqCache);

@@ -103,6 +103,9 @@ std::string runPathsRefusal(const std::vector<InputPath>& inputs, const std::vec
         const char* stream = closedStream(o.standardOutput ? STDOUT_FILENO : namedDescriptor(o.path), closed);
         if (stream != nullptr) return "Error:  Output file " + label(o) + " is " + stream + ", which is closed.\n";
     }
+    // -diff prints its answer on standard output.
+    if (context.mode == ClusterContext::DIFFICULTY && closed.output)
+        return "Error:  Output file " + label({"-diff", "-", true}) + " is standard output, which is closed.\n";
 
     std::vector<FileIdentity> inputFiles, outputFiles;
     for (const InputPath& input : inputs) inputFiles.push_back(input.file);

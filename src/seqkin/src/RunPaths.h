@@ -38,7 +38,7 @@ std::vector<OutputPath> writtenOutputs(const ClusterContext& context, bool study
 // goes to, every output can be written and, for -complete -large, the
 // temporary file can be made. A standard
 // stream closed at start (`closed`) takes no output, whether as "-" or by a
-// name of its descriptor (/dev/stdout, /dev/fd/2). Outputs that are no
+// name of its descriptor (/dev/stdout, /dev/fd/2), nor the answer of -diff. Outputs that are no
 // regular file (the null device, a pipe) replace no file and are compared
 // with nothing.
 std::string runPathsRefusal(const std::vector<InputPath>& inputs, const std::vector<OutputPath>& outputs,

@@ -143,6 +143,7 @@ int main(int argc, char** argv) {
 
     context = new ClusterContext();
     context->applyOptions(*options);
+    context->standardOutputClosed = closed.output;
     const std::vector<InputPath> inputs = addInputFiles(context, argc, argv, first);
     const bool study = options->hasOption("study");
     const std::string refusal =
