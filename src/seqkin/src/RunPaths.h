@@ -36,9 +36,9 @@ std::vector<OutputPath> writtenOutputs(const ClusterContext& context, bool study
 // FileIdentity tells files apart; an input by the file it was opened on,
 // standard output by the file it goes to), none is the file standard error
 // goes to, every output can be written and, for -complete -large, the
-// temporary file can be made. A standard
-// stream closed at start (`closed`) takes no output, whether as "-" or by a
-// name of its descriptor (/dev/stdout, /dev/fd/2), nor the answer of -diff. Outputs that are no
+// temporary file can be made. A standard stream closed at start (`closed`)
+// takes no output, whether as "-" or by a name of its descriptor
+// (/dev/stdout, /dev/fd/2), nor the answer of -diff. Outputs that are no
 // regular file (the null device, a pipe) replace no file and are compared
 // with nothing.
 std::string runPathsRefusal(const std::vector<InputPath>& inputs, const std::vector<OutputPath>& outputs,
