@@ -267,7 +267,9 @@ TEST(FlowsetWorkspace, PrivateAndRegistersOnlyItsOwnLinks) {
     createMIDProxy("", 0);
     parseFileMIDs("plain");
     std::vector<FlowsetInput> inputs;
-    workspaceAddRunDirectory(workspace, realpath(d.c_str(), nullptr), 0, nullptr, true, inputs);
+    RunDirectory first, second;
+    ASSERT_EQ(checkAnalysisDirectory(d.c_str(), first, 0, nullptr, 0), 1);
+    workspaceAddRunDirectory(workspace, first, 0, nullptr, true, inputs);
     struct stat st;
     ASSERT_EQ(lstat(workspace.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -284,7 +286,8 @@ TEST(FlowsetWorkspace, PrivateAndRegistersOnlyItsOwnLinks) {
     writeFile(workspace + "/tmp/planted.sff", "x");
     writeFile(workspace + "/planted2.sff", "x");
     std::vector<int> regions = {7};
-    workspaceAddRunDirectory(workspace, realpath(e.c_str(), nullptr), 1, regions.data(), true, inputs);
+    ASSERT_EQ(checkAnalysisDirectory(e.c_str(), second, 1, regions.data(), 0), 1);
+    workspaceAddRunDirectory(workspace, second, 1, regions.data(), true, inputs);
     ASSERT_EQ(inputs.size(), 3u);
     EXPECT_EQ(inputs[2].path, workspace + "/GXYZ12307.sff");
     char target[4096];
