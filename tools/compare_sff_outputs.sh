@@ -108,8 +108,9 @@ run_case in-place "cp \$IN/mft.sff same.sff && flowset -o same.sff same.sff"
 run_case run-dir "mkdir -p D/sff && touch D/analysisParms.parse && cp \$IN/srt.sff D/sff/GXYZ12301.sff &&
     cp \$IN/mft.sff D/sff/GXYZ12302.sff && cp \$IN/none.sff D/sff/GXYZ12303.sff && ln -s D L &&
     flowset -o all.sff D && flowset -o two.sff 2,3:D/ && flowset -s -o split.sff L && flowset -o link.sff 1:L/; ls"
-run_case run-dir-refused "mkdir -p D/sff E/sff F G/sff H/sff && touch D/analysisParms.parse E/QelDataProcessingDir.xml
-    F/analysisParms.parse G/analysisParms.parse H/analysisParms.parse && cp \$IN/srt.sff D/sff/GXYZ12301.sff &&
+run_case run-dir-refused "mkdir -p D/sff E/sff F G/sff H/sff &&
+    touch D/analysisParms.parse E/QelDataProcessingDir.xml F/analysisParms.parse G/analysisParms.parse H/analysisParms.parse &&
+    cp \$IN/srt.sff D/sff/GXYZ12301.sff &&
     cp \$IN/srt.sff E/sff/HABC12301.sff && cp \$IN/srt.sff E/sff/GXYZ12302.sff && echo junk > G/sff/GXYZ12301.sff &&
     cp \$IN/f800.sff H/sff/GXYZ12302.sff && cp \$IN/srt.sff H/sff/GXYZ12301.sff;
     for a in nothere 1:\$IN/srt.sff 5:D E F G 1:D/sff/GXYZ12301.sff D/nothere H 2:H 1,2:H D/; do
