@@ -183,8 +183,8 @@ TEST(OutputReplace, OutputsNamingOneFileAreRefused) {
 // thread's table, or a link there as the quality file or one MID's file.
 TEST(OutputReplace, OutputsNamedByADescriptorMustStartTheirFile) {
     auto appended = [](const char* what, const std::string& path) {
-        return std::string("Error:  The ") + what + " must start at the beginning of its file, not be appended to it:  " +
-               path + "\n";
+        return std::string("Error:  The ") + what +
+               " must start at the beginning of its file, not be appended to it:  " + path + "\n";
     };
     const std::string PLAIN = "exec \"$0\" -o out.fna in.fna 3>> f";
     const std::string SPLIT = "exec \"$0\" -mcf mids.parse -o out.fna -s vqmids in.fna 3>> f";

@@ -109,8 +109,8 @@ int MIDParser::_parse(const std::string& argument, bool quiet) {
     }
 
     if (hasChars(parsedScheme, InvalidNameChars))
-        return _argError(quiet, "Error:  Invalid character(s) found in MID set name '%s':  '%s'.\n", schemeWritten.c_str(),
-                         argument.c_str());
+        return _argError(quiet, "Error:  Invalid character(s) found in MID set name '%s':  '%s'.\n",
+                         schemeWritten.c_str(), argument.c_str());
 
     if (!wholeSet && !combination) {
         for (const std::string& piece : splitMulti(listText, MIDSeparator)) {
@@ -126,7 +126,8 @@ int MIDParser::_parse(const std::string& argument, bool quiet) {
                                      slash.after.c_str(), mid.origName.c_str());
             }
             if (hasChars(mid.origName, InvalidNameChars))
-                return _argError(quiet, "Error:  Invalid character(s) found in MID Name: '%s'.\n", mid.origName.c_str());
+                return _argError(quiet, "Error:  Invalid character(s) found in MID Name: '%s'.\n",
+                                 mid.origName.c_str());
             mid.name = upper(mid.origName);
             parsedMIDs.push_back(mid);
         }
@@ -146,7 +147,8 @@ int MIDParser::_parse(const std::string& argument, bool quiet) {
             return _argError(quiet, "Error:  No MID names are given after MID set name '%s'.\n", schemeWritten.c_str());
         auto set = midSets.find(wholeSet ? wholeSetKey : parsedScheme);
         if (set == midSets.end())
-            return _argError(quiet, "Error:  MID set '%s' does not exist in configuration file.\n", parsedScheme.c_str());
+            return _argError(quiet, "Error:  MID set '%s' does not exist in configuration file.\n",
+                             parsedScheme.c_str());
         candidates = set->second;
     } else {
         for (const auto& set : midSets) candidates.insert(candidates.end(), set.second.begin(), set.second.end());
@@ -195,8 +197,8 @@ int MIDParser::_resolveMIDs(bool schemeGiven, const std::vector<MIDInfo>& candid
             }
         } else {
             std::string where = schemeGiven ? " '" + parsedScheme + "'" : std::string("(s)");
-            return _argError(quiet, "Error:  Multiple definitions of MID '%s' were found in MID set%s.\n", mid.name.c_str(),
-                             where.c_str());
+            return _argError(quiet, "Error:  Multiple definitions of MID '%s' were found in MID set%s.\n",
+                             mid.name.c_str(), where.c_str());
         }
     }
     return 0;

@@ -6,8 +6,9 @@
 #include <vector>
 
 // A run directory opened by the name given, so that the kernel judged every
-// link on the way; what is inside is reached through its "sff"
-// subdirectory's descriptor, never by a name looked up again.
+// link on the way. Its markers, its "sff" subdirectory and the region files
+// checked are reached through its descriptors, not by a name looked up
+// again; the workspace links name the region files by the resolved path.
 struct RunDirectory {
     std::string realPath;  // absolute, links resolved: what messages and links name
     int sffFd = -1;        // its "sff" subdirectory (O_PATH), open while this lives
