@@ -215,7 +215,9 @@ TEST(OutputReplace, OutputsNamedByADescriptorMustStartTheirFile) {
         writeInputs(dir);
         writeFile(dir.file("bases.fna"), FASTA);  // no quality file beside it: none is written
         writeFile(dir.file("f"), "kept\n");
-        if (*c.link) ASSERT_EQ(symlink("/proc/self/fd/3", dir.file(c.link).c_str()), 0);
+        if (*c.link) {
+            ASSERT_EQ(symlink("/proc/self/fd/3", dir.file(c.link).c_str()), 0);
+        }
         std::vector<std::string> before = namesIn(dir.path());
         RunOptions options;
         options.cwd = dir.path();
