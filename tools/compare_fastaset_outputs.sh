@@ -130,6 +130,16 @@ run_mend no-directory "fastaset -o nodir/out.fna \$IN/written.fna 2>&1" \
     "Error:  Output file nodir/out.fna cannot be written:  No such file or directory."
 run_mend descriptor-on-input "cp \$IN/written.fna \$IN/written.qual . && fastaset -o /dev/fd/3 written.fna 3<> written.fna;
     echo status \$?; cmp -s written.fna \$IN/written.fna && echo unchanged" "unchanged"
+# An output named by a descriptor open for appending, or past the start of
+# its file, is refused and the file keeps what it held: through /proc, the
+# thread's table, and a split output linked there (an input without a
+# quality file, so that none is written).
+run_mend to-descriptor-appended "cp \$IN/written.fna bases.fna && for o in /dev/fd/3 /proc/self/fd/3 /proc/thread-self/fd/3; do
+    echo kept > f.fna; fastaset -o \$o bases.fna 3>> f.fna > /dev/null; echo status \$?; cat f.fna; done" "kept"
+run_mend split-descriptor-appended "cp \$IN/written.fna bases.fna && ln -s /proc/self/fd/3 Reads.MID1.fna && echo kept > f.fna &&
+    fastaset -mcf \$IN/mids.parse -s vqmids bases.fna 3>> f.fna; echo status \$?; cat f.fna; rm Reads.MID1.fna" "kept"
+run_mend to-descriptor-past-start "cp \$IN/written.fna bases.fna && exec 3> f.fna && echo kept >&3 &&
+    fastaset -o /dev/fd/3 bases.fna; echo status \$?; cat f.fna" "kept"
 # Standard output on a full device fails the run with a message.
 run_mend full-stdout "fastaset -o out.fna \$IN/written.fna > /dev/full 2> err; echo status \$?; cat err; ls" \
     "Error:  Unable to write to standard output."
@@ -153,6 +163,12 @@ if [ "$(id -u)" = 0 ] && [ -w /proc/sys/fs/protected_symlinks ]; then
     run_mend protected-input "mkdir s && chmod 1777 s && ln -s \$IN/written.fna s/in.fna && chown -h 4000 s/in.fna &&
         $tools/with_protection.sh protected_symlinks 1 sh -c 'fastaset -o out.fna s/in.fna 2>&1; echo status \$?'" \
         "Error:  Input s/in.fna leads through the link s/in.fna, which this user may not follow:  another user's link in a sticky directory that anyone may write."
+    # So is a directory input reached through the user's own link whose
+    # text ends in "/", which makes the kernel judge the other user's link.
+    run_mend protected-input-link-slash "mkdir s reads a && chmod 1777 s && cp \$IN/written.fna reads/ &&
+        ln -s ../reads s/reads && chown -h 4000 s/reads && ln -s ../s/reads/ a/readslash &&
+        $tools/with_protection.sh protected_symlinks 1 sh -c 'fastaset -o out.fna a/readslash 2>&1; echo status \$?'" \
+        "Error:  Input a/readslash leads through the link a/../s/reads, which this user may not follow:  another user's link in a sticky directory that anyone may write."
 fi
 
 # A socket, which no output can open, is refused with the other outputs,

@@ -102,6 +102,19 @@ run_case big "flowset -o out.sff \$IN/big.sff"
 run_case cut "flowset -o out.sff \$IN/srt.sff \$IN/cut.sff"
 run_case names "flowset -o out.sff \$IN/names.sff"
 run_case in-place "cp \$IN/mft.sff same.sff && flowset -o same.sff same.sff"
+# Run directories: all regions, chosen ones, through a link; and the
+# directories the check refuses (the case's directory named "." in the
+# messages that give a resolved path).
+run_case run-dir "mkdir -p D/sff && touch D/analysisParms.parse && cp \$IN/srt.sff D/sff/GXYZ12301.sff &&
+    cp \$IN/mft.sff D/sff/GXYZ12302.sff && cp \$IN/none.sff D/sff/GXYZ12303.sff && ln -s D L &&
+    flowset -o all.sff D && flowset -o two.sff 2,3:D/ && flowset -s -o split.sff L && flowset -o link.sff 1:L/; ls"
+run_case run-dir-refused "mkdir -p D/sff E/sff F G/sff H/sff &&
+    touch D/analysisParms.parse E/QelDataProcessingDir.xml F/analysisParms.parse G/analysisParms.parse H/analysisParms.parse &&
+    cp \$IN/srt.sff D/sff/GXYZ12301.sff &&
+    cp \$IN/srt.sff E/sff/HABC12301.sff && cp \$IN/srt.sff E/sff/GXYZ12302.sff && echo junk > G/sff/GXYZ12301.sff &&
+    cp \$IN/f800.sff H/sff/GXYZ12302.sff && cp \$IN/srt.sff H/sff/GXYZ12301.sff;
+    for a in nothere 1:\$IN/srt.sff 5:D E F G 1:D/sff/GXYZ12301.sff D/nothere H 2:H 1,2:H D/; do
+    flowset -o out.sff \$IN/srt.sff \$a; echo status \$?; done 2>&1 | sed \"s|\$PWD|.|g\"; ls"
 
 run_case fasta-qual "fastaset -o out.fna \$IN/reads.fna"
 run_case fasta-trim "fastaset -t \$IN/trims.txt -o out.fna \$IN/reads.fna"
@@ -180,6 +193,15 @@ if [ "$(id -u)" = 0 ] && [ -w /proc/sys/fs/protected_symlinks ]; then
         cp \$IN/srt.sff run/sff/GXYZ12301.sff && ln -s ../run s/run && chown -h 4000 s/run &&
         $tools/with_protection.sh protected_symlinks 1 flowset -o out.sff s/run/ 2>&1; echo status \$?; ls" \
         "Error:  Input s/run/ leads through the link s/run, which this user may not follow:  another user's link in a sticky directory that anyone may write."
+    # The user's own link to it whose text ends in "/": the kernel judges
+    # s/run on the way, by root and by a user who is not root.
+    chmod 755 "$work"
+    run_mend protected-input-link-slash "mkdir s run run/sff a && mkdir -m 777 w && chmod 1777 s &&
+        touch run/analysisParms.parse && cp \$IN/srt.sff run/sff/GXYZ12301.sff && ln -s ../run s/run &&
+        chown -h 4000 s/run && ln -s ../s/run/ a/runslash &&
+        $tools/with_protection.sh protected_symlinks 1 sh -c 'flowset -o out.sff a/runslash 2>&1; echo status \$?;
+        runuser -u nobody -- \$(command -v flowset) -o w/out.sff a/runslash 2>&1; echo status \$?; ls . w'" \
+        "Error:  Input a/runslash leads through the link a/../s/run, which this user may not follow:  another user's link in a sticky directory that anyone may write."
 fi
 # Names no file can be made under are refused before any input is read.
 run_mend empty-name "flowset -o '' \$IN/srt.sff 2>&1" "Error:  Output file  cannot be written:  the name is empty."

@@ -165,8 +165,8 @@ TEST(Inputs, StandardOutputThatCannotBeWrittenStopsTheRun) {
 // While the kernel protects links, an input behind another user's link in a
 // sticky directory that anyone may write cannot be read, by root or anyone:
 // the run says so and names the link, as for an output, also where a
-// trailing slash is what makes the kernel follow it. The directory owner's
-// link is followed.
+// trailing slash, given or in a link's text, is what makes the kernel follow
+// it. The directory owner's link is followed.
 TEST(Inputs, InputsBehindALinkTheUserMayNotFollowAreRefused) {
     if (!canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
     KernelProtection protection("protected_symlinks", 1);
@@ -179,6 +179,9 @@ TEST(Inputs, InputsBehindALinkTheUserMayNotFollowAreRefused) {
     makeStickyLinks(dir, "s", {{"in.fna", "../in.fna", ANOTHER_USER}, {"reads", "../reads", ANOTHER_USER},
                                {"own.fna", "../in.fna", NOBODY}, {"ownreads", "../reads", NOBODY}});
     ASSERT_EQ(symlink("s/in.fna", dir.file("chain.fna").c_str()), 0);
+    // The user's own link, whose text ends in "/", to another user's link.
+    ASSERT_EQ(mkdir(dir.file("a").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("../s/reads/", dir.file("a/readslash").c_str()), 0);
     const struct {
         const char* what;
         const char* input;
@@ -191,6 +194,8 @@ TEST(Inputs, InputsBehindALinkTheUserMayNotFollowAreRefused) {
          forbiddenInputError("s/in.fna/", "s/in.fna")},
         {"another user's link to a directory, with a trailing slash", "s/reads//",
          forbiddenInputError("s/reads//", "s/reads")},
+        {"a link whose text ends in a slash, to another user's link to a directory", "a/readslash",
+         forbiddenInputError("a/readslash", "a/../s/reads")},
         {"the directory owner's link", "s/own.fna", ""},
         {"the directory owner's link to a directory, with a trailing slash", "s/ownreads/", ""},
     };

@@ -176,6 +176,62 @@ TEST(OutputReplace, OutputsNamingOneFileAreRefused) {
     EXPECT_EQ(readFile(dir.file("Reads.MID1.fna")), ">a\nTTTT\n");
 }
 
+// An output named through a descriptor is opened afresh and written from
+// its file's first byte: a descriptor open for appending, or past the start
+// of its file, is refused once the reads are in, before any output is
+// opened, and the file keeps what it held. Named by /proc, /dev/fd, the
+// thread's table, or a link there as the quality file or one MID's file.
+TEST(OutputReplace, OutputsNamedByADescriptorMustStartTheirFile) {
+    auto appended = [](const char* what, const std::string& path) {
+        return std::string("Error:  The ") + what +
+               " must start at the beginning of its file, not be appended to it:  " + path + "\n";
+    };
+    const std::string PLAIN = "exec \"$0\" -o out.fna in.fna 3>> f";
+    const std::string SPLIT = "exec \"$0\" -mcf mids.parse -o out.fna -s vqmids in.fna 3>> f";
+    const struct {
+        const char* what;
+        const char* link;  // made to /proc/self/fd/3 first ("" for none)
+        std::string script;  // run by the shell: $0 is fastaset
+        int status;
+        std::string err, after;  // standard error; what f then holds
+    } CASES[] = {
+        {"/proc/self/fd", "", "exec \"$0\" -o /proc/self/fd/3 bases.fna 3>> f", 255,
+         appended("FASTA output", "/proc/self/fd/3"), "kept\n"},
+        {"/dev/fd", "", "exec \"$0\" -o /dev/fd/3 bases.fna 3>> f", 255, appended("FASTA output", "/dev/fd/3"),
+         "kept\n"},
+        {"the thread's table", "", "exec \"$0\" -o /proc/thread-self/fd/3 bases.fna 3>> f", 255,
+         appended("FASTA output", "/proc/thread-self/fd/3"), "kept\n"},
+        {"the quality file linked there", "out.qual", PLAIN, 255, appended("quality output", "out.qual"), "kept\n"},
+        {"one MID's FASTA file linked there", "out.MID2.fna", SPLIT, 255, appended("FASTA output", "out.MID2.fna"),
+         "kept\n"},
+        {"past the start", "", "exec 3> f; printf 'kept\\n' >&3; exec \"$0\" -o /dev/fd/3 bases.fna", 255,
+         "Error:  The FASTA output must start at the beginning of its file, not at byte 5 of it:  /dev/fd/3\n",
+         "kept\n"},
+        {"at the start, written in place", "", "exec \"$0\" -o /dev/fd/3 bases.fna 3> f", 0, "", FASTA},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeInputs(dir);
+        writeFile(dir.file("bases.fna"), FASTA);  // no quality file beside it: none is written
+        writeFile(dir.file("f"), "kept\n");
+        if (*c.link) {
+            ASSERT_EQ(symlink("/proc/self/fd/3", dir.file(c.link).c_str()), 0);
+        }
+        std::vector<std::string> before = namesIn(dir.path());
+        RunOptions options;
+        options.cwd = dir.path();
+        RunResult r = runProgram("/bin/sh", {"-c", c.script, binPath("fastaset")}, options);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(readFile(dir.file("f")), c.after);
+        if (c.status != 0) {
+            EXPECT_EQ(r.out.find("Generating"), std::string::npos) << r.out;
+            EXPECT_EQ(namesIn(dir.path()), before);
+        }
+    }
+}
+
 // The earlier files' permission bits, and their owner and group as far as
 // the writer may give them: root gives both; a user who is not root keeps
 // the mode but not another user's ownership, and with it loses a set-user

@@ -160,8 +160,8 @@ TEST(FlowsetRunDirectory, BadDirectoriesAreRefused) {
 // sticky directory that anyone may write is refused by name, by root or
 // anyone, as an output there is: an SFF file, and a run directory, which
 // is not reached by resolving the link's text instead, also where a
-// trailing slash is what makes the kernel follow the link. The directory
-// owner's link is followed.
+// trailing slash, given or in a link's text, is what makes the kernel
+// follow the link. The directory owner's link is followed.
 TEST(FlowsetRunDirectory, InputsBehindALinkTheUserMayNotFollowAreRefused) {
     if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
     testsupport::KernelProtection protection("protected_symlinks", 1);
@@ -176,6 +176,10 @@ TEST(FlowsetRunDirectory, InputsBehindALinkTheUserMayNotFollowAreRefused) {
     testsupport::makeStickyLinks(dir, "s",
                                  {{"plain.sff", "../plain.sff", ANOTHER_USER}, {"run", "../D_x", ANOTHER_USER},
                                   {"own.sff", "../plain.sff", 65534}, {"ownrun", "../D_x", 65534}});
+    // The user's own link to that link, whose text ends in "/": the kernel
+    // judges s/run there too.
+    ASSERT_EQ(mkdir(dir.file("a").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("../s/run/", dir.file("a/runslash").c_str()), 0);
     auto refusal = [](const std::string& input) { return testsupport::forbiddenInputError(input, input); };
     const struct {
         const char* what;
@@ -189,6 +193,8 @@ TEST(FlowsetRunDirectory, InputsBehindALinkTheUserMayNotFollowAreRefused) {
         {"a run directory link with a trailing slash", "s/run/", testsupport::forbiddenInputError("s/run/", "s/run"),
          {}},
         {"the same with a region list", "1:s/run//", testsupport::forbiddenInputError("s/run//", "s/run"), {}},
+        {"a link whose text ends in a slash, to another user's link to a run directory", "a/runslash",
+         testsupport::forbiddenInputError("a/runslash", "a/../s/run"), {}},
         {"an SFF file link with a trailing slash", "s/plain.sff/",
          testsupport::forbiddenInputError("s/plain.sff/", "s/plain.sff"), {}},
         {"the directory owner's link", "s/own.sff", "", {"PLAIN"}},
@@ -267,7 +273,9 @@ TEST(FlowsetWorkspace, PrivateAndRegistersOnlyItsOwnLinks) {
     createMIDProxy("", 0);
     parseFileMIDs("plain");
     std::vector<FlowsetInput> inputs;
-    workspaceAddRunDirectory(workspace, realpath(d.c_str(), nullptr), 0, nullptr, true, inputs);
+    RunDirectory first, second;
+    ASSERT_EQ(checkAnalysisDirectory(d.c_str(), first, 0, nullptr, 0), 1);
+    workspaceAddRunDirectory(workspace, first, 0, nullptr, true, inputs);
     struct stat st;
     ASSERT_EQ(lstat(workspace.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -284,7 +292,8 @@ TEST(FlowsetWorkspace, PrivateAndRegistersOnlyItsOwnLinks) {
     writeFile(workspace + "/tmp/planted.sff", "x");
     writeFile(workspace + "/planted2.sff", "x");
     std::vector<int> regions = {7};
-    workspaceAddRunDirectory(workspace, realpath(e.c_str(), nullptr), 1, regions.data(), true, inputs);
+    ASSERT_EQ(checkAnalysisDirectory(e.c_str(), second, 1, regions.data(), 0), 1);
+    workspaceAddRunDirectory(workspace, second, 1, regions.data(), true, inputs);
     ASSERT_EQ(inputs.size(), 3u);
     EXPECT_EQ(inputs[2].path, workspace + "/GXYZ12307.sff");
     char target[4096];

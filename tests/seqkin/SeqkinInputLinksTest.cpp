@@ -51,6 +51,7 @@ TEST(SeqkinInputLinks, InputsBehindALinkTheUserMayNotFollowAreRefused) {
                                   {"in.sff", "../reads.sff", testsupport::ANOTHER_USER},
                                   {"own.fna", "../big.fna", NOBODY}});
     ASSERT_EQ(symlink("s/in.fna", dir.file("chain.fna").c_str()), 0);
+    ASSERT_EQ(symlink("s/in.fna/", dir.file("slash.fna").c_str()), 0);  // the kernel judges s/in.fna
     const auto want = seqkinAs("", {"-exact", "-o", "out.fna", "big.fna"}, dir);
     ASSERT_EQ(want.status, 0) << want.err;
     ASSERT_EQ(rename(dir.file("out.fna").c_str(), dir.file("want.fna").c_str()), 0);
@@ -68,6 +69,8 @@ TEST(SeqkinInputLinks, InputsBehindALinkTheUserMayNotFollowAreRefused) {
          forbiddenInputError("s/in.sff", "s/in.sff")},
         {"a link to another user's link", {"-o", "out.fna", "chain.fna"},
          forbiddenInputError("chain.fna", "./s/in.fna")},
+        {"a link whose text ends in a slash, to another user's link", {"-o", "out.fna", "slash.fna"},
+         forbiddenInputError("slash.fna", "./s/in.fna")},
         {"the output is the file the link leads to", {"-o", "big.fna", "s/in.fna"},
          forbiddenInputError("s/in.fna", "s/in.fna")},
         {"after an input that can be read", {"-o", "out.fna", "big.fna", "s/in.fna"},

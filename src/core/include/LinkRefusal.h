@@ -7,8 +7,8 @@
 #include <string>
 
 // The link along `path` that the kernel forbids this process to follow, or
-// "". Looked at as the kernel looks: the last component of the path (also
-// before a trailing slash), then of each link's text in turn.
+// "". Looked at as the kernel looks: the last component of the path, then
+// of each link's text in turn, also before a trailing slash.
 std::string forbiddenLinkOnTheWay(const std::string& path);
 
 // "Error:  <what> <path> leads through the link <link>, which this user may

@@ -75,12 +75,12 @@ private:
     std::vector<MIDInfo> parsedMIDs;
     std::map<std::string, std::vector<MIDInfo> > midSets;
     bool configLoaded;
-    bool quiet = false;  // parseQuietly is running
 
     void _loadSet(class ConfigParser& config, int setIdx);
-    int _parse(const std::string& argument);
+    // A `quiet` parse prints nothing and ends nothing (parseQuietly).
+    int _parse(const std::string& argument, bool quiet);
     // Refuses the argument: prints the message and the usage text and ends
-    // the process, or, in a quiet parse, returns -1.
-    int _argError(const char* fmt, ...);
-    int _resolveMIDs(bool schemeGiven, const std::vector<MIDInfo>& candidates);
+    // the process, or, when `quiet`, returns -1.
+    int _argError(bool quiet, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+    int _resolveMIDs(bool schemeGiven, const std::vector<MIDInfo>& candidates, bool quiet);
 };

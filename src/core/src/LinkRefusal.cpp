@@ -8,12 +8,15 @@
 
 std::string forbiddenLinkOnTheWay(const std::string& path) {
     // A trailing slash makes the kernel follow a link that is the last
-    // component ("s/run/" follows s/run), and makes lstat follow it too.
+    // component ("s/run/" follows s/run), in a link's text too ("../s/run/"),
+    // and makes lstat follow it as well: each step is looked at without it.
     std::string at = path;
-    trimLastSlash(at);
-    auto forbidden = [](const std::string& p) { return linkFollowForbidden(p); };
-    if (!walkLinkChain(at, forbidden) || !forbidden(at)) return "";
-    return at;
+    for (int hop = 0; hop <= MAX_LINK_HOPS; hop++) {
+        trimLastSlash(at);
+        if (linkFollowForbidden(at)) return at;
+        if (!followLink(at, at)) return "";
+    }
+    return "";
 }
 
 std::string forbiddenLinkMessage(const std::string& what, const std::string& path, const std::string& link) {

@@ -56,7 +56,7 @@ void MIDParser::usage() {
         "<Program_Name> <Program_Params> <Multiplex_ID_Params>");
 }
 
-int MIDParser::_argError(const char* fmt, ...) {
+int MIDParser::_argError(bool quiet, const char* fmt, ...) {
     if (quiet) return -1;
     // Arguments are user text of any length: size the message first.
     va_list args;
@@ -75,19 +75,11 @@ int MIDParser::_argError(const char* fmt, ...) {
 static const char* NO_CONFIG_MESSAGE =
     "Error:  Multiplexing names appear on the command-line, but the MID configuration file cannot be found.\n";
 
-int MIDParser::parseOne(const std::string& argument) {
-    quiet = false;
-    return _parse(argument);
-}
+int MIDParser::parseOne(const std::string& argument) { return _parse(argument, false); }
 
-int MIDParser::parseQuietly(const std::string& argument) {
-    quiet = true;
-    const int result = _parse(argument);
-    quiet = false;
-    return result;
-}
+int MIDParser::parseQuietly(const std::string& argument) { return _parse(argument, true); }
 
-int MIDParser::_parse(const std::string& argument) {
+int MIDParser::_parse(const std::string& argument, bool quiet) {
     parsedScheme.clear();
     parsedMIDs.clear();
     filePart = argument;
@@ -117,8 +109,8 @@ int MIDParser::_parse(const std::string& argument) {
     }
 
     if (hasChars(parsedScheme, InvalidNameChars))
-        return _argError("Error:  Invalid character(s) found in MID set name '%s':  '%s'.\n", schemeWritten.c_str(),
-                         argument.c_str());
+        return _argError(quiet, "Error:  Invalid character(s) found in MID set name '%s':  '%s'.\n",
+                         schemeWritten.c_str(), argument.c_str());
 
     if (!wholeSet && !combination) {
         for (const std::string& piece : splitMulti(listText, MIDSeparator)) {
@@ -128,13 +120,14 @@ int MIDParser::_parse(const std::string& argument) {
             if (slash.found) {
                 mid.origName = slash.before;
                 if (mid.origName.empty())
-                    return _argError("Error:  Invalid (empty) MID found in string '%s'.\n", piece.c_str());
+                    return _argError(quiet, "Error:  Invalid (empty) MID found in string '%s'.\n", piece.c_str());
                 if (!slash.after.empty() && (!isNumber(slash.after) || !str2int(slash.after, mid.numErrors)))
-                    return _argError("Error:  Invalid 'NumError' value of '%s' for MID '%s'.\n",
+                    return _argError(quiet, "Error:  Invalid 'NumError' value of '%s' for MID '%s'.\n",
                                      slash.after.c_str(), mid.origName.c_str());
             }
             if (hasChars(mid.origName, InvalidNameChars))
-                return _argError("Error:  Invalid character(s) found in MID Name: '%s'.\n", mid.origName.c_str());
+                return _argError(quiet, "Error:  Invalid character(s) found in MID Name: '%s'.\n",
+                                 mid.origName.c_str());
             mid.name = upper(mid.origName);
             parsedMIDs.push_back(mid);
         }
@@ -147,14 +140,15 @@ int MIDParser::_parse(const std::string& argument) {
             if (set != midSets.end()) candidates.insert(candidates.end(), set->second.begin(), set->second.end());
         }
         if (candidates.empty())
-            return _argError("Error:  Default MID sets vqMIDs and pwMIDs do not exist in configuration file.\n");
+            return _argError(quiet, "Error:  Default MID sets vqMIDs and pwMIDs do not exist in configuration file.\n");
     } else if (schemeGiven || wholeSet) {
-        if (!configLoaded) return _argError("%s", NO_CONFIG_MESSAGE);
+        if (!configLoaded) return _argError(quiet, "%s", NO_CONFIG_MESSAGE);
         if (schemeGiven && parsedMIDs.empty())
-            return _argError("Error:  No MID names are given after MID set name '%s'.\n", schemeWritten.c_str());
+            return _argError(quiet, "Error:  No MID names are given after MID set name '%s'.\n", schemeWritten.c_str());
         auto set = midSets.find(wholeSet ? wholeSetKey : parsedScheme);
         if (set == midSets.end())
-            return _argError("Error:  MID set '%s' does not exist in configuration file.\n", parsedScheme.c_str());
+            return _argError(quiet, "Error:  MID set '%s' does not exist in configuration file.\n",
+                             parsedScheme.c_str());
         candidates = set->second;
     } else {
         for (const auto& set : midSets) candidates.insert(candidates.end(), set.second.begin(), set.second.end());
@@ -162,7 +156,7 @@ int MIDParser::_parse(const std::string& argument) {
 
     if (wholeSet || combination)
         parsedMIDs = candidates;
-    else if (_resolveMIDs(schemeGiven, candidates) < 0)
+    else if (_resolveMIDs(schemeGiven, candidates, quiet) < 0)
         return -1;
     return (int)parsedMIDs.size();
 }
@@ -170,7 +164,7 @@ int MIDParser::_parse(const std::string& argument) {
 // Gives every named MID its sequence and counts from the one candidate of
 // that name; a name no candidate has is taken as a literal DNA MID. -1 when
 // one cannot be resolved.
-int MIDParser::_resolveMIDs(bool schemeGiven, const std::vector<MIDInfo>& candidates) {
+int MIDParser::_resolveMIDs(bool schemeGiven, const std::vector<MIDInfo>& candidates, bool quiet) {
     for (MIDInfo& mid : parsedMIDs) {
         int found = 0;
         for (const MIDInfo& cand : candidates) {
@@ -190,21 +184,21 @@ int MIDParser::_resolveMIDs(bool schemeGiven, const std::vector<MIDInfo>& candid
         } else if (found == 0) {
             if (SeqUtil::isDna(mid.name)) {
                 if (schemeGiven)
-                    return _argError("Error:  Cannot specify MID set '%s' with custom MID (DNA Seq: '%s').\n",
+                    return _argError(quiet, "Error:  Cannot specify MID set '%s' with custom MID (DNA Seq: '%s').\n",
                                      parsedScheme.c_str(), mid.name.c_str());
                 mid.seq = mid.name;
                 mid.name.clear();
                 if (mid.numErrors == -2) mid.numErrors = defaultNumErrors;
             } else if (!configLoaded) {
-                return _argError("%s", NO_CONFIG_MESSAGE);
+                return _argError(quiet, "%s", NO_CONFIG_MESSAGE);
             } else {
-                return _argError("Error: MID '%s' is neither a valid MID name nor a valid DNA sequence.\n",
+                return _argError(quiet, "Error: MID '%s' is neither a valid MID name nor a valid DNA sequence.\n",
                                  mid.name.c_str());
             }
         } else {
             std::string where = schemeGiven ? " '" + parsedScheme + "'" : std::string("(s)");
-            return _argError("Error:  Multiple definitions of MID '%s' were found in MID set%s.\n", mid.name.c_str(),
-                             where.c_str());
+            return _argError(quiet, "Error:  Multiple definitions of MID '%s' were found in MID set%s.\n",
+                             mid.name.c_str(), where.c_str());
         }
     }
     return 0;

@@ -27,3 +27,9 @@ void makeMIDFilename(const char* name, const char* midName, std::string& out) {
     out += midName;
     out.append(name + stem, n - stem);
 }
+
+FastaPair fastaPairOf(const std::string& name) {
+    FastaPair pair{name, ""};
+    makeQualFilename(name.c_str(), pair.qual);
+    return pair;
+}

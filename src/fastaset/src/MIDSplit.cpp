@@ -47,28 +47,26 @@ const char* midNameOf(void* s) {
 }
 
 // The FASTA and quality files of the MID names and the -umid name.
-std::vector<std::string> pairsOf(const FastasetOptions& opt, const char* fastaPath, std::vector<std::string> names) {
+std::vector<FastaPair> pairsOf(const FastasetOptions& opt, const char* fastaPath, std::vector<std::string> names) {
     // A -umid name that is also a MID name writes that MID's files.
     if (opt.hasUmid && std::find(names.begin(), names.end(), opt.umid) == names.end()) names.push_back(opt.umid);
-    std::vector<std::string> paths;
-    std::string fastaName, qualName;
+    std::vector<FastaPair> pairs;
+    std::string fastaName;
     for (const std::string& name : names) {
         makeMIDFilename(fastaPath, name.c_str(), fastaName);
-        makeQualFilename(fastaName.c_str(), qualName);
-        paths.push_back(fastaName);
-        paths.push_back(qualName);
+        pairs.push_back(fastaPairOf(fastaName));
     }
-    return paths;
+    return pairs;
 }
 
 }  // namespace
 
-std::vector<std::string> splitOutputPaths(const FastasetOptions& opt, const char* fastaPath, int handleCount) {
+std::vector<FastaPair> splitOutputPairs(const FastasetOptions& opt, const char* fastaPath, int handleCount) {
     return pairsOf(opt, fastaPath, uniqueMIDNames(handleCount));
 }
 
-std::vector<std::string> schemeOutputPaths(const FastasetOptions& opt, const char* fastaPath,
-                                           const char* firstInput) {
+std::vector<FastaPair> schemeOutputPairs(const FastasetOptions& opt, const char* fastaPath,
+                                         const char* firstInput) {
     std::vector<std::string> names;
     argumentMIDNames((opt.scheme + "@" + firstInput).c_str(), names);
     return pairsOf(opt, fastaPath, names);
@@ -117,7 +115,6 @@ void splitByMID(void* sc, const FastasetOptions& opt, const char* fastaPath, int
         }
     }
 
-    std::string fastaName, qualName;
     for (const Group& group : groups) {
         if (!group.kept) continue;
         if (opt.split == SPLIT_INFO) {
@@ -132,9 +129,10 @@ void splitByMID(void* sc, const FastasetOptions& opt, const char* fastaPath, int
         }
         void* part = scNew();
         for (void* s : group.reads) scAddSeq(part, s);
+        std::string fastaName;
         makeMIDFilename(fastaPath, group.name.c_str(), fastaName);
-        makeQualFilename(fastaName.c_str(), qualName);
-        generateSeqs(part, fastaName.c_str(), qualName.c_str(), opt.trimmedOutput);
+        const FastaPair files = fastaPairOf(fastaName);
+        generateSeqs(part, files.fasta.c_str(), files.qual.c_str(), opt.trimmedOutput);
     }
     fflush(stdout);
 }

@@ -6,9 +6,9 @@
 
 #include "FastaNames.h"
 #include "FastasetInputs.h"
+#include "FastasetOutputs.h"
 #include "FastasetOptions.h"
 #include "MIDSplit.h"
-#include "OutputCheck.h"
 #include "RTUtil.h"
 #include "SffToolsProxy.h"
 #include "Util.h"
@@ -55,37 +55,6 @@ bool anyReadHasScores(void* sc) {
     return false;
 }
 
-// The files the run may write: the FASTA file and its quality file, or
-// their pairs per MID name; none when only counting. Quality files only
-// where some read has scores: no quality file is written otherwise.
-std::vector<std::string> outputPaths(const FastasetOptions& opt, const std::string& fastaPath,
-                                     const std::string& qualPath, int handleCount, bool scores) {
-    if (opt.split == SPLIT_INFO) return {};
-    std::vector<std::string> paths;
-    if (opt.split == SPLIT_NONE) paths = {fastaPath, qualPath};
-    else paths = splitOutputPaths(opt, fastaPath.c_str(), handleCount);
-    if (scores) return paths;
-    std::vector<std::string> fastaOnly;
-    for (size_t i = 0; i < paths.size(); i += 2) fastaOnly.push_back(paths[i]);
-    return fastaOnly;
-}
-
-// Before the first line, which would land in an output written in place
-// over standard output: every file the run may write, as named before it
-// reads (the FASTA file and its quality file, or their pairs for each MID
-// name of the scheme and the -umid name), judged against the streams. A
-// quality file is written only where some read has scores, known once the
-// reads are in: until then only standard output is judged.
-bool namedOutputsOffTheStreams(const FastasetOptions& opt, const std::string& fastaPath,
-                               const std::string& qualPath, const char* firstInput) {
-    if (opt.split == SPLIT_INFO) return true;
-    std::vector<std::string> paths = {fastaPath, qualPath};
-    if (opt.split == SPLIT_FILES) paths = schemeOutputPaths(opt, fastaPath.c_str(), firstInput);
-    std::vector<std::string> fastaFiles, qualFiles;
-    for (size_t i = 0; i < paths.size(); i++) (i % 2 == 0 ? fastaFiles : qualFiles).push_back(paths[i]);
-    return outputsOffTheStreams(fastaFiles) && outputsOffStandardOutput(qualFiles);
-}
-
 // The files the run reads: each input and the quality file a FASTA input
 // takes beside it.
 std::vector<std::string> readPaths(const std::vector<FastasetInput>& inputs) {
@@ -111,10 +80,7 @@ int main(int argc, char** argv) {
     }
     if (opt.firstInput >= argc || argv[opt.firstInput][0] == '-') fastasetUsage();
 
-    std::string fastaPath = opt.output.empty() ? "Reads.fna" : opt.output;
-    std::string qualPath;
-    makeQualFilename(fastaPath.c_str(), qualPath);
-    if (opt.output.empty()) qualPath = "Reads.qual";
+    const FastaPair plain = fastaPairOf(opt.output.empty() ? "Reads.fna" : opt.output);
 
     AccnoMap annotations;
     if (!opt.annotationFile.empty()) parseAccnoMap(opt.annotationFile.c_str(), annotations);
@@ -143,7 +109,7 @@ int main(int argc, char** argv) {
 
     // Judged against the streams before the first line; the outputs the run
     // will write are judged in full once the reads are in.
-    if (!namedOutputsOffTheStreams(opt, fastaPath, qualPath, argv[opt.firstInput])) doExit(-1);
+    if (!namedOutputsOffTheStreams(opt, plain, argv[opt.firstInput])) doExit(-1);
     status("Reading the input files/directories...");
     void* sc = scNew();
     std::vector<FastasetInput> inputs;
@@ -162,17 +128,16 @@ int main(int argc, char** argv) {
     // Judged once the reads are in, before any output is opened: only then
     // is it known whether a quality file is written at all.
     const bool scores = anyReadHasScores(sc);
-    if (!outputsAllowed(outputPaths(opt, fastaPath, qualPath, handleCount, scores), readPaths(inputs)))
-        doExit(-1);
+    if (!outputsWritable(outputPairs(opt, plain, handleCount), scores, readPaths(inputs))) doExit(-1);
 
     status("Getting template/library information...");
     updateTemplateInfo(sc, opt.command, annotations, trims, opt.resetTrim, opt.trimmedOutput);
 
     if (!splitting) {
         status("Generating the fasta file(s)...");
-        generateSeqs(plainSelection(sc), fastaPath.c_str(), qualPath.c_str(), opt.trimmedOutput);
+        generateSeqs(plainSelection(sc), plain.fasta.c_str(), plain.qual.c_str(), opt.trimmedOutput);
     } else {
-        splitByMID(sc, opt, fastaPath.c_str(), handleCount);
+        splitByMID(sc, opt, plain.fasta.c_str(), handleCount);
     }
 
     deleteMIDProxy();

@@ -1,27 +1,24 @@
 #include "RunDirectory.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 
+#include "KeptInput.h"
+#include "LinkRefusal.h"
 #include "SFFInput.h"
-#include "Util.h"
 
 namespace {
 
 const int MAX_REGION_FILE = 99;
-
-bool isDirectory(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // A region file is "PPPPPPPNN.sff": a 7-character run prefix and a
 // two-digit region number. Returns the region, or -1 for other names.
@@ -37,23 +34,70 @@ bool regionRequested(int region, int numRegions, const int* regions) {
     return std::binary_search(regions, regions + numRegions, region);
 }
 
+// Closes a descriptor on every way out.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+// The marker file `name` in the directory `dirFd` can be opened for reading.
+bool hasMarker(int dirFd, const char* name) {
+    const Descriptor marker{openat(dirFd, name, O_RDONLY | O_CLOEXEC)};
+    return marker.fd >= 0;
+}
+
+// The entries of the directory `dirFd` (an O_PATH descriptor is enough),
+// listed through a descriptor of their own; null when it cannot be read.
+DIR* listDirectory(int dirFd) {
+    const int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) close(fd);
+    return dir;
+}
+
+// The absolute name of what `fd` is open on, links resolved, as the kernel
+// found it; "" when it has none.
+std::string resolvedName(int fd) {
+    char* real = realpath(keptInputPath(fd).c_str(), nullptr);
+    std::string name = real ? real : "";
+    free(real);
+    return name;
+}
+
 }  // namespace
 
-int checkAnalysisDirectory(const char* path, std::string& realPath, int numRegions, const int* regions,
+RunDirectory::~RunDirectory() {
+    if (sffFd >= 0) close(sffFd);
+}
+
+int checkAnalysisDirectory(const char* path, RunDirectory& run, int numRegions, const int* regions,
                            int flowCountFree) {
-    char resolved[PATH_MAX];
-    if (realpath(path, resolved) == nullptr) {
+    // Opened by the name given, so the kernel judges every link on the way.
+    const Descriptor top{open(path, O_PATH | O_CLOEXEC)};
+    if (top.fd < 0) {
+        const std::string refusal = inputLinkRefusal(path, errno);
+        if (!refusal.empty()) fputs(refusal.c_str(), stderr);
+        else fprintf(stderr, "Error:  File/Directory not found:  %s\n", path);
+        return 0;
+    }
+    const std::string realPath = resolvedName(top.fd);
+    if (realPath.empty()) {
         fprintf(stderr, "Error:  File/Directory not found:  %s\n", path);
         return 0;
     }
-    realPath = resolved;
-    std::string sffDir = realPath + "/sff";
-    bool hasMarker = fileExist(realPath + "/analysisParms.parse") || fileExist(realPath + "/QelDataProcessingDir.xml");
-    if (!hasMarker || !isDirectory(sffDir)) {
+    const std::string sffDir = realPath + "/sff";
+    Descriptor sff{-1};
+    struct stat st;
+    if (hasMarker(top.fd, "analysisParms.parse") || hasMarker(top.fd, "QelDataProcessingDir.xml"))
+        sff.fd = openat(top.fd, "sff", O_PATH | O_CLOEXEC);
+    if (sff.fd < 0 || fstat(sff.fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
         fprintf(stderr, "Error:  Directory does not contain standard Qel analysis files:  %s\n", path);
         return 0;
     }
-    DIR* dir = opendir(sffDir.c_str());
+    DIR* dir = listDirectory(sff.fd);
     if (dir == nullptr) {
         fprintf(stderr, "Error: Cannot open the sff sub-directory of the analysis directory:  %s\n", sffDir.c_str());
         return 0;
@@ -85,16 +129,23 @@ int checkAnalysisDirectory(const char* path, std::string& realPath, int numRegio
             fprintf(stderr, "Error:  No data found for region %d of %s.\n", wanted[i], path);
             return 0;
         }
-        if (i == 0 && !checkFlowset((sffDir + "/" + found->second).c_str(), flowCountFree)) return 0;
+        const std::string regionFile = sffDir + "/" + found->second;
+        if (i == 0 && !checkFlowsetAt((keptInputPath(sff.fd) + "/" + found->second).c_str(), regionFile.c_str(),
+                                      flowCountFree))
+            return 0;
     }
+    if (run.sffFd >= 0) close(run.sffFd);
+    run.realPath = realPath;
+    run.sffFd = sff.fd;
+    sff.fd = -1;  // now the run directory's
     return 1;
 }
 
-int linkRegionFiles(const char* realPath, int numRegions, const int* regions, const char* targetDir, int listFlag,
+int linkRegionFiles(const RunDirectory& run, int numRegions, const int* regions, const char* targetDir, int listFlag,
                     std::vector<std::string>* linked) {
-    std::string sffDir = std::string(realPath) + "/sff";
-    if (!isDirectory(sffDir)) return 0;
-    DIR* dir = opendir(sffDir.c_str());
+    if (run.sffFd < 0) return 0;
+    std::string sffDir = run.realPath + "/sff";
+    DIR* dir = listDirectory(run.sffFd);
     if (dir == nullptr) {
         fprintf(stderr, "Error: Cannot open the sff directory:  %s\n", sffDir.c_str());
         exit(255);

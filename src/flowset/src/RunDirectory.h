@@ -5,10 +5,24 @@
 #include <string>
 #include <vector>
 
+// A run directory opened by the name given, so that the kernel judged every
+// link on the way. Its markers, its "sff" subdirectory and the region files
+// checked are reached through its descriptors, not by a name looked up
+// again; the workspace links name the region files by the resolved path.
+struct RunDirectory {
+    std::string realPath;  // absolute, links resolved: what messages and links name
+    int sffFd = -1;        // its "sff" subdirectory (O_PATH), open while this lives
+
+    RunDirectory() = default;
+    ~RunDirectory();
+    RunDirectory(const RunDirectory&) = delete;
+    RunDirectory& operator=(const RunDirectory&) = delete;
+};
+
 // Checks the directory and the requested regions (region 1 when none are
 // requested; the first region's file must pass the SFF input check).
-// Returns 1 when it is usable and sets `realPath`; 0 after an error message.
-int checkAnalysisDirectory(const char* path, std::string& realPath, int numRegions, const int* regions,
+// Returns 1 when it is usable and sets `run`; 0 after an error message.
+int checkAnalysisDirectory(const char* path, RunDirectory& run, int numRegions, const int* regions,
                            int flowCountFree);
 
 // Links the requested region files (all when none are requested) into
@@ -16,7 +30,7 @@ int checkAnalysisDirectory(const char* path, std::string& realPath, int numRegio
 // Each link's file name is appended to `linked` when it is given, so the
 // caller knows exactly which entries this call made. With `listFlag` each
 // link is reported on standard output.
-int linkRegionFiles(const char* realPath, int numRegions, const int* regions, const char* targetDir,
+int linkRegionFiles(const RunDirectory& run, int numRegions, const int* regions, const char* targetDir,
                     int listFlag, std::vector<std::string>* linked = nullptr);
 
 // Creates `path` (mode 0777 before the umask) unless it exists; an

@@ -1,6 +1,11 @@
 #include "SFFInput.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -90,20 +95,16 @@ void setClips(unsigned char* record, int left, int right) {
     setuint16(record + 14, 0);
 }
 
-}  // namespace
+// Every input is read twice, checked and then read: one whose bytes are
+// gone once read is refused, named `path`.
+bool streamRefused(const char* openPath, const char* path) {
+    if (!isStreamInput(openPath)) return false;
+    fprintf(stderr, "Error:  SFF input must be a file, not a pipe, FIFO, socket or terminal:  %s\n", path);
+    return true;
+}
 
-void sffStandardInputError() { fprintf(stderr, "Error:  SFF input must be a file, not standard input:  -\n"); }
-
-int checkFlowset(const char* path, int flowCountFree) {
-    SffReader& r = state().reader;
-    if (isStreamInput(path)) {
-        fprintf(stderr, "Error:  SFF input must be a file, not a pipe, FIFO, socket or terminal:  %s\n", path);
-        return 0;
-    }
-    if (!r.open(path)) {
-        fprintf(stderr, "Error:  Unable to read SFF file:  %s\n", path);
-        return 0;
-    }
+// The header check of the input `r` has open, which it closes.
+int checkOpenedHeader(SffReader& r, int flowCountFree) {
     SffStatus status = r.readHeader(true);
     r.close();
     if (status != SFF_OK) {
@@ -131,6 +132,37 @@ int checkFlowset(const char* path, int flowCountFree) {
         return 0;
     }
     return 1;
+}
+
+}  // namespace
+
+void sffStandardInputError() { fprintf(stderr, "Error:  SFF input must be a file, not standard input:  -\n"); }
+
+int checkFlowset(const char* path, int flowCountFree) {
+    SffReader& r = state().reader;
+    if (streamRefused(path, path)) return 0;
+    if (!r.open(path)) {
+        fprintf(stderr, "Error:  Unable to read SFF file:  %s\n", path);
+        return 0;
+    }
+    return checkOpenedHeader(r, flowCountFree);
+}
+
+int checkFlowsetAt(const char* openPath, const char* path, int flowCountFree) {
+    SffReader& r = state().reader;
+    if (streamRefused(openPath, path)) return 0;
+    int fd;
+    do fd = open(openPath, O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        fprintf(stderr, "Error:  Unable to read SFF file:  %s\n", path);
+        return 0;
+    }
+    struct stat st;
+    r.attach(fd, path, fstat(fd, &st) == 0 && S_ISREG(st.st_mode));
+    const int ok = checkOpenedHeader(r, flowCountFree);
+    close(fd);
+    return ok;
 }
 
 void readFlowset(const char* path, int midHandle, void* collection, void* runList, void* includeTable,

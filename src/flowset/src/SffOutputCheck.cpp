@@ -6,6 +6,7 @@
 
 #include "Format.h"
 #include "OutputPlan.h"
+#include "OutputStart.h"
 #include "PathLinks.h"
 
 namespace {
@@ -36,16 +37,5 @@ std::string sffOutputRefusal(const std::string& path) {
     if (!seekable(path, fd, st))
         return formatText("Error:  The SFF output must be seekable (its header is completed last), not a pipe, "
                           "FIFO, socket or terminal:  %s\n", p);
-    // Only a descriptor already open on a regular file can be placed
-    // anywhere but at the start of its file.
-    if (fd < 0 || !S_ISREG(st.st_mode)) return "";
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0 && (flags & O_APPEND))
-        return formatText("Error:  The SFF output must start at the beginning of its file, not be appended "
-                          "to it:  %s\n", p);
-    off_t at = lseek(fd, 0, SEEK_CUR);
-    if (at > 0)
-        return formatText("Error:  The SFF output must start at the beginning of its file, not at byte %lld "
-                          "of it:  %s\n", (long long)at, p);
-    return "";
+    return outputStartRefusal(path, "SFF output");
 }

@@ -39,15 +39,15 @@ void createWorkspace(const std::string& workspace) {
 
 }  // namespace
 
-void workspaceAddRunDirectory(const std::string& workspace, const std::string& realPath, int numRegions,
+void workspaceAddRunDirectory(const std::string& workspace, const RunDirectory& run, int numRegions,
                               const int* regions, bool allAccepted, std::vector<FlowsetInput>& inputs) {
     if (RTGetWorkspace() == nullptr) createWorkspace(workspace);
     if (!allAccepted) return;
 
     std::string tmp = workspace + "/tmp";
     std::vector<std::string> linked;
-    if (linkRegionFiles(realPath.c_str(), numRegions, regions, tmp.c_str(), 0, &linked) == 0) {
-        fprintf(stderr, "Error:  Unable to find run's sff files at %s/sff.\n", realPath.c_str());
+    if (linkRegionFiles(run, numRegions, regions, tmp.c_str(), 0, &linked) == 0) {
+        fprintf(stderr, "Error:  Unable to find run's sff files at %s/sff.\n", run.realPath.c_str());
         doExit(-1);
     }
     // Only the links made just now become inputs; they move out of "tmp"

@@ -8,11 +8,12 @@
 
 #include "FileTree.h"
 #include "FlowsetInput.h"
+#include "RunDirectory.h"
 
 // Brings one accepted run directory into the workspace `workspace`. The
 // first call of a program run empties the workspace, creates it private to
 // the user and registers it for removal at exit. While `allAccepted` holds,
 // links the requested region files and appends each link this call made to
 // `inputs`, registered with the MID layer under the current MID list.
-void workspaceAddRunDirectory(const std::string& workspace, const std::string& realPath, int numRegions,
+void workspaceAddRunDirectory(const std::string& workspace, const RunDirectory& run, int numRegions,
                               const int* regions, bool allAccepted, std::vector<FlowsetInput>& inputs);

@@ -1,7 +1,6 @@
 // flowset: builds SFF files from SFF files and run analysis directories.
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +10,6 @@
 #include "FlowsetInput.h"
 #include "FlowsetOptions.h"
 #include "FlowsetOutput.h"
-#include "LinkRefusal.h"
 #include "OutputCheck.h"
 #include "RTUtil.h"
 #include "RunDirectory.h"
@@ -56,13 +54,6 @@ bool isRunDirectory(const char* path) {
     return stat(path, &st) != 0 || S_ISDIR(st.st_mode);
 }
 
-// The error refusing an input the kernel does not let this process reach
-// through a link, or "". The directory check would resolve the link itself.
-std::string forbiddenInput(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? "" : inputLinkRefusal(path, errno);
-}
-
 // Checks every argument before any read is taken, registering each SFF
 // input with the MID layer; ends the program when any was rejected.
 std::vector<FlowsetInput> collectInputs(const FlowsetOptions& o) {
@@ -79,14 +70,12 @@ std::vector<FlowsetInput> collectInputs(const FlowsetOptions& o) {
             sffStandardInputError();
             allAccepted = false;
         } else if (isRunDirectory(path.c_str())) {
-            std::string dir, realPath;
+            std::string dir;
             std::vector<int> regions;
             int numRegions = parseFileWithRegions(path.c_str(), dir, regions);
-            if (const std::string refusal = forbiddenInput(dir); !refusal.empty()) {
-                fputs(refusal.c_str(), stderr);
-                allAccepted = false;
-            } else if (checkAnalysisDirectory(dir.c_str(), realPath, numRegions, regions.data(), flowCountFree))
-                workspaceAddRunDirectory(workspace, realPath, numRegions, regions.data(), allAccepted, inputs);
+            RunDirectory run;
+            if (checkAnalysisDirectory(dir.c_str(), run, numRegions, regions.data(), flowCountFree))
+                workspaceAddRunDirectory(workspace, run, numRegions, regions.data(), allAccepted, inputs);
             else
                 allAccepted = false;
         } else if (checkFlowset(path.c_str(), flowCountFree)) {
