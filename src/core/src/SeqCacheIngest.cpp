@@ -23,9 +23,9 @@
 #include "SeqCache.h"
 #include "SeqFile.h"
 #include "SeqTrim.h"
-#include "SffIndexSkip.h"
 #include "SeqUtil.h"
 #include "Sequence.h"
+#include "SffIndexSkip.h"
 #include "Util.h"
 
 namespace {
