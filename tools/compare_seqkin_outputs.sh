@@ -76,6 +76,12 @@ families() {
 families 7 300 12 150 350 > "$IN/fam.fna"
 families 8 80 4 60 120 > "$IN/short.fna"
 "$new/bin/sffgen" -seed 3 -reads 200 -flows 400 -minlen 60 -maxlen 200 "$IN/gen.sff" > /dev/null
+# The same reads and one more with the index (8 + 20 bytes a read) among
+# them, without and with the zero bytes up to the next multiple of 8.
+for pad in "" -indexpad; do
+    "$new/bin/sffgen" -seed 3 -reads 201 -flows 400 -minlen 60 -maxlen 200 -indexafter 70 $pad \
+        "$IN/gen-index$pad.sff" > /dev/null
+done
 for seed in 1 2 3; do
     "$new/bin/bench_seqkin_real" --write "$IN/reads$seed.fna" "$reads" "$seed"
 done
@@ -246,6 +252,11 @@ run_mend sff-clip-past-bases "cp \$IN/gen.sff c.sff &&
     hl=\$(od -An -tu1 -j24 -N2 c.sff | awk '{print \$1 * 256 + \$2}') &&
     printf '\\377\\360' | dd of=c.sff bs=1 seek=\$((hl + 8)) conv=notrunc 2> /dev/null &&
     seqkin -o o.fna c.sff; echo status \$?" "status 0"
+# An index among the reads, padded to a multiple of 8 or not: the input
+# check and the loading read on after it.
+for pad in "" -indexpad; do
+    run_mend "sff-index$pad" "seqkin -quiet -o o.fna -omembers m.tsv \$IN/gen-index$pad.sff; echo status \$?" "status 0"
+done
 # As a user who may not write the current directory.
 if [ "$(id -u)" = 0 ] && command -v runuser > /dev/null && id nobody > /dev/null 2>&1; then
     chmod 755 "$work"

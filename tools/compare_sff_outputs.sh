@@ -49,6 +49,11 @@ gen -reads "$reads" -seed 7 -region 7 -flows 800 -order GATC -key GACT -minlen 3
 gen -reads "$reads" -seed 8 -region 8 -noclip "$IN/noclip.sff"
 gen -seed 9 -names plainA,plainB,R_odd,x,GXYZ12309ABCDEF,GXYZ1230 -noclip "$IN/names.sff"
 gen -reads 12 -seed 10 -region 10 -flows 60000 -minlen 20000 -maxlen 60000 "$IN/big.sff"
+# An index among the reads whose length (8 + 20 bytes a read) is not a
+# multiple of 8: as older files have it, and followed by zero bytes up to
+# the next multiple of 8 (read only by the new build).
+gen -reads $((reads + 1)) -seed 11 -region 11 -indexafter $((reads / 3)) "$IN/midodd.sff"
+gen -reads $((reads + 1)) -seed 11 -region 11 -indexafter $((reads / 3)) -indexpad "$IN/midpad.sff"
 head -c $(( $(wc -c < "$IN/srt.sff") * 2 / 3 )) "$IN/srt.sff" > "$IN/cut.sff"
 "$new/bin/flowdump" -a "$IN/srt.sff" | awk 'NR % 7 == 1' > "$IN/some.txt"
 "$new/bin/flowdump" -a "$IN/mft.sff" | awk 'NR % 5 == 2 { print $1 " 3 40" }' > "$IN/trims.txt"
@@ -57,6 +62,8 @@ named() { "$new/bin/flowdump" -a "$IN/$1.sff" | awk -v n="$reads" 'NR == 1 || NR
 "$new/bin/flowdump" -s -n "$IN/f800.sff" > "$IN/reads.fna"
 "$new/bin/flowdump" -q -n "$IN/f800.sff" > "$IN/reads.qual"
 "$new/bin/flowdump" -s "$IN/srt.sff" > "$IN/plain.fna"
+"$new/bin/flowdump" "$IN/midodd.sff" | sed -n '/^>/,$p' > "$IN/midodd.txt"
+"$new/bin/flowdump" -f "$IN/midodd.sff" > "$IN/midodd.f.txt"
 PATH="$new/bin:$PATH" "$new/bin/flowtrace" "sff:$IN/f800.sff:$("$new/bin/flowdump" -a "$IN/f800.sff" | head -n 1)" "$IN/one.scf" > /dev/null
 # PHD records, one of them longer than a read block.
 awk 'BEGIN {
@@ -71,7 +78,7 @@ awk 'BEGIN {
 # run_both, run_case and run_mend, and their counters.
 . "$(dirname "$0")/compare_common.sh"
 
-for f in srt mft none mid six f168 f800 noclip names big cut; do
+for f in srt mft none mid midodd six f168 f800 noclip names big cut; do
     for view in "" -a -s -q -f -fn "-s -t" "-q -t" "-f -t" "-s -n" "-q -n" "-f -n" "-s -n -t" -m; do
         run_case "dump$view-$f" "flowdump $view \$IN/$f.sff"
     done
@@ -79,7 +86,7 @@ for f in srt mft none mid six f168 f800 noclip names big cut; do
         run_case "stdin$view-$f" "cat \$IN/$f.sff | flowdump $view -"
     done
 done
-for f in srt mft six mid none; do
+for f in srt mft six mid midodd none; do
     run_case "named-$f" "flowdump \$IN/$f.sff $(named $f) nosuchread"
     run_case "named-f-$f" "flowdump -f \$IN/$f.sff $(named $f)"
 done
@@ -115,6 +122,14 @@ run_case run-dir-refused "mkdir -p D/sff E/sff F G/sff H/sff &&
     cp \$IN/f800.sff H/sff/GXYZ12302.sff && cp \$IN/srt.sff H/sff/GXYZ12301.sff;
     for a in nothere 1:\$IN/srt.sff 5:D E F G 1:D/sff/GXYZ12301.sff D/nothere H 2:H 1,2:H D/; do
     flowset -o out.sff \$IN/srt.sff \$a; echo status \$?; done 2>&1 | sed \"s|\$PWD|.|g\"; ls"
+run_case index-odd "flowset -o out.sff \$IN/midodd.sff"
+
+# A padded index among the reads: every read after it is read, as from the
+# same file without the padding.
+run_mend index-padded-dump "flowdump \$IN/midpad.sff | sed -n '/^>/,\$p' | cmp -s - \$IN/midodd.txt && echo same" "same"
+run_mend index-padded-stdin "cat \$IN/midpad.sff | flowdump -f - | cmp -s - \$IN/midodd.f.txt && echo same" "same"
+run_mend index-padded-flowset "flowset -o out.sff \$IN/midpad.sff && flowset -o want.sff \$IN/midodd.sff &&
+    cmp -s out.sff want.sff && echo same; rm -f want.sff" "same"
 
 run_case fasta-qual "fastaset -o out.fna \$IN/reads.fna"
 run_case fasta-trim "fastaset -t \$IN/trims.txt -o out.fna \$IN/reads.fna"

@@ -11,6 +11,8 @@
 #include "SeqCacheTestSupport.h"
 #include "SeqFile.h"
 #include "SeqUtil.h"
+#include "Sequence.h"
+#include "SffIndexLayouts.h"
 #include "TestSupport.h"
 
 namespace {
@@ -77,8 +79,50 @@ TEST(SeqCacheIngest, SffReadsKeepTheirClipsOffsetsAndStatistics) {
         EXPECT_EQ(f->numKeptBases, 166u);
         EXPECT_EQ(f->numShortSeqs, 0);
         EXPECT_EQ(f->maxSeqLength, 86);
-        EXPECT_EQ(f->endOffset, image.indexOffset);
+        // The index lies among the reads: they end with the last record.
+        EXPECT_EQ(f->endOffset, image.offsets[3] + image.sizes[3]);
         EXPECT_EQ(p.log.str(), "Indexing reads.sff...\n\r  -> 4 reads, 182 bases.\n");
+    }
+}
+
+// The read `id` as read back from its file: name, clip start and bases.
+std::string recordText(SeqFile* f, int id) {
+    Sequence seq;
+    uint16_t pairStart = 0;
+    f->readSequence(&seq, id, 0, pairStart, false, false, true, false, false, false, false, nullptr, false);
+    stringbuffer bases;
+    seq.getSubstring(bases, 1, seq.getLength());
+    return std::string(seq.accno.getText()) + " " + std::to_string(seq.trimStart) + " " + bases.getText();
+}
+
+// An index among the reads, padded to a multiple of 8 or not, is stepped
+// over: every read is stored as from the same reads with the index at the
+// end, and each offset leads back to its record.
+TEST(SeqCacheIngest, AnIndexAmongTheReadsIsSteppedOverInEveryLayout) {
+    for (const sffindex::Layout& l : sffindex::LAYOUTS) {
+        SCOPED_TRACE(l.name);
+        Project p;
+        SeqCache ref(p.context.get(), false), got(p.context.get(), false);
+        std::unique_ptr<InputFile> refIn(sffInput(sffindex::write(p.tmp, "ref.sff", l, true)));
+        const std::string path = sffindex::write(p.tmp, "x.sff", l);
+        std::unique_ptr<InputFile> in(sffInput(path));
+        ref.addFlowset(refIn.get());
+        got.addFlowset(in.get());
+        SeqFile* f = got.sfmList[0];
+        SeqFile* r = ref.sfmList[0];
+        EXPECT_EQ(f->numSeqs, sffindex::READS);
+        EXPECT_EQ(f->numBases, r->numBases);
+        ASSERT_EQ(got.getNumSequences(), ref.getNumSequences());
+        for (int id = 0; id < ref.getNumSequences(); id++) {
+            SCOPED_TRACE("read id " + std::to_string(id));
+            EXPECT_EQ(accno(got, id), accno(ref, id));
+            EXPECT_EQ(storedBases(got, id), storedBases(ref, id));
+            EXPECT_EQ(f->getFileByteSize(id), r->getFileByteSize(id));
+            EXPECT_EQ(recordText(f, id), recordText(r, id));
+            EXPECT_EQ(recordText(f, id).rfind(accno(ref, id) + " ", 0), 0u);
+        }
+        // The reads end with the last record, or at an index that follows it.
+        EXPECT_EQ(f->endOffset, l.after < 0 ? r->endOffset : readFile(path).size());
     }
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "FlowsetFixtures.h"
+#include "SffIndexLayouts.h"
 
 using namespace flowsettest;
 using testsupport::namesIn;
@@ -285,6 +286,23 @@ TEST(FlowsetMerge, IndexBetweenRecordsIsSkipped) {
     auto r = flowset({"-o", dir.file("out.sff"), dir.file("a.sff")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(names(readBack(dir.file("out.sff"))), (std::vector<std::string>{"A1", "A2"}));
+}
+
+// An index among the reads, padded to a multiple of 8 or not: the output
+// is the one the same reads give with the index at the end.
+TEST(FlowsetMerge, EveryLayoutOfTheIndexGivesTheSameOutput) {
+    TempDir dir;
+    for (const sffindex::Layout& l : sffindex::LAYOUTS) {
+        SCOPED_TRACE(l.name);
+        auto want = flowset({"-o", dir.file("want.sff"), sffindex::write(dir, "ref.sff", l, true)});
+        ASSERT_EQ(want.status, 0) << want.err;
+        auto r = flowset({"-o", dir.file("out.sff"), sffindex::write(dir, "x.sff", l)});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, want.err);
+        EXPECT_EQ(r.out, want.out);
+        EXPECT_EQ(names(readBack(dir.file("out.sff"))).size(), size_t(sffindex::READS));
+        EXPECT_TRUE(readFile(dir.file("out.sff")) == readFile(dir.file("want.sff")));
+    }
 }
 
 TEST(FlowsetMerge, CutFilesEndWithAnError) {

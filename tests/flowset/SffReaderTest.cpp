@@ -122,13 +122,17 @@ TEST(SffReader, MatchesTheGeneratorFieldForField) {
         {"-reads", "40", "-seed", "3"},
         {"-reads", "25", "-seed", "9", "-flows", "168", "-key", "GACT", "-index", "none"},
         {"-reads", "30", "-seed", "5", "-indexafter", "11"},
+        {"-reads", "31", "-seed", "5", "-indexafter", "11", "-indexpad"},
+        {"-reads", "31", "-seed", "5", "-indexafter", "11"},
         {"-reads", "12", "-minlen", "0", "-maxlen", "3", "-flows", "4"},
         {"-reads", "0"},
     };
     for (const auto& args : runs) {
         TempDir dir;
         ExpectedFile e = generate(dir, "g.sff", args);
-        SCOPED_TRACE(args[1] + " reads, seed " + (args.size() > 3 ? args[3] : ""));
+        std::string options;
+        for (const auto& a : args) options += " " + a;
+        SCOPED_TRACE("sffgen" + options);
         SffReader r;
         ASSERT_TRUE(r.open(dir.file("g.sff")));
         ASSERT_EQ(r.readHeader(true), SFF_OK);
@@ -159,21 +163,29 @@ TEST(SffReader, MatchesTheGeneratorFieldForField) {
     }
 }
 
+// The index of 188 bytes, with or without the padding up to 192.
 TEST(SffReader, StreamSkipsAMidFileIndexAndKeepsIt) {
-    TempDir dir;
-    ExpectedFile e = generate(dir, "g.sff", {"-reads", "9", "-indexafter", "4"});
-    PipeFeed feed(readFile(dir.file("g.sff")));
-    SffReader r;
-    r.attach(feed.readFd, "(stdin)", false);
-    r.setKeepIndex(true);
-    ASSERT_EQ(r.readHeader(true), SFF_OK);
-    std::vector<std::string> names;
-    EXPECT_EQ(walk(r, names), SFF_END);
-    ASSERT_EQ(names.size(), 9u);
-    EXPECT_EQ(names[8], e.records[8].name);
-    EXPECT_TRUE(r.indexSeen());
-    ASSERT_EQ(r.indexBytes().size(), e.indexLength);
-    EXPECT_EQ(memcmp(r.indexBytes().data(), ".srt1.00", 8), 0);
+    for (bool pad : {false, true}) {
+        SCOPED_TRACE(pad ? "padded" : "unpadded");
+        TempDir dir;
+        std::vector<std::string> args = {"-reads", "9", "-indexafter", "4"};
+        if (pad) args.push_back("-indexpad");
+        ExpectedFile e = generate(dir, "g.sff", args);
+        PipeFeed feed(readFile(dir.file("g.sff")));
+        SffReader r;
+        r.attach(feed.readFd, "(stdin)", false);
+        r.setKeepIndex(true);
+        ASSERT_EQ(r.readHeader(true), SFF_OK);
+        std::vector<std::string> names;
+        EXPECT_EQ(walk(r, names), SFF_END);
+        ASSERT_EQ(names.size(), 9u);
+        EXPECT_EQ(names[4], e.records[4].name);
+        EXPECT_EQ(names[8], e.records[8].name);
+        EXPECT_TRUE(r.indexSeen());
+        ASSERT_EQ(r.indexBytes().size(), e.indexLength);
+        EXPECT_EQ(e.indexLength, 188u);
+        EXPECT_EQ(memcmp(r.indexBytes().data(), ".srt1.00", 8), 0);
+    }
 }
 
 // Bytes put over the tiny file, and what the reader must say about them.

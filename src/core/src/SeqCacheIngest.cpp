@@ -25,6 +25,7 @@
 #include "SeqTrim.h"
 #include "SeqUtil.h"
 #include "Sequence.h"
+#include "SffIndexSkip.h"
 #include "Util.h"
 
 namespace {
@@ -227,9 +228,10 @@ void SeqCache::addFlowset(InputFile* input) {
 
     stringbuffer leftTag, rightTag, window;
     uint64_t p = (uint64_t)headerLength;
+    uint64_t readsEnd = p;  // just after the last record
     for (;;) {
         if (p == indexOffset) {
-            p += indexLength;
+            p = sffRecordsResume(fp, indexOffset, indexLength);
             if (fseeko(fp, (off_t)p, SEEK_SET) != 0) break;
         }
         unsigned char rh[SFF_READ_HEADER];
@@ -257,6 +259,7 @@ void SeqCache::addFlowset(InputFile* input) {
 
         SffReadInfo r{(const char*)buf.data(), N, n, 0, 0, p, (uint64_t)H + D};
         p += (uint64_t)H + D;
+        readsEnd = p;
 
         int R = (qr > 0 && qr < n) ? qr : n;
         int right = ((ar > 0 && ar < R) ? ar : R) - 1;
@@ -308,8 +311,9 @@ void SeqCache::addFlowset(InputFile* input) {
         }
     }
 
-    // Without an index the reads end with the file, as a reload computes it.
-    sf->endOffset = indexOffset != 0 ? indexOffset : fileSize;
+    // Without an index the reads end with the file, as a reload computes it;
+    // an index among the reads does not end them.
+    sf->endOffset = indexOffset == 0 ? fileSize : indexOffset < readsEnd ? readsEnd : indexOffset;
     if (run.paired) {
         pairInfo->libraries[(size_t)sf->libraryId].numPairs += sf->numPairedSeqs;
         _log("\r  -> %d reads, %s bases, %d paired reads.\n", sf->numSeqs, uint64tos(sf->numBases).c_str(),

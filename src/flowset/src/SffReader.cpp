@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "SffIndexSkip.h"
 #include "Util.h"
 
 unsigned SffRecord::flowgramValue(uint32_t flow) const { return getuint16(data() + 2 * size_t(flow)); }
@@ -92,20 +93,24 @@ SffStatus SffReader::_skipIndex() {
     indexSeen_ = true;
     uint64_t n = header_.indexLength;
     if (seekable_) {
-        if (pos_ + n > fileSize_) return _truncated();
-        pos_ += n;
-        return SFF_OK;
+        if (pos_ + n > fileSize_ || !_seek(pos_ + n)) return _truncated();
+    } else {
+        // A stream cannot seek: read through the index, keeping it on request.
+        indexBytes_.clear();
+        while (n > 0) {
+            size_t step = size_t(std::min<uint64_t>(n, BlockReader::BLOCK));
+            const unsigned char* bytes = _take(step);
+            if (!bytes) return _truncated();
+            if (keepIndex_) indexBytes_.insert(indexBytes_.end(), bytes, bytes + step);
+            n -= step;
+        }
     }
-    // A stream cannot seek: read through the index, keeping it on request.
-    indexBytes_.clear();
-    while (n > 0) {
-        size_t step = size_t(std::min<uint64_t>(n, BlockReader::BLOCK));
-        const unsigned char* bytes = _take(step);
-        if (!bytes) return _truncated();
-        if (keepIndex_) indexBytes_.insert(indexBytes_.end(), bytes, bytes + step);
-        n -= step;
-    }
-    pos_ += header_.indexLength;
+    // The records go on after the index's padding, if it has any.
+    size_t got;
+    const unsigned char* next = in_.peek(SFF_INDEX_LOOKAHEAD, got);
+    const uint64_t resume = sffRecordsResume(pos_, header_.indexLength, next, got);
+    in_.advance(size_t(resume - pos_ - header_.indexLength));
+    pos_ = resume;
     return SFF_OK;
 }
 

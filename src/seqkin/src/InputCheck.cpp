@@ -17,6 +17,7 @@
 #include "SeqFile.h"
 #include "SeqTrim.h"
 #include "Sequence.h"
+#include "SffIndexSkip.h"
 #include "stringbuffer.h"
 
 namespace {
@@ -153,7 +154,8 @@ bool testFlowset(const std::string& openPath, const char* path, bool& paired, bo
     stringbuffer bases;
     for (int i = 0; i < n; ++i) {
         // An index written among the reads is stepped over, not read as one.
-        if (indexLength != 0 && offset == indexOffset) offset = (indexOffset + indexLength + 7) / 8 * 8;
+        if (indexLength != 0 && offset == indexOffset)
+            offset = sffRecordsResume(sample.getFileFP(), indexOffset, (uint32_t)indexLength);
         seq.clear();
         uint16_t pairStart = 0;
         sample.readSequence(&seq, offset, 0, pairStart, false, false, true, false, false, false, false, nullptr,

@@ -34,6 +34,7 @@ void usage() {
             "  -manifest FILE  manifest text of an .mft index (implies -index mft)\n"
             "  -digits N       4 or 6 offset digits (default: by the index offset)\n"
             "  -indexafter N   put the index after the first N records\n"
+            "  -indexpad       zero bytes after the index up to a multiple of 8\n"
             "  -dump FILE      write the expected content as text, one line per read\n");
     exit(2);
 }
@@ -104,11 +105,14 @@ int main(int argc, char** argv) {
     std::string manifest, output, dumpPath;
     int digits = 0;
     long indexAfter = -1;
+    bool indexPad = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         bool hasValue = i + 1 < argc;
         if (a == "-noclip") {
             p.clips = false;
+        } else if (a == "-indexpad") {
+            indexPad = true;
         } else if (a[0] == '-' && a.size() > 1 && !hasValue) {
             usage();
         } else if (a == "-seed") {
@@ -188,9 +192,11 @@ int main(int argc, char** argv) {
     for (long i = indexAfter; i < p.reads; i++) fileEnd += lengths[i];
     if (digits == 0) digits = indexOffset <= MAX_OFFSET_4_DIGITS && fileEnd <= MAX_OFFSET_4_DIGITS ? 4 : 6;
     uint64_t indexLength = genIndexLength(kind, manifest, entries, digits);
+    // The padding is not counted in the index length.
+    const uint64_t indexPadding = indexPad && kind != GenIndex::None ? (8 - indexLength % 8) % 8 : 0;
     uint64_t pos = head.b.size();
     for (long i = 0; i < p.reads; i++) {
-        if (i == indexAfter) pos += indexLength;
+        if (i == indexAfter) pos += indexLength + indexPadding;
         entries[i].offset = pos;
         pos += lengths[i];
     }
@@ -216,7 +222,10 @@ int main(int argc, char** argv) {
         fprintf(dump, "#flows\t%d\t%s\t%s\t%ld\t%llu\t%llu\n", p.flows, flowChars.c_str(), p.key.c_str(),
                 p.reads, (unsigned long long)indexOffset, (unsigned long long)indexLength);
     for (long i = 0; i <= p.reads; i++) {
-        if (i == indexAfter) genEncodeIndex(out.buf, kind, manifest, entries, digits);
+        if (i == indexAfter) {
+            genEncodeIndex(out.buf, kind, manifest, entries, digits);
+            for (uint64_t z = 0; z < indexPadding; z++) out.buf.u8(0);
+        }
         if (i == p.reads) break;
         genRead(p, flowChars, i, r);
         genEncodeRecord(out.buf, r);
