@@ -11,6 +11,7 @@
 #include "Context.h"
 #include "HostFacts.h"
 #include "InputFile.h"
+#include "InputLookup.h"
 #include "PathNames.h"
 #include "SeqCache.h"
 #include "SeqFile.h"
@@ -121,9 +122,9 @@ void classifyHeader(const char* line, FastqCounts& n) {
 
 }  // namespace
 
-bool checkFastaFile(const char* path) {
+bool checkFastaFile(const char* path, const FileIdentity& found) {
     if (!isRegularOrLinkedFile(path)) return false;
-    FILE* fp = fopen(path, "r");
+    FILE* fp = openAsFound(path, found);
     if (fp == nullptr) return false;
     std::vector<char> line(LINE_LIMIT);
     int lines = 0, high = 0;
@@ -156,10 +157,10 @@ bool checkFastaFile(const char* path) {
     return bases > 0;
 }
 
-bool checkFastqFile(const char* path, bool& illuminaScaling, int& accnoForm, const char* name) {
+bool checkFastqFile(const char* path, bool& illuminaScaling, int& accnoForm, const FileIdentity& found) {
     if (!isRegularOrLinkedFile(path)) return false;
-    const bool sraFile = isSraFileName(name != nullptr ? name : path);
-    FILE* fp = fopen(path, "r");
+    const bool sraFile = isSraFileName(path);
+    FILE* fp = openAsFound(path, found);
     if (fp == nullptr) return false;
 
     enum { HEADER, SEQUENCE, QUALITY } state = HEADER;
