@@ -147,12 +147,15 @@ std::string runPathsRefusal(const std::vector<InputPath>& inputs, const std::vec
     return "";
 }
 
-int filesOpenAtOnce(const std::vector<OutputPath>& outputs) {
+int filesOpenAtOnce(const std::vector<InputPath>& inputs, const std::vector<OutputPath>& outputs) {
+    int read = 1;
+    for (const InputPath& input : inputs)
+        if (!input.qualName.empty()) read = 2;
     int written = 0;
     for (const OutputPath& o : outputs) {
         // The debug files are written one at a time, before the others.
         const std::string option = o.option;
         if (!o.standardOutput && option != "-debug" && option != "-study") ++written;
     }
-    return written > 2 ? written : 2;
+    return written > read ? written : read;
 }

@@ -49,6 +49,7 @@ std::string runPathsRefusal(const std::vector<InputPath>& inputs, const std::vec
                             const ClusterContext& context, bool study, const ClosedStandardStreams& closed);
 
 // The most files the run opens at once after the checks: the outputs the
-// writers hold open together (none on standard output), or the FASTA file
-// and quality file the read store loads together.
-int filesOpenAtOnce(const std::vector<OutputPath>& outputs);
+// writers hold open together (none on standard output), or what the read
+// store loads from together: one input, with its quality file when it has
+// one.
+int filesOpenAtOnce(const std::vector<InputPath>& inputs, const std::vector<OutputPath>& outputs);

@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
         if (logStream == nullptr) die("Error:  Unable to open file:  /dev/null\n");
     }
     context->logger = new Logger(logStream);
-    const std::string shortage = openFilesShortage(filesOpenAtOnce(writtenOutputs(*context, study)));
+    const std::string shortage = openFilesShortage(filesOpenAtOnce(inputs, writtenOutputs(*context, study)));
     if (!shortage.empty()) {
         warn("%s", shortage.c_str());
         exit(255);
