@@ -43,4 +43,3 @@ InputLookup lookUpInput(const char* name);
 // naming `path` as changed since it was checked. Null, with errno, when
 // the file is there but cannot be opened.
 FILE* openAsFound(const std::string& path, const FileIdentity& found);
-

@@ -4,8 +4,8 @@
 
 #include <string>
 
-// "the limit of open files (ulimit -n) is N; raise it": what ends a
-// message about running out of open files.
+// "the limit of open files (ulimit -n) is N:  raise it with ulimit -n":
+// what ends a message about running out of open files.
 std::string openFilesLimitWords();
 // Why an open failed with `error` (an errno value), to follow a file name:
 // the limit of open files where that is why, else the system's words.

@@ -1,5 +1,7 @@
 #include "InputFile.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "InputLookup.h"
