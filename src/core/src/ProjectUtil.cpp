@@ -120,11 +120,24 @@ void classifyHeader(const char* line, FastqCounts& n) {
     if (isQelReadName(std::string(w, e))) n.sraQel++;
 }
 
+// The file the sniffers read, or null for a directory or one that cannot
+// be opened. A file a look-up found is judged as opened, so that a name
+// changed since is refused as such.
+FILE* openToSniff(const char* path, const FileIdentity& found) {
+    if (!found.exists) return isRegularOrLinkedFile(path) ? fopen(path, "r") : nullptr;
+    FILE* fp = openAsFound(path, found);
+    struct stat st;
+    if (fp != nullptr && (fstat(fileno(fp), &st) != 0 || S_ISDIR(st.st_mode))) {
+        fclose(fp);
+        return nullptr;
+    }
+    return fp;
+}
+
 }  // namespace
 
 bool checkFastaFile(const char* path, const FileIdentity& found) {
-    if (!isRegularOrLinkedFile(path)) return false;
-    FILE* fp = openAsFound(path, found);
+    FILE* fp = openToSniff(path, found);
     if (fp == nullptr) return false;
     std::vector<char> line(LINE_LIMIT);
     int lines = 0, high = 0;
@@ -158,9 +171,8 @@ bool checkFastaFile(const char* path, const FileIdentity& found) {
 }
 
 bool checkFastqFile(const char* path, bool& illuminaScaling, int& accnoForm, const FileIdentity& found) {
-    if (!isRegularOrLinkedFile(path)) return false;
     const bool sraFile = isSraFileName(path);
-    FILE* fp = openAsFound(path, found);
+    FILE* fp = openToSniff(path, found);
     if (fp == nullptr) return false;
 
     enum { HEADER, SEQUENCE, QUALITY } state = HEADER;
