@@ -244,10 +244,10 @@ run_mend stdin-pipe "cat \$IN/fam.fna | seqkin -o p.fna /dev/stdin 2>&1; echo st
     "Error:  Input must be a file, not a pipe, FIFO, socket or terminal:  /dev/stdin"
 # An input is looked up once: swapped for another file while seqkin waits
 # at its first message (standard error a full pipe), after the checks and
-# before the load, the file checked is still the file loaded.
+# before the load, the other file is not loaded: the run is refused.
 run_mend input-swapped-after-check "cp \$IN/fam.fna in.fna && cp \$IN/short.fna other.fna &&
-    seqkin -quiet -exact -o want.fna in.fna && { head -c 65536 /dev/zero; seqkin -exact -o o.fna in.fna; } 2>&1 |
-    { sleep 2; mv other.fna in.fna; cat > /dev/null; }; cmp -s o.fna want.fna && echo same" "same"
+    { head -c 65536 /dev/zero; seqkin -exact -o o.fna in.fna; } 2>&1 |
+    { sleep 2; mv other.fna in.fna; cat > /dev/null; }; [ -e o.fna ] || echo refused" "refused"
 run_mend sff-clip-past-bases "cp \$IN/gen.sff c.sff &&
     hl=\$(od -An -tu1 -j24 -N2 c.sff | awk '{print \$1 * 256 + \$2}') &&
     printf '\\377\\360' | dd of=c.sff bs=1 seek=\$((hl + 8)) conv=notrunc 2> /dev/null &&
@@ -307,6 +307,19 @@ run_mend large-long-name "seqkin -complete -large -o \$(printf '%0254d' 0) \$IN/
     grep -o 'cannot be made:  File name too long'" "cannot be made:  File name too long"
 run_mend start-out-of-memory "for kb in \$(seq 14000 16 18000); do (ulimit -v \$kb; exec seqkin) > /dev/null 2>&1;
     [ \$? = 134 ] && echo abort; done | grep -q abort || echo no abort" "no abort"
+# No input is held open between its reads: 1,024 inputs run under a hard
+# limit of 1,024 open files, two under a limit of 6. The quality file
+# beside a FASTA input is an input: no output may be it, and a FIFO there
+# is refused, not waited on.
+run_mend many-inputs "for i in \$(seq 1000 2023); do printf '>r%s\\nACGTACGTTGCAACGTAGGCTAGCTAGGATCGATCGGATCCGATGCATGC\\n' \$i \\
+    > f\$i.fna; done; (ulimit -n 1024; seqkin -quiet -exact -o o.fna f*.fna); echo status \$?" "status 0"
+run_mend two-inputs-six-files "cp \$IN/fam.fna a.fna && cp \$IN/short.fna b.fna &&
+    (ulimit -n 6; seqkin -quiet -o o.fna a.fna b.fna); echo status \$?" "status 0"
+run_mend quality-output "cp \$IN/fam.fna in.fna && awk '/^>/ { if (q != \"\") print q; print; q = \"\"; next }
+    { for (i = 0; i < length(\$0); i++) q = q (q == \"\" ? \"\" : \" \") \"30\" } END { print q }' in.fna > in.qual &&
+    cp in.qual q.keep && seqkin -quiet -o in.qual in.fna; cmp -s in.qual q.keep && echo unchanged" "unchanged"
+run_mend quality-fifo "cp \$IN/fam.fna in.fna && mkfifo in.qual && timeout 30 seqkin -o o.fna in.fna; echo status \$?" \
+    "status 255"
 
 # An output that cannot be opened when it is written (here for want of a
 # descriptor, at every limit that lets the inputs load) ends with status

@@ -6,6 +6,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "FileIdentity.h"
 #include "InputFileStream.h"
 #include "TestSupport.h"
 
@@ -153,5 +154,36 @@ TEST(InputFileStream, OpensMeasuresAndSeeks) {
     } catch (const std::ios_base::failure& e) {
         EXPECT_NE(std::string(e.what()).find("Could not open " + dir.file("none") + ": No such file or directory"),
                   std::string::npos);
+    }
+}
+
+// The quality companion is looked up as an input is, never opened to be
+// found: a FIFO there is found without waiting for a writer, and what was
+// found is recorded, for the reader to open only that file and for a
+// caller to refuse one that is no regular file.
+TEST(InputFile, QualityCompanionFoundWithoutOpeningIt) {
+    TempDir dir;
+    writeFile(dir.file("file.fna"), ">r\nACGT\n");
+    writeFile(dir.file("file.qual"), ">r\n20 20 20 20\n");
+    writeFile(dir.file("fifo.fna"), ">r\nACGT\n");
+    ASSERT_EQ(mkfifo(dir.file("fifo.fna.qual").c_str(), 0600), 0);
+    writeFile(dir.file("dir.fna"), ">r\nACGT\n");
+    ASSERT_EQ(mkdir(dir.file("dir.qual").c_str(), 0755), 0);
+    const struct {
+        const char* input;
+        const char* qual;
+        bool regular;
+    } CASES[] = {
+        {"file.fna", "file.qual", true},
+        {"fifo.fna", "fifo.fna.qual", false},
+        {"dir.fna", "dir.qual", false},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.input);
+        InputFile in = fasta(dir.file(c.input));
+        ASSERT_TRUE(in.hasQual());
+        EXPECT_EQ(in.qualPath, dir.file(c.qual));
+        EXPECT_TRUE(sameFile(in.qualFound, identifyFile(dir.file(c.qual))));
+        EXPECT_EQ(in.qualFound.regular, c.regular);
     }
 }

@@ -24,8 +24,7 @@ InputFile* check(const std::string& path) {
         return true;
     }();
     EXPECT_TRUE(ready);
-    std::string resolvedPath = resolved(path);
-    return checkInputFile(path, &resolvedPath[0]);
+    return checkInputFile(path.c_str());
 }
 
 std::string fastq(int reads, int marked, int firstMarked = 0) {

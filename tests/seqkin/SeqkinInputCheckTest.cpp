@@ -243,25 +243,78 @@ TEST(SeqkinInputCheck, AStreamIsRefusedAsAnInput) {
     close(sock);
 }
 
-// Every input is kept open from its check to the end of the run: a soft
-// limit of open descriptors below the number of inputs is raised to the
-// hard one.
-TEST(SeqkinInputCheck, InputsKeptOpenFitTheDescriptorLimit) {
+// No input is held open between its reads: a run needs a few open files
+// whatever the number of inputs, up to the most a run takes (1,024) under
+// a limit of 1,024 that cannot be raised; the inputs alone need two
+// beyond the standard streams. A run that cannot have the files it opens
+// at once is refused before it loads anything, naming the limit.
+TEST(SeqkinInputCheck, RunsFitTheLimitOfOpenFiles) {
     TempDir dir;
     std::mt19937 rng(53);
     std::string names;
-    for (int i = 0; i < 20; ++i) {
-        const std::string name = "f" + std::to_string(10 + i) + ".fna";
+    for (int i = 0; i < 1024; ++i) {
+        const std::string name = "f" + std::to_string(1000 + i) + ".fna";
         testsupport::writeFile(dir.file(name), ">r" + std::to_string(i) + "\n" + randomBases(rng, 60) + "\n");
-        names += " " + name;
+        if (i < 2) names += " " + name;
     }
-    const std::string run = "exec \"$0\" -exact -quiet -o -" + names;
+    // Only the standard streams are open when the limit is set.
+    const std::string bare = "exec 3<&- 4<&- 5<&- 6<&- 7<&- 8<&- 9<&-; ";
+    const struct {
+        const char* what;
+        std::string run;
+    } FITTING[] = {
+        {"1,024 inputs under a limit of 1,024", "-exact -quiet -o - f*.fna"},
+        {"two inputs under a limit of 6", "-exact -quiet -o -" + names},
+    };
+    for (const auto& c : FITTING) {
+        SCOPED_TRACE(c.what);
+        const auto want = seqkinScript("exec \"$0\" " + c.run, dir.path());
+        ASSERT_EQ(want.status, 0) << want.err;
+        ASSERT_NE(want.out, "");
+        const std::string limit = c.run.find('*') != std::string::npos ? "1024" : "6";
+        const auto r = seqkinScript(bare + "ulimit -n " + limit + " && exec \"$0\" " + c.run, dir.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, want.err);
+        EXPECT_EQ(r.out, want.out);
+    }
+
+    const std::string pct = "Doing percentage match with default of 90 percent.\n";
+    const std::string raise = "raise it with ulimit -n";
+    const struct {
+        const char* what;
+        std::string script;
+        std::string err;
+    } SHORT[] = {
+        {"no room to look an input up", "ulimit -n 4 && exec \"$0\" -o out.fna" + names,
+         pct + "Error:  Unable to read input read file:  " + resolved(dir.file("f1000.fna")) +
+             ":  Too many open files:  the limit of open files (ulimit -n) is 4:  " + raise + "\n"},
+        {"four outputs written at once, room for three",
+         "ulimit -n 6 && exec \"$0\" -complete -o out.fna -omembers m.txt -ostats s.txt -proof p.txt" + names,
+         pct + "Error:  This run opens up to 4 files at once besides those open now, but 3 more fit:  the limit of "
+               "open files (ulimit -n) is 6:  " + raise + ".\n"},
+    };
+    for (const auto& c : SHORT) {
+        SCOPED_TRACE(c.what);
+        const auto r = seqkinScript(bare + c.script, dir.path());
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, c.err);
+        for (const char* name : {"out.fna", "m.txt", "s.txt", "p.txt"})
+            EXPECT_FALSE(testsupport::pathExists(dir.file(name))) << name;
+    }
+}
+
+// Without /proc (a mount namespace of its own with an empty one), inputs
+// are read as with it: nothing of /proc is needed to reach them again.
+TEST(SeqkinInputCheck, InputsAreReadWithoutProc) {
+    TempDir dir;
+    testsupport::writeFile(dir.file("in.fna"), PAIR);
+    const std::string run = "exec \"$0\" -exact -quiet -o - in.fna";
     const auto want = seqkinScript(run, dir.path());
     ASSERT_EQ(want.status, 0) << want.err;
-    ASSERT_NE(want.out, "");
-
-    const auto soft = seqkinScript("ulimit -S -n 16; " + run, dir.path());
-    EXPECT_EQ(soft.status, 0) << soft.err;
-    EXPECT_EQ(soft.err, want.err);
-    EXPECT_EQ(soft.out, want.out);
+    const auto probe = seqkinScript("unshare -m sh -c 'mount -t tmpfs none /proc && test ! -e /proc/self'", dir.path());
+    if (probe.status != 0) GTEST_SKIP() << "cannot make a mount namespace without /proc";
+    const auto r = seqkinScript("unshare -m sh -c 'mount -t tmpfs none /proc && " + run + "' \"$0\"", dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, want.err);
+    EXPECT_EQ(r.out, want.out);
 }

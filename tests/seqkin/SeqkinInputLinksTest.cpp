@@ -99,8 +99,8 @@ TEST(SeqkinInputLinks, InputsBehindALinkTheUserMayNotFollowAreRefused) {
     }
 }
 
-// What the kernel does not find, or finds but this user may not read, is
-// refused with the words it always had; what it finds through links and
+// What the kernel does not find is refused with the words it always had,
+// and what it finds but this user may not read with the reason; what it finds through links and
 // descriptors is read as the file they lead to, named by its resolved path,
 // whose name also decides an SRA file and finds the quality file beside it.
 TEST(SeqkinInputLinks, OtherInputsReadAndEndAsBefore) {
@@ -149,7 +149,7 @@ TEST(SeqkinInputLinks, OtherInputsReadAndEndAsBefore) {
         {"a file with a trailing slash", "big.fna/", 255, "File big.fna/ " + missing, nullptr},
         {"a directory", "q", 255, "Error:  Not an SFF, FASTA or FASTQ file:  " + real + "/q\n", nullptr},
         {"a file this user may not read", "secret.fna", 255,
-         "Error:  Unable to read input read file:  " + real + "/secret.fna\n", nullptr, true},
+         "Error:  Unable to read input read file:  " + real + "/secret.fna:  Permission denied\n", nullptr, true},
         {"a link to a FASTA file", "lnk.fna", 0, "", "big.fna"},
         {"a link to a FASTQ file", "lnk.fastq", 0, "", "reads.fastq"},
         {"a link to a link to an SFF file", "lnk2.sff", 0, "", "reads.sff"},
@@ -185,9 +185,10 @@ TEST(SeqkinInputLinks, OtherInputsReadAndEndAsBefore) {
 }
 
 // An input is looked up once, by its name as given: the file checked is
-// the file loaded, even when the name leads elsewhere by the time seqkin
-// loads it (here another file is put in its place while seqkin waits to
-// write its first message, after the checks and before the load).
+// the file loaded. When the name leads elsewhere by the time seqkin loads
+// it (here another file is put in its place, or it is removed, while
+// seqkin waits to write its first message, after the checks and before the
+// load), the run ends naming the input as changed, and nothing is written.
 TEST(SeqkinInputLinks, TheFileCheckedIsTheFileLoaded) {
     if (access("/proc/self/syscall", R_OK) != 0) GTEST_SKIP() << "no /proc/PID/syscall to see where seqkin waits";
     TempDir dir;
@@ -197,59 +198,54 @@ TEST(SeqkinInputLinks, TheFileCheckedIsTheFileLoaded) {
         const char* what;
         const char* name;
         std::string bytes;
+        std::string loading;  // what the load says before it opens the file
+        bool removed = false;  // rather than replaced
     } CASES[] = {
-        {"a FASTA file", "in.fna", READS},
-        {"an SFF file", "in.sff", sffBytes({{"r1", READS.substr(3, 60)}, {"r2", READS.substr(3, 60)}}).str()},
+        {"a FASTA file", "in.fna", READS, "Indexing in.fna...\n    Warning:  No quality scores file found.\n"},
+        {"an SFF file", "in.sff", sffBytes({{"r1", READS.substr(3, 60)}, {"r2", READS.substr(3, 60)}}).str(),
+         "Indexing in.sff...\n"},
+        {"a FASTA file removed", "in.fna", READS, "Indexing in.fna...\n    Warning:  No quality scores file found.\n",
+         true},
     };
     for (const auto& c : CASES) {
         SCOPED_TRACE(c.what);
         writeFile(dir.file(c.name), c.bytes);
         const std::vector<std::string> args = {"-exact", "-o", "out.fna", c.name};
-        const auto want = seqkinAs("", args, dir);
-        ASSERT_EQ(want.status, 0) << want.err;
-        const std::string wantOut = readFile(dir.file("out.fna"));
-        unlink(dir.file("out.fna").c_str());
-
         writeFile(dir.file("other.fna"), other);
         const PausedRun r = seqkinPausedAtFirstMessage(args, dir, [&] {
-            EXPECT_EQ(rename(dir.file("other.fna").c_str(), dir.file(c.name).c_str()), 0);
+            if (c.removed)
+                EXPECT_EQ(unlink(dir.file(c.name).c_str()), 0);
+            else
+                EXPECT_EQ(rename(dir.file("other.fna").c_str(), dir.file(c.name).c_str()), 0);
         });
         ASSERT_TRUE(r.paused) << "seqkin never waited at its first message";
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, want.err);
-        EXPECT_EQ(readFile(dir.file("out.fna")), wantOut);
-        unlink(dir.file("out.fna").c_str());
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, c.loading + "Error:  Input file " + resolved(dir.file(c.name)) +
+                             " has changed since it was checked.\n");
+        EXPECT_FALSE(testsupport::pathExists(dir.file("out.fna")));
+        unlink(dir.file(c.name).c_str());
     }
 }
 
-// The descriptors kept for the inputs have names (/dev/fd/N): such a name
-// leads to its input, so that as another input it is the same file, and
-// as an output it is the input, refused before it is cut.
-TEST(SeqkinInputLinks, NamesOfTheDescriptorsKeptForInputsLeadToThem) {
+// No descriptor is held for an input once it is checked: the names of the
+// descriptors above standard error (/dev/fd/N) lead to no input, neither
+// as another input nor as an output, and the input is left as it was.
+TEST(SeqkinInputLinks, NoDescriptorIsHeldForAnInput) {
     TempDir dir;
     writeFile(dir.file("big.fna"), READS);
     // Only seqkin's own descriptors are open above standard error.
     const std::string closed = " 3<&- 4<&- 5<&- 6<&- 7<&- 8<&- 9<&-";
-    int asInputs = 0, asOutputs = 0;
     for (int fd = 3; fd <= 9; ++fd) {
         const std::string name = "/dev/fd/" + std::to_string(fd);
         SCOPED_TRACE(name);
         auto in = seqkinScript("exec \"$0\" -exact -o out.fna big.fna " + name + closed, dir.path());
         EXPECT_EQ(in.status, 255);
         EXPECT_FALSE(testsupport::pathExists(dir.file("out.fna")));
-        if (in.err == "Error:  Input files big.fna and " + name + " are the same file.\n")
-            ++asInputs;
-        else
-            EXPECT_EQ(in.err, "File " + name + " does not seem to exist.\nUse with no arguments for usage.\n");
+        EXPECT_EQ(in.err, "File " + name + " does not seem to exist.\nUse with no arguments for usage.\n");
 
         auto out = seqkinScript("exec \"$0\" -exact -o " + name + " big.fna" + closed, dir.path());
         EXPECT_EQ(out.status, 255);
         EXPECT_EQ(readFile(dir.file("big.fna")), READS);
-        if (out.err == "Error:  Output file " + name + " (-o) is the input file big.fna.\n")
-            ++asOutputs;
-        else
-            EXPECT_EQ(out.err, "Error:  Output file " + name + " (-o) cannot be written:  No such file or directory.\n");
+        EXPECT_EQ(out.err, "Error:  Output file " + name + " (-o) cannot be written:  No such file or directory.\n");
     }
-    EXPECT_GT(asInputs, 0);
-    EXPECT_GT(asOutputs, 0);
 }

@@ -23,7 +23,11 @@ struct FileIdentity {
     std::string name;
 };
 
+struct stat;
+
 FileIdentity identifyFile(const std::string& path);
+// The file `st` (what stat() gave) describes.
+FileIdentity identifyStat(const struct stat& st);
 // What the open descriptor `fd` is open on; nothing there when it is closed.
 FileIdentity identifyDescriptor(int fd);
 bool sameFile(const FileIdentity& a, const FileIdentity& b);

@@ -3,10 +3,12 @@
 // reads.  The MID matcher filterSeq is implemented in MIDMatcher.cpp.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "FileIdentity.h"
 #include "MIDInfo.h"
 
 class stringbuffer;
@@ -32,8 +34,11 @@ public:
     bool isRefSeq() const { return refSeq; }
     bool hasQual() const { return qualFlag; }
     const std::string& getQualPath() const;
-    // The name every open of the file goes through.
-    const std::string& getOpenPath() const { return openPath.empty() ? path : openPath; }
+    // Open the FASTA or FASTQ file (its quality companion) for binary
+    // reading, as it was found (found, qualFound); null, with errno, when
+    // it cannot be opened.
+    FILE* open() const;
+    FILE* openQual() const;
 
     MIDInfo getMID(int midIdx) const;
     char getSRAPairNumberFromFile();
@@ -46,18 +51,17 @@ public:
 
     FileType fileType = SFF_INPUT;
     std::string path;
-    // Where it differs from path: the name that reaches the file found for
-    // the name the user gave without looking that name up again (that of
-    // the descriptor kept for it). path is then the resolved name, only
-    // recorded: messages show it, and the file's own name (an SRA name, the
-    // quality companion beside it) is taken from it, but the file is never
-    // opened by it.
-    std::string openPath;
+    // The file the look-up of path found (InputLookup.h), which every open
+    // must find again; nothing when path was not looked up so.
+    FileIdentity found;
     std::string projectFilePath;
     std::string displayName;
     bool refSeq = false;
     bool qualFlag = false;
     std::string qualPath;
+    // The quality companion found beside path: every open must find it
+    // again. It need not be a regular file; a reader may refuse it.
+    FileIdentity qualFound;
     FastqScoreType fastqScoreType = STANDARD_SCORES;
     FastqAccnoType fastqAccnoType = GENERAL_ACCNO;
     bool sraPairChecked = false;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "FileIdentity.h"
 #include "InputFile.h"
 
 class Context;
@@ -21,14 +22,14 @@ enum {
     FASTQ_NAMES_ILLUMINA = 4
 };
 
-// True when the first lines of the file hold FASTA reads.
-bool checkFastaFile(const char* path);
+// True when the first lines of the file hold FASTA reads. `found`: the
+// file a look-up of path found, the only one read (InputLookup.h).
+bool checkFastaFile(const char* path, const FileIdentity& found = FileIdentity());
 // True when the first lines hold FASTQ reads; then illuminaScaling tells
 // whether qualities are offset by 64, and accnoForm (left alone where the
-// evidence is weak) the accession form. Both untouched on false. The file
-// is read through `path`; `name` (path when null) is the name whose SRA
-// form counts.
-bool checkFastqFile(const char* path, bool& illuminaScaling, int& accnoForm, const char* name = nullptr);
+// evidence is weak) the accession form. Both untouched on false.
+bool checkFastqFile(const char* path, bool& illuminaScaling, int& accnoForm,
+                    const FileIdentity& found = FileIdentity());
 // The input file's accession type for an accession form of checkFastqFile
 // (colour-space names have none of their own: general).
 InputFile::FastqAccnoType fastqAccnoTypeOf(int accnoForm);

@@ -100,9 +100,9 @@ public:
 
     InputFile::FileType fileType;
     std::string path;
-    // The name every open of the file goes through: path, or the input's
-    // own (InputFile::getOpenPath).
-    std::string openPath;
+    // The file path's look-up found (the input's, InputFile::found): an SFF
+    // file is opened only as that file; nothing when path was not looked up.
+    FileIdentity found;
     std::string baseName;
     int numFlows;
     int flowgramBytes;

@@ -25,9 +25,7 @@ void copyInto(stringbuffer& to, const stringbuffer& from) {
     to.append(from.getText(), from.getLen());
 }
 
-// Opened through `openPath`; the message names `path`.
-FILE* openOrDie(const std::string& openPath, const std::string& path, const char* message) {
-    FILE* f = fopen64(openPath.c_str(), "rb");
+FILE* openedOrDie(FILE* f, const std::string& path, const char* message) {
     if (!f) die(message, path.c_str());
     return f;
 }
@@ -50,13 +48,13 @@ FastaReader::FastaReader(InputFile* inputFile, uint64_t fastaOffset, uint64_t qu
       scoresCapacity(INITIAL_SCORES),
       parseAnnotations(!inputFile->isRefSeq()) {
     SeqText::initMask();
-    fp = openOrDie(inputFile->getOpenPath(), fileName, "Error:  Unable to open fasta file: %s\n");
+    fp = openedOrDie(inputFile->open(), fileName, "Error:  Unable to open fasta file: %s\n");
     in.attach(fp, 0);
     if (fastaOffset != 0) in.seek(fastaOffset);
     if (inputFile->hasQual()) {
         hasQualFile = true;
         qualFileName = inputFile->getQualPath();
-        qualFp = openOrDie(qualFileName, qualFileName, "Error:  Unable to open qual file: %s\n");
+        qualFp = openedOrDie(inputFile->openQual(), qualFileName, "Error:  Unable to open qual file: %s\n");
         qualIn.attach(qualFp, 0);
         if (qualOffset != 0) qualIn.seek(qualOffset);
     }

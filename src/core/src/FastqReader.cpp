@@ -30,7 +30,7 @@ FastqReader::FastqReader(InputFile* inputFile, uint64_t offset, uint64_t qualOff
       illuminaScores(inputFile->fastqScoreType == InputFile::ILLUMINA_SCORES) {
     (void)qualOffset;  // qualities are in the file itself
     SeqText::initMask();
-    fp = fopen64(inputFile->getOpenPath().c_str(), "rb");
+    fp = inputFile->open();
     if (!fp) die("Error:  Unable to open fastq file: %s\n", fileName.c_str());
     in.attach(fp, 0);
     if (offset != 0) in.seek(offset);

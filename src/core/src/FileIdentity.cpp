@@ -5,9 +5,7 @@
 #include "PathLinks.h"
 #include "PathNames.h"
 
-namespace {
-
-FileIdentity fromStat(const struct stat& st) {
+FileIdentity identifyStat(const struct stat& st) {
     FileIdentity id;
     id.exists = true;
     id.regular = S_ISREG(st.st_mode);
@@ -16,11 +14,9 @@ FileIdentity fromStat(const struct stat& st) {
     return id;
 }
 
-}  // namespace
-
 FileIdentity identifyFile(const std::string& path) {
     struct stat st;
-    if (stat(path.c_str(), &st) == 0) return fromStat(st);
+    if (stat(path.c_str(), &st) == 0) return identifyStat(st);
     // Not there yet: opening it for writing would create the file where the
     // last of a chain of links points.
     std::string at = path;
@@ -39,7 +35,7 @@ FileIdentity identifyFile(const std::string& path) {
 
 FileIdentity identifyDescriptor(int fd) {
     struct stat st;
-    return fstat(fd, &st) == 0 ? fromStat(st) : FileIdentity();
+    return fstat(fd, &st) == 0 ? identifyStat(st) : FileIdentity();
 }
 
 bool sameFile(const FileIdentity& a, const FileIdentity& b) {

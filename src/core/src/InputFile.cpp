@@ -1,7 +1,10 @@
 #include "InputFile.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
+#include "InputLookup.h"
 #include "PathNames.h"
 #include "Util.h"
 
@@ -36,12 +39,26 @@ InputFile::InputFile(const std::string& projectFilePath, const std::string& path
 InputFile::InputFile(const std::string& path, FileType type, bool refSeq)
     : fileType(type), path(path), displayName(pathLastComponent(path)), refSeq(refSeq) {}
 
+namespace {
+
+// Whether `candidate` is there as a quality companion: found, and readable
+// where it is a regular file. It is looked up as an input is, so that a
+// FIFO is never opened.
+bool qualCandidate(const std::string& candidate, FileIdentity& found) {
+    const InputLookup lookup = lookUpInput(candidate.c_str());
+    if (lookup.lookupError != 0 || (S_ISREG(lookup.st.st_mode) && lookup.openError != 0)) return false;
+    found = lookup.file();
+    return true;
+}
+
+}  // namespace
+
 // Tries path + ".qual", then the path with its extension replaced by
 // ".qual".  Only the file name's own extension counts: a dot in a directory
 // name must not make a candidate next to that directory.
 void InputFile::_findQualFile() {
     std::string candidate = path + ".qual";
-    if (fileExist(candidate)) {
+    if (qualCandidate(candidate, qualFound)) {
         qualPath = candidate;
         qualFlag = true;
         return;
@@ -50,11 +67,15 @@ void InputFile::_findQualFile() {
     size_t slash = path.rfind('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return;
     candidate = path.substr(0, dot) + ".qual";
-    if (fileExist(candidate)) {
+    if (qualCandidate(candidate, qualFound)) {
         qualPath = candidate;
         qualFlag = true;
     }
 }
+
+FILE* InputFile::open() const { return openAsFound(path, found); }
+
+FILE* InputFile::openQual() const { return openAsFound(getQualPath(), qualFound); }
 
 const std::string& InputFile::getQualPath() const {
     SAFE_ASSERT(hasQual() && fileType == FASTA_FILE);

@@ -11,6 +11,7 @@
 #include "Context.h"
 #include "HostFacts.h"
 #include "InputFile.h"
+#include "InputLookup.h"
 #include "PathNames.h"
 #include "SeqCache.h"
 #include "SeqFile.h"
@@ -119,11 +120,24 @@ void classifyHeader(const char* line, FastqCounts& n) {
     if (isQelReadName(std::string(w, e))) n.sraQel++;
 }
 
+// The file the sniffers read, or null for a directory or one that cannot
+// be opened. A file a look-up found is judged as opened, so that a name
+// changed since is refused as such.
+FILE* openToSniff(const char* path, const FileIdentity& found) {
+    if (!found.exists) return isRegularOrLinkedFile(path) ? fopen(path, "r") : nullptr;
+    FILE* fp = openAsFound(path, found);
+    struct stat st;
+    if (fp != nullptr && (fstat(fileno(fp), &st) != 0 || S_ISDIR(st.st_mode))) {
+        fclose(fp);
+        return nullptr;
+    }
+    return fp;
+}
+
 }  // namespace
 
-bool checkFastaFile(const char* path) {
-    if (!isRegularOrLinkedFile(path)) return false;
-    FILE* fp = fopen(path, "r");
+bool checkFastaFile(const char* path, const FileIdentity& found) {
+    FILE* fp = openToSniff(path, found);
     if (fp == nullptr) return false;
     std::vector<char> line(LINE_LIMIT);
     int lines = 0, high = 0;
@@ -156,10 +170,9 @@ bool checkFastaFile(const char* path) {
     return bases > 0;
 }
 
-bool checkFastqFile(const char* path, bool& illuminaScaling, int& accnoForm, const char* name) {
-    if (!isRegularOrLinkedFile(path)) return false;
-    const bool sraFile = isSraFileName(name != nullptr ? name : path);
-    FILE* fp = fopen(path, "r");
+bool checkFastqFile(const char* path, bool& illuminaScaling, int& accnoForm, const FileIdentity& found) {
+    const bool sraFile = isSraFileName(path);
+    FILE* fp = openToSniff(path, found);
     if (fp == nullptr) return false;
 
     enum { HEADER, SEQUENCE, QUALITY } state = HEADER;

@@ -5,6 +5,7 @@
 
 #include "FastaReader.h"
 #include "FastqReader.h"
+#include "InputLookup.h"
 #include "PathNames.h"
 #include "QualValProxy.h"
 #include "Sequence.h"
@@ -31,7 +32,7 @@ SeqFile::SeqFile(InputFile* input, Context* ctx, int firstId, bool rescoreAllowe
       endOffset(0),
       qualEndOffset(0) {
     init(input->fileType == InputFile::SFF_INPUT ? input->projectFilePath : input->path, input->fileType);
-    if (!input->openPath.empty()) openPath = input->openPath;
+    found = input->found;
     allowRescore = rescoreAllowed;
 }
 
@@ -51,7 +52,7 @@ SeqFile::~SeqFile() { closeFile(); }
 void SeqFile::init(std::string filePath, InputFile::FileType type) {
     fileType = type;
     path = filePath;
-    openPath = filePath;
+    found = FileIdentity();
     baseName = pathLastComponent(path);
     libraryId = -2;
     numSeqs = numKeptSeqs = numPairedSeqs = numShortSeqs = maxSeqLength = 0;
@@ -72,7 +73,7 @@ void SeqFile::openFile() {
     switch (fileType) {
         case InputFile::SFF_INPUT:
             if (sffHandle) return;
-            sffHandle = fopen64(openPath.c_str(), "rb");
+            sffHandle = openAsFound(path, found);
             if (!sffHandle) die("Error:  Unable to read sequence file:  %s\n", path.c_str());
             setReadModeForFile(sffHandle, readMode);
             break;

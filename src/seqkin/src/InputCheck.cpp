@@ -11,8 +11,9 @@
 #include "FastqReader.h"
 #include "Failure.h"
 #include "InputFile.h"
-#include "KeptInput.h"
+#include "InputLookup.h"
 #include "LinkRefusal.h"
+#include "OpenFilesLimit.h"
 #include "ProjectUtil.h"
 #include "SeqFile.h"
 #include "SeqTrim.h"
@@ -50,12 +51,25 @@ bool endsInPairMark(const stringbuffer& name) {
     return n > 2 && a[n - 2] == '/' && (a[n - 1] == '1' || a[n - 1] == '2');
 }
 
-}  // namespace
+InputFile* checkFlowset(const FileIdentity& found, char* path);
+// Checks the SFF common header and samples up to 500 reads: paired when
+// more than a fifth of them carry the paired-end linker.
+bool testFlowset(const FileIdentity& found, const char* path, bool& paired, bool& rescore);
+InputFile* checkOtherFile(const FileIdentity& found, char* path);
+// Paired by its SRA file name, or when more than a fifth of up to 501
+// sampled reads are marked as pair halves.
+bool isPairEndFile(InputFile* file);
 
-void setInputCheckContext(ClusterContext* context) { checkContext = context; }
-
-std::string resolveInput(const char* argument, KeptInput& input) {
-    input = keepInput(argument);
+// Looks the input `argument` up once, by that name, as the kernel opens
+// it, and judges what it found (lookUpInput). Its absolute name with links
+// resolved, through which every later open finds the same file; "" after
+// the message refusing it: the kernel forbids this process to follow a
+// link on the way (the link is named), nothing is there, it is a stream
+// (also one named by path, as /dev/stdin on a pipe), which cannot be read
+// more than once, it changed while it was looked up, or this user may not
+// read it (the reason is given).
+std::string resolveInput(const char* argument, InputLookup& input) {
+    input = lookUpInput(argument);
     if (input.lookupError != 0) {
         const std::string refusal = inputLinkRefusal(argument, input.lookupError);
         if (!refusal.empty()) {
@@ -64,7 +78,8 @@ std::string resolveInput(const char* argument, KeptInput& input) {
         }
         // Out of descriptors: the name may well be there.
         if (input.lookupError == EMFILE || input.lookupError == ENFILE) {
-            warn("Error:  Unable to read input read file:  %s\n", argument);
+            warn("Error:  Unable to read input read file:  %s:  %s\n", argument,
+                 openFailureWords(input.lookupError).c_str());
             return "";
         }
         return missingInput(argument);
@@ -74,16 +89,23 @@ std::string resolveInput(const char* argument, KeptInput& input) {
         warn("Error:  Input must be a file, not a pipe, FIFO, socket or terminal:  %s\n", argument);
         return "";
     }
+    if (input.changed) {
+        warn("Error:  Input file %s has changed since it was checked.\n", argument);
+        return "";
+    }
     if (input.resolved.empty()) return missingInput(argument);
-    if (input.fd < 0) {
-        warn("Error:  Unable to read input read file:  %s\n", input.resolved.c_str());
+    if (input.openError != 0) {
+        warn("Error:  Unable to read input read file:  %s:  %s\n", input.resolved.c_str(),
+             openFailureWords(input.openError).c_str());
         return "";
     }
     return input.resolved;
 }
 
-InputFile* checkInputFile(std::string openPath, char* path) {
-    FileHandle fp(fopen(openPath.c_str(), "rb"));
+// Tells SFF from FASTA and FASTQ by the first bytes of the file `found`
+// at `path`, which messages show and the InputFile records.
+InputFile* checkFile(const FileIdentity& found, char* path) {
+    FileHandle fp(openAsFound(path, found));
     if (!fp) {
         warn("Error:  Unable to read input read file:  %s\n", path);
         return nullptr;
@@ -92,22 +114,22 @@ InputFile* checkInputFile(std::string openPath, char* path) {
     unsigned char head[SFF_FIXED_HEADER];
     const size_t got = fread(head, 1, sizeof head, fp.get());
     fp.reset();
-    if (got >= 4 && getuint32(head) == SFF_MAGIC) return checkFlowset(openPath, path);
-    return checkOtherFile(openPath, path);
+    if (got >= 4 && getuint32(head) == SFF_MAGIC) return checkFlowset(found, path);
+    return checkOtherFile(found, path);
 }
 
-InputFile* checkFlowset(std::string openPath, char* path) {
+InputFile* checkFlowset(const FileIdentity& found, char* path) {
     bool paired = false, rescore = true;
-    if (!testFlowset(openPath, path, paired, rescore)) return nullptr;
+    if (!testFlowset(found, path, paired, rescore)) return nullptr;
     InputFile* file = new InputFile(path, path, "", "", false);
-    file->openPath = openPath;
+    file->found = found;
     file->pairedEnd = paired;
     file->rescore = rescore;
     return file;
 }
 
-bool testFlowset(const std::string& openPath, const char* path, bool& paired, bool& rescore) {
-    FileHandle fp(fopen(openPath.c_str(), "rb"));
+bool testFlowset(const FileIdentity& found, const char* path, bool& paired, bool& rescore) {
+    FileHandle fp(openAsFound(path, found));
     if (!fp) {
         warn("Error:  Unable to read SFF file:  %s\n", path);
         return false;
@@ -142,7 +164,7 @@ bool testFlowset(const std::string& openPath, const char* path, bool& paired, bo
     getBytes(fp.get(), headerLen - SFF_FIXED_HEADER, header.data() + SFF_FIXED_HEADER, path);
 
     SeqFile sample(path, checkContext, InputFile::SFF_INPUT);
-    sample.openPath = openPath;
+    sample.found = found;
     sample.numFlows = numFlows;
     sample.flowgramBytes = 2;
     if (pairTrimmer == nullptr) pairTrimmer = new SeqTrim(checkContext);
@@ -172,13 +194,13 @@ bool testFlowset(const std::string& openPath, const char* path, bool& paired, bo
     return true;
 }
 
-InputFile* checkOtherFile(std::string openPath, char* path) {
+InputFile* checkOtherFile(const FileIdentity& found, char* path) {
     InputFile::FileType type;
     InputFile::FastqScoreType scoreType = InputFile::STANDARD_SCORES;
     InputFile::FastqAccnoType accnoType = InputFile::GENERAL_ACCNO;
     bool scoreFlag = false;
     int accnoKind = FASTQ_NAMES_OTHER;
-    if (checkFastqFile(openPath.c_str(), scoreFlag, accnoKind, path)) {
+    if (checkFastqFile(path, scoreFlag, accnoKind, found)) {
         type = InputFile::FASTQ_FILE;
         if (scoreFlag) scoreType = InputFile::ILLUMINA_SCORES;
         if (accnoKind == FASTQ_NAMES_SRA_COLOUR) {
@@ -186,14 +208,21 @@ InputFile* checkOtherFile(std::string openPath, char* path) {
             return nullptr;
         }
         accnoType = fastqAccnoTypeOf(accnoKind);
-    } else if (checkFastaFile(openPath.c_str())) {
+    } else if (checkFastaFile(path, found)) {
         type = InputFile::FASTA_FILE;
     } else {
         warn("Error:  Not an SFF, FASTA or FASTQ file:  %s\n", path);
         return nullptr;
     }
     InputFile* file = new InputFile(false, path, type, scoreType, accnoType, false);
-    file->openPath = openPath;
+    file->found = found;
+    // Read with the file as an input is: one whose bytes may be gone once
+    // read, or a directory, is refused by name.
+    if (file->hasQual() && type == InputFile::FASTA_FILE && !file->qualFound.regular) {
+        warn("Error:  Quality scores file is not a regular file:  %s\n", file->qualPath.c_str());
+        delete file;
+        return nullptr;
+    }
     file->pairedEnd = isPairEndFile(file);
     return file;
 }
@@ -227,4 +256,15 @@ bool isPairEndFile(InputFile* file) {
         }
     }
     return reads / 5 < pairedReads;
+}
+
+}  // namespace
+
+void setInputCheckContext(ClusterContext* context) { checkContext = context; }
+
+InputFile* checkInputFile(const char* argument) {
+    InputLookup lookup;
+    std::string resolved = resolveInput(argument, lookup);
+    if (resolved.empty()) return nullptr;
+    return checkFile(lookup.file(), &resolved[0]);
 }

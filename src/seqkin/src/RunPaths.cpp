@@ -115,6 +115,20 @@ std::string runPathsRefusal(const std::vector<InputPath>& inputs, const std::vec
     rules.inputsDistinct = true;
     const std::string clash = clashMessage(findPathClash(inputFiles, outputFiles, rules), inputs, outputs);
     if (!clash.empty()) return clash;
+    // Nor the quality file read with an input; inputs may share one.
+    std::vector<FileIdentity> qualFiles;
+    std::vector<size_t> qualOf;
+    for (size_t i = 0; i < inputs.size(); ++i)
+        if (!inputs[i].qualName.empty()) {
+            qualFiles.push_back(inputs[i].qualFile);
+            qualOf.push_back(i);
+        }
+    const PathClash qual = findPathClash(qualFiles, outputFiles, ClashRules());
+    if (qual.kind == PathClash::OUTPUT_IS_INPUT) {
+        const InputPath& input = inputs[qualOf[qual.second]];
+        return "Error:  Output file " + label(outputs[qual.first]) + " is the quality scores file " +
+               input.qualName + " of the input file " + input.name + ".\n";
+    }
 
     // Messages written to standard error would land inside an output it
     // goes to, while that output is cut and written from its start. What
@@ -134,4 +148,17 @@ std::string runPathsRefusal(const std::vector<InputPath>& inputs, const std::vec
     if (context.mode == ClusterContext::COMPLETE_LINK && context.largeMode && !study)
         return largeTempRefusal(context);
     return "";
+}
+
+int filesOpenAtOnce(const std::vector<InputPath>& inputs, const std::vector<OutputPath>& outputs) {
+    int read = 1;
+    for (const InputPath& input : inputs)
+        if (!input.qualName.empty()) read = 2;
+    int written = 0;
+    for (const OutputPath& o : outputs) {
+        // The debug files are written one at a time, before the others.
+        const std::string option = o.option;
+        if (!o.standardOutput && option != "-debug" && option != "-study") ++written;
+    }
+    return written > read ? written : read;
 }

@@ -14,7 +14,10 @@ struct ClosedStandardStreams;
 
 struct InputPath {
     std::string name;   // as given: messages show it
-    FileIdentity file;  // what its descriptor, kept for the run, is open on
+    FileIdentity file;  // what its look-up found
+    // The quality file read with it, as found; "" when none.
+    std::string qualName;
+    FileIdentity qualFile;
 };
 
 struct OutputPath {
@@ -33,8 +36,9 @@ struct OutputPath {
 std::vector<OutputPath> writtenOutputs(const ClusterContext& context, bool study);
 
 // The message refusing the run's files, or "" when they are distinct (as
-// FileIdentity tells files apart; an input by the file it was opened on,
-// standard output by the file it goes to), none is the file standard error
+// FileIdentity tells files apart; an input by the file its look-up found,
+// standard output by the file it goes to; an input's quality file is
+// compared with the outputs too), none is the file standard error
 // goes to, every output can be written and, for -complete -large, the
 // temporary file can be made. A standard stream closed at start (`closed`)
 // takes no output, whether as "-" or by a name of its descriptor
@@ -43,3 +47,9 @@ std::vector<OutputPath> writtenOutputs(const ClusterContext& context, bool study
 // with nothing.
 std::string runPathsRefusal(const std::vector<InputPath>& inputs, const std::vector<OutputPath>& outputs,
                             const ClusterContext& context, bool study, const ClosedStandardStreams& closed);
+
+// The most files the run opens at once after the checks: the outputs the
+// writers hold open together (none on standard output), or what the read
+// store loads from together: one input, with its quality file when it has
+// one.
+int filesOpenAtOnce(const std::vector<InputPath>& inputs, const std::vector<OutputPath>& outputs);

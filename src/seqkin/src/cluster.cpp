@@ -21,8 +21,8 @@
 #include "InputCheck.h"
 #include "InputFile.h"
 #include "JoinRecordFile.h"
-#include "KeptInput.h"
 #include "Logger.h"
+#include "OpenFilesLimit.h"
 #include "OutputEnd.h"
 #include "RunPaths.h"
 #include "SafeAlloc.h"
@@ -39,21 +39,23 @@ namespace {
 
 // Checks and collects every input argument; an input the kernel does not
 // let this process reach, or one the checks refuse, ends the run before
-// anything is loaded. Each is looked up once, by its name as given, and
-// kept open: every later read, and the comparison with the outputs, go
-// through that descriptor. The inputs, as given, with what they opened.
+// anything is loaded. Each is looked up once, by its name as given; every
+// later open must find the file found then, which the comparison with the
+// outputs uses too. No descriptor is held for an input between its opens.
+// The inputs, as given, with what they led to.
 std::vector<InputPath> addInputFiles(ClusterContext* ctx, int argc, char** argv, int first) {
     setInputCheckContext(ctx);
-    allowKeptInputs();
     std::vector<InputPath> inputs;
     for (int i = first; i < argc; ++i) {
-        KeptInput kept;
-        std::string resolved = resolveInput(argv[i], kept);
-        if (resolved.empty()) exit(255);
-        InputFile* file = checkInputFile(keptInputPath(kept.fd), &resolved[0]);
+        InputFile* file = checkInputFile(argv[i]);
         if (file == nullptr) exit(255);
         ctx->readFiles.push_back(file);
-        inputs.push_back({argv[i], identifyDescriptor(kept.fd)});
+        InputPath input = {argv[i], file->found, "", FileIdentity()};
+        if (file->isFastaFile() && file->hasQual()) {
+            input.qualName = file->getQualPath();
+            input.qualFile = file->qualFound;
+        }
+        inputs.push_back(input);
     }
     ctx->projectKind = Context::ASSEMBLY_PROJECT;
     ctx->refFiles.clear();
@@ -159,6 +161,11 @@ int main(int argc, char** argv) {
         if (logStream == nullptr) die("Error:  Unable to open file:  /dev/null\n");
     }
     context->logger = new Logger(logStream);
+    const std::string shortage = openFilesShortage(filesOpenAtOnce(inputs, writtenOutputs(*context, study)));
+    if (!shortage.empty()) {
+        warn("%s", shortage.c_str());
+        exit(255);
+    }
 
     SeqCache* seqCache = loadReads(context);
     if (context->debugMode == 46) checkStoredLengths(seqCache);

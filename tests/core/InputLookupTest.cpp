@@ -1,18 +1,19 @@
 // An input is looked up once, by the name given, as the kernel opens it:
-// what it leads to is judged from that one look-up, a stream is never kept
-// (a FIFO never opened), and the file kept is the one read later through
-// its descriptor, whatever the name comes to lead to.
-#include "KeptInput.h"
+// what it leads to is judged from that one look-up, a FIFO is never opened,
+// no descriptor is left open, and a later open reads only the file found,
+// whatever the name comes to lead to.
+#include "InputLookup.h"
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 
 #include "FileIdentity.h"
 #include "StickyLinks.h"
@@ -30,14 +31,19 @@ std::string realName(const std::string& path) {
     return out;
 }
 
-void release(KeptInput& input) {
-    if (input.fd >= 0) close(input.fd);
-    input.fd = -1;
+// The descriptors this process has open.
+int openDescriptors() {
+    int n = 0;
+    DIR* d = opendir("/proc/self/fd");
+    if (d == nullptr) return -1;
+    while (readdir(d) != nullptr) ++n;
+    closedir(d);
+    return n;
 }
 
 }  // namespace
 
-TEST(KeptInput, WhatANameLeadsTo) {
+TEST(InputLookup, WhatANameLeadsTo) {
     TempDir dir;
     writeFile(dir.file("file"), "bytes");
     ASSERT_EQ(mkdir(dir.file("dir").c_str(), 0755), 0);
@@ -60,7 +66,7 @@ TEST(KeptInput, WhatANameLeadsTo) {
         std::string name;
         int lookupError;
         bool stream;
-        std::string resolved;  // also: kept open; "" when not
+        std::string resolved;  // also: opened for reading; "" when not
     } CASES[] = {
         {"a file", dir.file("file"), 0, false, realName(dir.file("file"))},
         {"a link to a file", dir.file("link"), 0, false, realName(dir.file("file"))},
@@ -76,20 +82,18 @@ TEST(KeptInput, WhatANameLeadsTo) {
         {"a loop of links", dir.file("loop1"), ELOOP, false, ""},
         {"a file with a trailing slash", dir.file("file") + "/", ENOTDIR, false, ""},
     };
+    const int before = openDescriptors();
     for (const auto& c : CASES) {
         SCOPED_TRACE(c.what);
-        KeptInput input = keepInput(c.name.c_str());
+        InputLookup input = lookUpInput(c.name.c_str());
         EXPECT_EQ(input.lookupError, c.lookupError);
         EXPECT_EQ(input.stream, c.stream);
+        EXPECT_FALSE(input.changed);
         EXPECT_EQ(input.resolved, c.resolved);
-        EXPECT_EQ(input.fd >= 0, !c.resolved.empty());
         EXPECT_EQ(input.openError, 0);
-        if (input.fd >= 0) {
-            EXPECT_TRUE(sameFile(identifyDescriptor(input.fd), identifyFile(c.name)));
-            EXPECT_EQ(fcntl(input.fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
-            EXPECT_EQ(fcntl(input.fd, F_GETFL) & (O_ACCMODE | O_NONBLOCK), O_RDONLY);
-        }
-        release(input);
+        EXPECT_EQ(openDescriptors(), before);
+        if (!input.resolved.empty()) EXPECT_TRUE(sameFile(input.file(), identifyFile(c.name)));
+        EXPECT_EQ(input.file().exists, c.lookupError == 0);
     }
     if (master >= 0) close(master);
     close(fds[0]);
@@ -97,38 +101,49 @@ TEST(KeptInput, WhatANameLeadsTo) {
     close(sock);
 }
 
-// The name is not looked up again: after it is given to another file, or
-// to a FIFO, the kept descriptor still reads and identifies the file found.
-TEST(KeptInput, TheFileFoundIsTheFileKept) {
+// A later open reads the file found, by its resolved name: after the name
+// is given to another file, or to a FIFO, or the file is removed, opening
+// it ends the run naming it as changed, and a FIFO is not waited on.
+TEST(InputLookup, OnlyTheFileFoundIsOpenedAgain) {
     TempDir dir;
-    for (const bool fifo : {false, true}) {
-        SCOPED_TRACE(fifo ? "swapped for a FIFO" : "swapped for another file");
-        writeFile(dir.file("in"), "first");
-        struct stat first;
-        ASSERT_EQ(stat(dir.file("in").c_str(), &first), 0);
-        KeptInput input = keepInput(dir.file("in").c_str());
-        ASSERT_GE(input.fd, 0);
-        const std::string resolved = input.resolved;
-        if (fifo)
-            ASSERT_EQ(mkfifo(dir.file("other").c_str(), 0600), 0);
-        else
-            writeFile(dir.file("other"), "second");
-        ASSERT_EQ(rename(dir.file("other").c_str(), dir.file("in").c_str()), 0);
+    writeFile(dir.file("in"), "first");
+    const InputLookup input = lookUpInput(dir.file("in").c_str());
+    ASSERT_EQ(input.resolved, realName(dir.path()) + "/in");
+    FILE* same = openAsFound(input.resolved, input.file());
+    ASSERT_NE(same, nullptr);
+    char buf[8] = {};
+    EXPECT_EQ(fread(buf, 1, sizeof buf, same), 5u);
+    EXPECT_STREQ(buf, "first");
+    EXPECT_EQ(fcntl(fileno(same), F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    EXPECT_EQ(fcntl(fileno(same), F_GETFL) & (O_ACCMODE | O_NONBLOCK), O_RDONLY);
+    fclose(same);
 
-        EXPECT_EQ(testsupport::readFile(keptInputPath(input.fd)), "first");
-        const FileIdentity kept = identifyDescriptor(input.fd);
-        EXPECT_EQ(kept.ino, first.st_ino);
-        EXPECT_FALSE(sameFile(kept, identifyFile(dir.file("in"))));
-        EXPECT_EQ(resolved, realName(dir.path()) + "/in");
-        release(input);
+    const std::string changed = "Error:  Input file " + input.resolved + " has changed since it was checked.\n";
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } CASES[] = {
+        {"swapped for another file", [&] { writeFile(dir.file("in"), "second"); }},
+        {"swapped for a FIFO", [&] { ASSERT_EQ(mkfifo(dir.file("in").c_str(), 0600), 0); }},
+        {"removed", [] {}},
+    };
+    ASSERT_EQ(rename(dir.file("in").c_str(), dir.file("in.keep").c_str()), 0);
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_EXIT(openAsFound(input.resolved, input.file()), testing::ExitedWithCode(255), testing::Eq(changed));
         unlink(dir.file("in").c_str());
     }
+    // A name never looked up opens whatever is there.
+    FILE* plain = openAsFound(dir.file("in.keep"), FileIdentity());
+    ASSERT_NE(plain, nullptr);
+    fclose(plain);
 }
 
 // As a user who is not root: a file found but not readable is told from
 // one not reached (a directory not searchable, a link the kernel forbids
 // following while it protects links).
-TEST(KeptInput, WhatAUserMayNotReach) {
+TEST(InputLookup, WhatAUserMayNotReach) {
     if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and the user nobody";
     testsupport::KernelProtection protection("protected_symlinks", 1);
     if (!protection.set()) GTEST_SKIP() << "cannot turn the protection of links on";
@@ -156,27 +171,11 @@ TEST(KeptInput, WhatAUserMayNotReach) {
     testsupport::ActingAsNobody nobody;
     for (const auto& c : CASES) {
         SCOPED_TRACE(c.what);
-        KeptInput input = keepInput(dir.file(c.name).c_str());
+        InputLookup input = lookUpInput(dir.file(c.name).c_str());
         EXPECT_EQ(input.lookupError, c.lookupError);
         EXPECT_EQ(input.openError, c.openError);
-        EXPECT_EQ(input.fd >= 0, c.lookupError == 0 && c.openError == 0);
+        EXPECT_FALSE(input.changed);
         // A file found is named even when it cannot be read.
         EXPECT_EQ(input.resolved.empty(), c.lookupError != 0);
-        release(input);
     }
-}
-
-TEST(KeptInput, TheSoftDescriptorLimitIsRaisedToTheHardOne) {
-    struct rlimit before;
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
-    if (before.rlim_max <= 64) GTEST_SKIP() << "the hard limit leaves no room below it";
-    struct rlimit low = before;
-    low.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
-    allowKeptInputs();
-    struct rlimit after;
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &after), 0);
-    EXPECT_EQ(after.rlim_cur, before.rlim_max);
-    EXPECT_EQ(after.rlim_max, before.rlim_max);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
 }

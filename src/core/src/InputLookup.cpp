@@ -1,0 +1,105 @@
+#include "InputLookup.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "Failure.h"
+#include "StreamInput.h"
+
+namespace {
+
+// Closes a descriptor on every way out.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+bool sameAs(const struct stat& st, const FileIdentity& found) {
+    return st.st_dev == found.dev && st.st_ino == found.ino;
+}
+
+// Opens `path` for reading when it leads to `found`: the descriptor, else
+// -1 with `same` telling whether `path` still leads there (errno is then
+// why it could not be opened). Non-blocking only so that a FIFO or device
+// put in its place could not make the open wait.
+int openIfSame(const std::string& path, const FileIdentity& found, bool& same) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat st;
+    if (fd < 0) {
+        const int error = errno;
+        same = stat(path.c_str(), &st) == 0 && sameAs(st, found);
+        errno = error;
+        return -1;
+    }
+    same = fstat(fd, &st) == 0 && sameAs(st, found);
+    if (!same) {
+        close(fd);
+        return -1;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace
+
+FileIdentity InputLookup::file() const {
+    if (lookupError != 0) return FileIdentity();
+    return identifyStat(st);
+}
+
+InputLookup lookUpInput(const char* name) {
+    InputLookup input;
+    // O_PATH finds the file without opening it: no FIFO is opened, and a
+    // file this user may not read is still found, to be named as such.
+    const Descriptor found{open(name, O_PATH | O_CLOEXEC)};
+    if (found.fd < 0 || fstat(found.fd, &input.st) != 0) {
+        input.lookupError = errno;
+        return input;
+    }
+    if (isStreamInput(input.st, -1)) {
+        input.stream = true;
+        return input;
+    }
+    // realpath() follows the links itself; what it finds counts only when
+    // it is the file the kernel found.
+    char* resolved = realpath(name, nullptr);
+    if (resolved == nullptr) {
+        struct stat now;
+        input.changed = !(stat(name, &now) == 0 && sameAs(now, input.file()));
+        return input;
+    }
+    input.resolved = resolved;
+    free(resolved);
+    bool same = false;
+    const Descriptor reading{openIfSame(input.resolved, input.file(), same)};
+    if (!same) {
+        input.changed = true;
+        input.resolved.clear();
+    } else if (reading.fd < 0) {
+        input.openError = errno;
+    } else if (isStreamInput(input.st, reading.fd)) {
+        input.stream = true;
+        input.resolved.clear();
+    }
+    return input;
+}
+
+FILE* openAsFound(const std::string& path, const FileIdentity& found) {
+    if (!found.exists) return fopen(path.c_str(), "rb");
+    bool same = false;
+    const int fd = openIfSame(path, found, same);
+    if (!same) {
+        die("Error:  Input file %s has changed since it was checked.\n", path.c_str());
+        return nullptr;
+    }
+    if (fd < 0) return nullptr;
+    FILE* fp = fdopen(fd, "rb");
+    if (fp == nullptr) close(fd);
+    return fp;
+}

@@ -1,0 +1,104 @@
+// The quality file found beside a FASTA input is read by the run, so it is
+// an input too: no output may be it (by its name, a link or a hard link),
+// and one that is no regular file is refused by name before anything is
+// loaded, never waited on. Inputs may share one; one that is not there
+// leaves the run as it was.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "SeqkinFixtures.h"
+
+using namespace seqkintest;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace {
+
+// 60 scores of 30 for each read of PAIR.
+std::string pairQuals() {
+    std::string scores;
+    for (int i = 0; i < 60; ++i) scores += i ? " 30" : "30";
+    return ">a\n" + scores + "\n>b\n" + scores + "\n";
+}
+
+const std::string PCT = "Doing percentage match with default of 90 percent.\n";
+
+}  // namespace
+
+TEST(SeqkinQualityFile, NoOutputIsAnInputsQualityFile) {
+    TempDir dir;
+    writeFile(dir.file("in.fna"), PAIR);
+    writeFile(dir.file("in.qual"), pairQuals());
+    ASSERT_EQ(symlink("in.qual", dir.file("link.qual").c_str()), 0);
+    ASSERT_EQ(link(dir.file("in.qual").c_str(), dir.file("hard.qual").c_str()), 0);
+    const std::string qual = resolved(dir.file("in.qual"));
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string err;
+    } CASES[] = {
+        {"-o", {"-o", "in.qual", "in.fna"},
+         "Error:  Output file in.qual (-o) is the quality scores file " + qual + " of the input file in.fna.\n"},
+        {"-omembers", {"-o", "o.fna", "-omembers", "in.qual", "in.fna"},
+         "Error:  Output file in.qual (-omembers) is the quality scores file " + qual + " of the input file in.fna.\n"},
+        {"-ostats through a link", {"-o", "o.fna", "-ostats", "link.qual", "in.fna"},
+         "Error:  Output file link.qual (-ostats) is the quality scores file " + qual +
+             " of the input file in.fna.\n"},
+        {"-o through a hard link, the second input's", {"-o", "hard.qual", "other.fna", "in.fna"},
+         "Error:  Output file hard.qual (-o) is the quality scores file " + qual + " of the input file in.fna.\n"},
+    };
+    writeFile(dir.file("other.fna"), PAIR);
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        auto r = seqkin(c.args, dir.path());
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, PCT + c.err);
+        EXPECT_EQ(readFile(dir.file("in.qual")), pairQuals());
+        EXPECT_FALSE(testsupport::pathExists(dir.file("o.fna")));
+    }
+
+    // Two inputs reading one quality file (in.qual) may run together.
+    ASSERT_EQ(rename(dir.file("other.fna").c_str(), dir.file("in").c_str()), 0);
+    auto shared = seqkin({"-exact", "-quiet", "-o", "-", "in", "in.fna"}, dir.path());
+    EXPECT_EQ(shared.status, 0) << shared.err;
+    EXPECT_NE(shared.out, "");
+}
+
+TEST(SeqkinQualityFile, OneThatIsNoRegularFileIsRefusedByName) {
+    TempDir dir;
+    writeFile(dir.file("in.fna"), PAIR);
+    const std::string qual = resolved(dir.path()) + "/in.qual";
+    const std::string refused = PCT + "Error:  Quality scores file is not a regular file:  " + qual + "\n";
+    int sock = -1;
+    const struct {
+        const char* what;
+        std::function<int()> make;
+    } CASES[] = {
+        {"a FIFO without a writer", [&] { return mkfifo(qual.c_str(), 0600); }},
+        {"a directory", [&] { return mkdir(qual.c_str(), 0755); }},
+        {"a socket", [&] { return (sock = testsupport::boundSocket(qual)) >= 0 ? 0 : -1; }},
+        {"a link to the null device", [&] { return symlink("/dev/null", qual.c_str()); }},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.make(), 0);
+        // The guard ends a run that waits on the FIFO.
+        auto r = seqkinScript("exec timeout 30 \"$0\" -o out.fna in.fna", dir.path());
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, refused);
+        EXPECT_FALSE(testsupport::pathExists(dir.file("out.fna")));
+        ASSERT_EQ(remove(qual.c_str()), 0);
+    }
+
+    if (sock >= 0) close(sock);
+
+    // None there: as before, without qualities.
+    auto none = seqkin({"-o", "out.fna", "in.fna"}, dir.path());
+    EXPECT_EQ(none.status, 0) << none.err;
+    EXPECT_NE(none.err.find("Warning:  No quality scores file found."), std::string::npos);
+}
