@@ -92,7 +92,9 @@ TEST(InputLookup, WhatANameLeadsTo) {
         EXPECT_EQ(input.resolved, c.resolved);
         EXPECT_EQ(input.openError, 0);
         EXPECT_EQ(openDescriptors(), before);
-        if (!input.resolved.empty()) EXPECT_TRUE(sameFile(input.file(), identifyFile(c.name)));
+        if (!input.resolved.empty()) {
+            EXPECT_TRUE(sameFile(input.file(), identifyFile(c.name)));
+        }
         EXPECT_EQ(input.file().exists, c.lookupError == 0);
     }
     if (master >= 0) close(master);

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "KeptInput.h"
+#include "FileIdentity.h"
 #include "LinkRefusal.h"
 #include "SFFInput.h"
 
@@ -58,12 +58,17 @@ DIR* listDirectory(int dirFd) {
     return dir;
 }
 
-// The absolute name of what `fd` is open on, links resolved, as the kernel
-// found it; "" when it has none.
-std::string resolvedName(int fd) {
-    char* real = realpath(keptInputPath(fd).c_str(), nullptr);
+// The absolute name of `path`, links resolved, when it leads to what `fd`
+// is open on (realpath() follows the links itself: what it finds counts
+// only when it is the directory the kernel found); "" otherwise.
+std::string resolvedName(const char* path, int fd) {
+    char* real = realpath(path, nullptr);
     std::string name = real ? real : "";
     free(real);
+    struct stat found, now;
+    if (name.empty() || fstat(fd, &found) != 0 || stat(name.c_str(), &now) != 0 ||
+        !sameFile(identifyStat(found), identifyStat(now)))
+        return "";
     return name;
 }
 
@@ -83,7 +88,7 @@ int checkAnalysisDirectory(const char* path, RunDirectory& run, int numRegions, 
         else fprintf(stderr, "Error:  File/Directory not found:  %s\n", path);
         return 0;
     }
-    const std::string realPath = resolvedName(top.fd);
+    const std::string realPath = resolvedName(path, top.fd);
     if (realPath.empty()) {
         fprintf(stderr, "Error:  File/Directory not found:  %s\n", path);
         return 0;
@@ -130,9 +135,7 @@ int checkAnalysisDirectory(const char* path, RunDirectory& run, int numRegions, 
             return 0;
         }
         const std::string regionFile = sffDir + "/" + found->second;
-        if (i == 0 && !checkFlowsetAt((keptInputPath(sff.fd) + "/" + found->second).c_str(), regionFile.c_str(),
-                                      flowCountFree))
-            return 0;
+        if (i == 0 && !checkFlowsetAt(sff.fd, found->second.c_str(), regionFile.c_str(), flowCountFree)) return 0;
     }
     if (run.sffFd >= 0) close(run.sffFd);
     run.realPath = realPath;

@@ -96,11 +96,10 @@ void setClips(unsigned char* record, int left, int right) {
 }
 
 // Every input is read twice, checked and then read: one whose bytes are
-// gone once read is refused, named `path`.
-bool streamRefused(const char* openPath, const char* path) {
-    if (!isStreamInput(openPath)) return false;
+// gone once read is refused, named `path`. Returns 0, the check's result.
+int streamRefused(const char* path) {
     fprintf(stderr, "Error:  SFF input must be a file, not a pipe, FIFO, socket or terminal:  %s\n", path);
-    return true;
+    return 0;
 }
 
 // The header check of the input `r` has open, which it closes.
@@ -140,7 +139,7 @@ void sffStandardInputError() { fprintf(stderr, "Error:  SFF input must be a file
 
 int checkFlowset(const char* path, int flowCountFree) {
     SffReader& r = state().reader;
-    if (streamRefused(path, path)) return 0;
+    if (isStreamInput(path)) return streamRefused(path);
     if (!r.open(path)) {
         fprintf(stderr, "Error:  Unable to read SFF file:  %s\n", path);
         return 0;
@@ -148,18 +147,26 @@ int checkFlowset(const char* path, int flowCountFree) {
     return checkOpenedHeader(r, flowCountFree);
 }
 
-int checkFlowsetAt(const char* openPath, const char* path, int flowCountFree) {
+int checkFlowsetAt(int dirFd, const char* name, const char* path, int flowCountFree) {
     SffReader& r = state().reader;
-    if (streamRefused(openPath, path)) return 0;
+    // Looked at before it is opened: opening a FIFO would wait for a writer.
+    struct stat st;
+    if (fstatat(dirFd, name, &st, 0) == 0 && isStreamInput(st, -1)) return streamRefused(path);
     int fd;
-    do fd = open(openPath, O_RDONLY | O_CLOEXEC);
+    do fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        if (fd >= 0) close(fd);
         fprintf(stderr, "Error:  Unable to read SFF file:  %s\n", path);
         return 0;
     }
-    struct stat st;
-    r.attach(fd, path, fstat(fd, &st) == 0 && S_ISREG(st.st_mode));
+    if (isStreamInput(st, fd)) {
+        close(fd);
+        return streamRefused(path);
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    r.attach(fd, path, S_ISREG(st.st_mode));
     const int ok = checkOpenedHeader(r, flowCountFree);
     close(fd);
     return ok;

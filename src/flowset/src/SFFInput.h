@@ -12,9 +12,9 @@ void sffStandardInputError();
 // Every input is read twice, checked here and read later: a pipe, FIFO,
 // socket or terminal is refused before anything is taken from it.
 int checkFlowset(const char* path, int flowCountFree);
-// The same for the file opened as `openPath` (a name under /proc/self/fd
-// that reaches it through a descriptor), named `path` in every message.
-int checkFlowsetAt(const char* openPath, const char* path, int flowCountFree);
+// The same for the file `name` in the directory open as `dirFd` (an O_PATH
+// descriptor will do), named `path` in every message.
+int checkFlowsetAt(int dirFd, const char* name, const char* path, int flowCountFree);
 
 // Reads every record of `path` into `collection` and the runs of its
 // manifest into `runList`. `midHandle` is the MID-layer handle or -1;
