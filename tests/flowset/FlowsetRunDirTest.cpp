@@ -82,6 +82,29 @@ TEST(FlowsetRunDirectory, RegionsAreReadThroughTheWorkspace) {
     EXPECT_FALSE(pathExists(dir.file("out.sff.workspace")));
 }
 
+// The run directory is judged and read without /proc: in a mount namespace
+// whose /proc is empty the run writes what it writes with /proc.
+TEST(FlowsetRunDirectory, ReadWithoutProc) {
+    TempDir dir;
+    runDirectory(dir, "D_x", {1, 2});
+    symlink("D_x", dir.file("L").c_str());
+    testsupport::RunOptions options;
+    options.cwd = dir.path();
+    auto script = [&](const std::string& text) {
+        return testsupport::runProgram("/bin/sh", {"-c", text, testsupport::binPath("flowset")}, options);
+    };
+    const std::string run = "\"$0\" -o out.sff 2:L/";
+    const auto want = script(run + " && mv out.sff want.sff");
+    ASSERT_EQ(want.status, 0) << want.err;
+    if (script("unshare -m sh -c 'mount -t tmpfs none /proc && test ! -e /proc/self'").status != 0)
+        GTEST_SKIP() << "cannot make a mount namespace without /proc";
+    const auto r = script("unshare -m sh -c 'mount -t tmpfs none /proc && " + run + "' \"$0\"");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, want.err);
+    EXPECT_EQ(r.out, want.out);
+    EXPECT_TRUE(testsupport::readFile(dir.file("out.sff")) == testsupport::readFile(dir.file("want.sff")));
+}
+
 // A region-prefixed directory names no existing path; as the last argument
 // after -s or -si it is still the input, not a scheme.
 TEST(FlowsetRunDirectory, LastArgumentAfterSplitIsTheInput) {
