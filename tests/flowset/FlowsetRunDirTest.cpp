@@ -85,6 +85,7 @@ TEST(FlowsetRunDirectory, RegionsAreReadThroughTheWorkspace) {
 // The run directory is judged and read without /proc: in a mount namespace
 // whose /proc is empty the run writes what it writes with /proc.
 TEST(FlowsetRunDirectory, ReadWithoutProc) {
+    if (testsupport::UNDER_SANITIZER) GTEST_SKIP() << "the sanitizers need /proc and descriptors of their own";
     TempDir dir;
     runDirectory(dir, "D_x", {1, 2});
     symlink("D_x", dir.file("L").c_str());

@@ -249,6 +249,7 @@ TEST(SeqkinInputCheck, AStreamIsRefusedAsAnInput) {
 // beyond the standard streams. A run that cannot have the files it opens
 // at once is refused before it loads anything, naming the limit.
 TEST(SeqkinInputCheck, RunsFitTheLimitOfOpenFiles) {
+    if (testsupport::UNDER_SANITIZER) GTEST_SKIP() << "the sanitizers need /proc and descriptors of their own";
     TempDir dir;
     std::mt19937 rng(53);
     std::string names;
@@ -306,6 +307,7 @@ TEST(SeqkinInputCheck, RunsFitTheLimitOfOpenFiles) {
 // Without /proc (a mount namespace of its own with an empty one), inputs
 // are read as with it: nothing of /proc is needed to reach them again.
 TEST(SeqkinInputCheck, InputsAreReadWithoutProc) {
+    if (testsupport::UNDER_SANITIZER) GTEST_SKIP() << "the sanitizers need /proc and descriptors of their own";
     TempDir dir;
     testsupport::writeFile(dir.file("in.fna"), PAIR);
     const std::string run = "exec \"$0\" -exact -quiet -o - in.fna";

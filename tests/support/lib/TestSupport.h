@@ -34,6 +34,14 @@ struct RunOptions {
 inline const std::string NOT_REPLACEABLE_HERE =
     " and cannot be replaced:  its directory does not let this user replace it.\n";
 
+// Built with a sanitizer, whose run-time part reads /proc and opens files of
+// its own in every program: tests that take these from a program skip.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool UNDER_SANITIZER = true;
+#else
+constexpr bool UNDER_SANITIZER = false;
+#endif
+
 // True when a program can be run as the user "nobody" (runProgramAs): the
 // tests run as root, runuser is there and so is that user. Tests of what a
 // user who is not root meets skip without.
