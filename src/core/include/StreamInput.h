@@ -13,3 +13,8 @@ bool isStreamInput(const char* path);
 // `fd` a descriptor open on it, or -1 when none is (a character device
 // then counts as no terminal).
 bool isStreamInput(const struct stat& st, int fd);
+// Opens `name` (relative to the directory `dirFd`, or AT_FDCWD) for reading,
+// close-on-exec, without becoming the controlling terminal and without
+// waiting on a FIFO or device put there: non-blocking for the open only.
+// -1, with errno, when it cannot be opened.
+int openWithoutWaiting(int dirFd, const char* name);

@@ -7,28 +7,19 @@
 #include <cstdlib>
 
 #include "Failure.h"
+#include "OwnedDescriptor.h"
 #include "StreamInput.h"
 
 namespace {
 
-// Closes a descriptor on every way out.
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0) close(fd);
-    }
-};
-
-bool sameAs(const struct stat& st, const FileIdentity& found) {
-    return st.st_dev == found.dev && st.st_ino == found.ino;
-}
+bool sameAs(const struct stat& st, const FileIdentity& found) { return sameFile(identifyStat(st), found); }
 
 // Opens `path` for reading when it leads to `found`: the descriptor, else
 // -1 with `same` telling whether `path` still leads there (errno is then
-// why it could not be opened). Non-blocking only so that a FIFO or device
-// put in its place could not make the open wait.
+// why it could not be opened). A FIFO or device put in its place does not
+// make the open wait.
 int openIfSame(const std::string& path, const FileIdentity& found, bool& same) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = openWithoutWaiting(AT_FDCWD, path.c_str());
     struct stat st;
     if (fd < 0) {
         const int error = errno;
@@ -41,8 +32,6 @@ int openIfSame(const std::string& path, const FileIdentity& found, bool& same) {
         close(fd);
         return -1;
     }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
 }
 
@@ -57,7 +46,7 @@ InputLookup lookUpInput(const char* name) {
     InputLookup input;
     // O_PATH finds the file without opening it: no FIFO is opened, and a
     // file this user may not read is still found, to be named as such.
-    const Descriptor found{open(name, O_PATH | O_CLOEXEC)};
+    const OwnedDescriptor found{open(name, O_PATH | O_CLOEXEC)};
     if (found.fd < 0 || fstat(found.fd, &input.st) != 0) {
         input.lookupError = errno;
         return input;
@@ -77,7 +66,7 @@ InputLookup lookUpInput(const char* name) {
     input.resolved = resolved;
     free(resolved);
     bool same = false;
-    const Descriptor reading{openIfSame(input.resolved, input.file(), same)};
+    const OwnedDescriptor reading{openIfSame(input.resolved, input.file(), same)};
     if (!same) {
         input.changed = true;
         input.resolved.clear();

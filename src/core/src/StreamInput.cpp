@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 bool isStreamInput(const char* path) {
     struct stat st;
     if (stat(path, &st) != 0) return false;
@@ -12,6 +14,16 @@ bool isStreamInput(const char* path) {
     const bool terminal = isStreamInput(st, fd);
     if (fd >= 0) close(fd);
     return terminal;
+}
+
+int openWithoutWaiting(int dirFd, const char* name) {
+    int fd;
+    do fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
 }
 
 bool isStreamInput(const struct stat& st, int fd) {

@@ -14,6 +14,7 @@
 
 #include "FileIdentity.h"
 #include "LinkRefusal.h"
+#include "OwnedDescriptor.h"
 #include "SFFInput.h"
 
 namespace {
@@ -34,17 +35,9 @@ bool regionRequested(int region, int numRegions, const int* regions) {
     return std::binary_search(regions, regions + numRegions, region);
 }
 
-// Closes a descriptor on every way out.
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0) close(fd);
-    }
-};
-
 // The marker file `name` in the directory `dirFd` can be opened for reading.
 bool hasMarker(int dirFd, const char* name) {
-    const Descriptor marker{openat(dirFd, name, O_RDONLY | O_CLOEXEC)};
+    const OwnedDescriptor marker{openat(dirFd, name, O_RDONLY | O_CLOEXEC)};
     return marker.fd >= 0;
 }
 
@@ -63,13 +56,9 @@ DIR* listDirectory(int dirFd) {
 // only when it is the directory the kernel found); "" otherwise.
 std::string resolvedName(const char* path, int fd) {
     char* real = realpath(path, nullptr);
-    std::string name = real ? real : "";
+    const std::string name = real ? real : "";
     free(real);
-    struct stat found, now;
-    if (name.empty() || fstat(fd, &found) != 0 || stat(name.c_str(), &now) != 0 ||
-        !sameFile(identifyStat(found), identifyStat(now)))
-        return "";
-    return name;
+    return !name.empty() && sameFile(identifyDescriptor(fd), identifyFile(name)) ? name : "";
 }
 
 }  // namespace
@@ -81,7 +70,7 @@ RunDirectory::~RunDirectory() {
 int checkAnalysisDirectory(const char* path, RunDirectory& run, int numRegions, const int* regions,
                            int flowCountFree) {
     // Opened by the name given, so the kernel judges every link on the way.
-    const Descriptor top{open(path, O_PATH | O_CLOEXEC)};
+    const OwnedDescriptor top{open(path, O_PATH | O_CLOEXEC)};
     if (top.fd < 0) {
         const std::string refusal = inputLinkRefusal(path, errno);
         if (!refusal.empty()) fputs(refusal.c_str(), stderr);
@@ -94,7 +83,7 @@ int checkAnalysisDirectory(const char* path, RunDirectory& run, int numRegions, 
         return 0;
     }
     const std::string sffDir = realPath + "/sff";
-    Descriptor sff{-1};
+    OwnedDescriptor sff{-1};
     struct stat st;
     if (hasMarker(top.fd, "analysisParms.parse") || hasMarker(top.fd, "QelDataProcessingDir.xml"))
         sff.fd = openat(top.fd, "sff", O_PATH | O_CLOEXEC);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -152,9 +151,7 @@ int checkFlowsetAt(int dirFd, const char* name, const char* path, int flowCountF
     // Looked at before it is opened: opening a FIFO would wait for a writer.
     struct stat st;
     if (fstatat(dirFd, name, &st, 0) == 0 && isStreamInput(st, -1)) return streamRefused(path);
-    int fd;
-    do fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    while (fd < 0 && errno == EINTR);
+    const int fd = openWithoutWaiting(dirFd, name);
     if (fd < 0 || fstat(fd, &st) != 0) {
         if (fd >= 0) close(fd);
         fprintf(stderr, "Error:  Unable to read SFF file:  %s\n", path);
@@ -164,8 +161,6 @@ int checkFlowsetAt(int dirFd, const char* name, const char* path, int flowCountF
         close(fd);
         return streamRefused(path);
     }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     r.attach(fd, path, S_ISREG(st.st_mode));
     const int ok = checkOpenedHeader(r, flowCountFree);
     close(fd);
