@@ -123,6 +123,19 @@ run_case run-dir-refused "mkdir -p D/sff E/sff F G/sff H/sff &&
     for a in nothere 1:\$IN/srt.sff 5:D E F G 1:D/sff/GXYZ12301.sff D/nothere H 2:H 1,2:H D/; do
     flowset -o out.sff \$IN/srt.sff \$a; echo status \$?; done 2>&1 | sed \"s|\$PWD|.|g\"; ls"
 run_case index-odd "flowset -o out.sff \$IN/midodd.sff"
+# A marker, or a region file to be linked, that is a FIFO or a directory is
+# refused by name before the workspace is made; the old build waits on a
+# FIFO until the timeout, and reads a directory as an unreadable input.
+run_mend run-dir-fifo-marker "mkdir -p D/sff && mkfifo D/analysisParms.parse && cp \$IN/srt.sff D/sff/GXYZ12301.sff &&
+    { timeout 5 flowset -o run.sff 1:D; echo status \$?; } 2>&1 | sed \"s|\$(pwd -P)|.|g\"; ls" \
+    "Error:  Not a regular file:  ./D/analysisParms.parse"
+run_mend run-dir-fifo-region "mkdir -p D/sff && touch D/analysisParms.parse && cp \$IN/srt.sff D/sff/GXYZ12301.sff &&
+    mkfifo D/sff/GXYZ12302.sff && for a in 1,2:D D; do { timeout 5 flowset -o run.sff \$a; echo status \$?; } 2>&1 |
+    sed \"s|\$(pwd -P)|.|g\"; done; flowset -o one.sff 1:D; echo status \$?; ls" \
+    "Error:  SFF input must be a file, not a pipe, FIFO, socket or terminal:  ./D/sff/GXYZ12302.sff"
+run_mend run-dir-directory-region "mkdir -p D/sff/GXYZ12302.sff && touch D/analysisParms.parse &&
+    cp \$IN/srt.sff D/sff/GXYZ12301.sff && { flowset -o run.sff D; echo status \$?; } 2>&1 | sed \"s|\$(pwd -P)|.|g\"; ls" \
+    "Error:  Not a regular file:  ./D/sff/GXYZ12302.sff"
 
 # A padded index among the reads: every read after it is read, as from the
 # same file without the padding.

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "FileIdentity.h"
@@ -110,6 +111,44 @@ TEST(FileIdentity, WhatAPathIs) {
     EXPECT_EQ(next, dir.file("dir"));
     EXPECT_FALSE(followLink(dir.file("file"), next));
     EXPECT_FALSE(followLink(dir.file("nothing"), next));
+}
+
+// A name resolves to its absolute name only where that is the file the
+// kernel found by it: another file there gives "", and a name that leads
+// nowhere fails with the reason.
+TEST(FileIdentity, ResolvedOnlyAsTheFileFound) {
+    TempDir dir;
+    layout(dir);
+    char* top = realpath(dir.path().c_str(), nullptr);
+    ASSERT_NE(top, nullptr);
+    const std::string real = top;
+    free(top);
+    const FileIdentity file = identifyFile(dir.file("file"));
+    const struct {
+        const char* path;
+        FileIdentity found;
+        int error;  // of a name that cannot be resolved
+        std::string resolved;
+    } CASES[] = {
+        {"soft", file, 0, real + "/file"},
+        {"sub/../hard", file, 0, real + "/hard"},
+        {"dirlink/", identifyFile(dir.file("dir")), 0, real + "/dir"},
+        {"other", file, 0, ""},
+        {"dangle", file, ENOENT, ""},
+        {"loop1", file, ELOOP, ""},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.path);
+        std::string resolved = "stale";
+        errno = 0;
+        const bool found = resolveAsFound(dir.file(c.path).c_str(), c.found, resolved);
+        const int error = errno;
+        EXPECT_EQ(found, c.error == 0);
+        if (!found) {
+            EXPECT_EQ(error, c.error);
+        }
+        EXPECT_EQ(resolved, c.resolved);
+    }
 }
 
 // The first path added that names a file is the one found, by number.

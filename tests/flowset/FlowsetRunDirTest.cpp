@@ -4,12 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <functional>
+
 #include "FlowsetFixtures.h"
 #include "RTUtil.h"
 #include "RunDirectory.h"
+#include "RunList.h"
+#include "SFFInput.h"
 #include "SffToolsProxy.h"
 #include "StickyLinks.h"
 #include "Workspace.h"
+#include "sc.h"
 
 using namespace flowsettest;
 using testsupport::TempDir;
@@ -33,6 +39,14 @@ std::string runDirectory(const TempDir& dir, const std::string& name, const std:
         write(dir, name + "/sff/" + prefix + r + ".sff", f);
     }
     return d;
+}
+
+// The absolute name of `path`, links resolved, as the messages name it.
+std::string resolved(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    std::string name = real ? real : "";
+    free(real);
+    return name;
 }
 
 std::vector<std::string> readsOf(const std::vector<std::string>& regions, const std::string& prefix = "GXYZ123") {
@@ -186,6 +200,101 @@ TEST(FlowsetRunDirectory, BadDirectoriesAreRefused) {
 // is not reached by resolving the link's text instead, also where a
 // trailing slash, given or in a link's text, is what makes the kernel
 // follow the link. The directory owner's link is followed.
+// A marker, or a region file to be linked, that is a FIFO, socket,
+// directory or device is refused by name before the workspace is made,
+// without waiting: the run is timed, so that one that waits fails (124)
+// rather than hangs. Region files not linked, and the second marker where
+// the first is there, are not looked at.
+TEST(FlowsetRunDirectory, FilesThatAreNoRegularFilesAreRefusedWithoutWaiting) {
+    // Entries replaced are kept under this suffix, which no marker or
+    // region file name ends in.
+    static const std::string KEPT = ".kept";
+    using Make = std::function<bool(const std::string&)>;
+    const Make removed = [](const std::string&) { return true; };
+    const Make fifo = [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; };
+    const Make directory = [](const std::string& path) { return mkdir(path.c_str(), 0755) == 0; };
+    std::vector<int> sockets;
+    const Make socket = [&](const std::string& path) {
+        sockets.push_back(testsupport::boundSocket(path));
+        return sockets.back() >= 0;
+    };
+    const Make devNull = [](const std::string& path) { return symlink("/dev/null", path.c_str()) == 0; };
+    // To the file that was there, which the test keeps under another name.
+    const Make linkToIt = [](const std::string& path) {
+        return symlink((path.substr(path.rfind('/') + 1) + KEPT).c_str(), path.c_str()) == 0;
+    };
+    using Message = std::function<std::string(const std::string&)>;
+    const Message stream = [](const std::string& path) {
+        return "Error:  SFF input must be a file, not a pipe, FIFO, socket or terminal:  " + path + "\n";
+    };
+    const Message notRegular = [](const std::string& path) { return "Error:  Not a regular file:  " + path + "\n"; };
+    const std::string PARMS = "analysisParms.parse", XML = "QelDataProcessingDir.xml";
+    const std::string R2 = "sff/GXYZ12302.sff", R3 = "sff/GXYZ12303.sff";
+    const struct {
+        const char* what;
+        std::string regions;                             // the argument's region prefix
+        std::vector<std::pair<std::string, Make>> changes;  // entries of the run directory made anew
+        Message err;  // naming the last entry changed; none: the run works
+        std::vector<std::string> reads;
+    } CASES[] = {
+        {"the marker a FIFO", "1:", {{PARMS, fifo}}, notRegular, {}},
+        {"the marker a directory", "", {{PARMS, directory}}, notRegular, {}},
+        {"the marker a link to a device", "1:", {{PARMS, devNull}}, notRegular, {}},
+        {"the second marker a FIFO, the first missing", "", {{PARMS, removed}, {XML, fifo}}, notRegular, {}},
+        {"a later region a FIFO", "1,2:", {{R2, fifo}}, stream, {}},
+        {"a later region a FIFO, all regions", "", {{R2, fifo}}, stream, {}},
+        {"a later region a socket", "1-3:", {{R3, socket}}, stream, {}},
+        {"a later region a directory", "", {{R2, directory}}, notRegular, {}},
+        {"a later region a link to a device", "2,3:", {{R3, devNull}}, notRegular, {}},
+        {"the first region a directory", "2:", {{R2, directory}}, notRegular, {}},
+        {"the second marker a FIFO, the first there", "1:", {{XML, fifo}}, nullptr, readsOf({"01"})},
+        {"a region not asked for a FIFO", "1,3:", {{R2, fifo}}, nullptr, readsOf({"01", "03"})},
+        {"a region a link to a file", "", {{R2, linkToIt}}, nullptr, readsOf({"01", "02", "03"})},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string d = runDirectory(dir, "D", {1, 2, 3});
+        for (const auto& change : c.changes) {
+            const std::string entry = d + "/" + change.first;
+            rename(entry.c_str(), (entry + KEPT).c_str());  // where it was there
+            ASSERT_TRUE(change.second(entry));
+        }
+        const std::string out = dir.file("run.sff");
+        auto r = testsupport::runProgram("/usr/bin/timeout",
+                                         {"20", testsupport::binPath("flowset"), "-o", out, c.regions + d});
+        EXPECT_FALSE(pathExists(out + ".workspace"));
+        if (!c.err) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(names(readBack(out)), c.reads);
+            continue;
+        }
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, c.err(resolved(d) + "/" + c.changes.back().first));
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(pathExists(out));
+    }
+    for (int s : sockets) close(s);
+}
+
+// In process: a region file is read through its workspace link, after the
+// check. A FIFO put in its place since is refused by name, not waited on.
+TEST(FlowsetRunDirectory, ARegionSwappedForAFifoAfterItsCheckIsNotWaitedOn) {
+    TempDir dir;
+    const std::string d = runDirectory(dir, "D", {1});
+    const std::string link = dir.file("GXYZ12301.sff");
+    ASSERT_EQ(symlink((d + "/sff/GXYZ12301.sff").c_str(), link.c_str()), 0);
+    ASSERT_EQ(unlink((d + "/sff/GXYZ12301.sff").c_str()), 0);
+    ASSERT_EQ(mkfifo((d + "/sff/GXYZ12301.sff").c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            alarm(20);  // a reader that waits ends by the alarm, not the status expected
+            readFlowset(link.c_str(), -1, scNew(), manifestNew(), nullptr, nullptr, nullptr, 0, nullptr, 0, 0, 0);
+        },
+        testing::ExitedWithCode(255),
+        "^Error:  SFF input must be a file, not a pipe, FIFO, socket or terminal:  " + link + "\n$");
+}
+
 TEST(FlowsetRunDirectory, InputsBehindALinkTheUserMayNotFollowAreRefused) {
     if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
     testsupport::KernelProtection protection("protected_symlinks", 1);

@@ -31,6 +31,11 @@ FileIdentity identifyStat(const struct stat& st);
 // What the open descriptor `fd` is open on; nothing there when it is closed.
 FileIdentity identifyDescriptor(int fd);
 bool sameFile(const FileIdentity& a, const FileIdentity& b);
+// The absolute name of `path`, links resolved by realpath(): false, with
+// errno, when it has none. realpath() follows the links itself, so what it
+// finds counts only where it is `found`, the file the kernel found by
+// `path`: `resolved` is "" when it is another file.
+bool resolveAsFound(const char* path, const FileIdentity& found, std::string& resolved);
 // Whether two paths of a run that lead to `id` clash: a regular file or a
 // name not there yet. A device, pipe or terminal keeps no file that one
 // writer could cut for another: any number may share it.

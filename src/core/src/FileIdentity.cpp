@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include "PathLinks.h"
 #include "PathNames.h"
 
@@ -40,6 +42,16 @@ FileIdentity identifyDescriptor(int fd) {
 
 bool sameFile(const FileIdentity& a, const FileIdentity& b) {
     return a.exists == b.exists && a.dev == b.dev && a.ino == b.ino && a.name == b.name;
+}
+
+bool resolveAsFound(const char* path, const FileIdentity& found, std::string& resolved) {
+    resolved.clear();
+    char* real = realpath(path, nullptr);
+    if (real == nullptr) return false;
+    struct stat st;
+    if (stat(real, &st) == 0 && sameFile(identifyStat(st), found)) resolved = real;
+    free(real);
+    return true;
 }
 
 bool canClash(const FileIdentity& id) { return !id.exists || id.regular; }

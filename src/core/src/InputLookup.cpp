@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "Failure.h"
 #include "OwnedDescriptor.h"
@@ -55,16 +54,13 @@ InputLookup lookUpInput(const char* name) {
         input.stream = true;
         return input;
     }
-    // realpath() follows the links itself; what it finds counts only when
-    // it is the file the kernel found.
-    char* resolved = realpath(name, nullptr);
-    if (resolved == nullptr) {
+    if (!resolveAsFound(name, input.file(), input.resolved)) {
         struct stat now;
         input.changed = !(stat(name, &now) == 0 && sameAs(now, input.file()));
         return input;
     }
-    input.resolved = resolved;
-    free(resolved);
+    // A name resolved to another file is "": it opens nothing, so it is
+    // taken as changed.
     bool same = false;
     const OwnedDescriptor reading{openIfSame(input.resolved, input.file(), same)};
     if (!same) {

@@ -16,6 +16,7 @@
 #include "LinkRefusal.h"
 #include "OwnedDescriptor.h"
 #include "SFFInput.h"
+#include "StreamInput.h"
 
 namespace {
 
@@ -35,10 +36,25 @@ bool regionRequested(int region, int numRegions, const int* regions) {
     return std::binary_search(regions, regions + numRegions, region);
 }
 
-// The marker file `name` in the directory `dirFd` can be opened for reading.
-bool hasMarker(int dirFd, const char* name) {
-    const OwnedDescriptor marker{openat(dirFd, name, O_RDONLY | O_CLOEXEC)};
-    return marker.fd >= 0;
+// Either marker file marks a run directory.
+const char* const MARKERS[] = {"analysisParms.parse", "QelDataProcessingDir.xml"};
+
+enum class Marker { ABSENT, PRESENT, REFUSED };
+
+// Whether the marker file `name` in the directory `dirFd` is there and can
+// be read. One that is there but is no regular file is refused, named
+// `path`: a FIFO or device is looked at, never opened.
+Marker findMarker(int dirFd, const char* name, const std::string& path) {
+    struct stat st;
+    if (fstatat(dirFd, name, &st, 0) != 0) return Marker::ABSENT;
+    if (S_ISREG(st.st_mode)) {
+        // Without waiting, should a FIFO have been put in its place.
+        const OwnedDescriptor marker{openWithoutWaiting(dirFd, name)};
+        if (marker.fd < 0) return Marker::ABSENT;
+        if (fstat(marker.fd, &st) == 0 && S_ISREG(st.st_mode)) return Marker::PRESENT;
+    }
+    notRegularFileError(path.c_str());
+    return Marker::REFUSED;
 }
 
 // The entries of the directory `dirFd` (an O_PATH descriptor is enough),
@@ -49,16 +65,6 @@ DIR* listDirectory(int dirFd) {
     DIR* dir = fdopendir(fd);
     if (dir == nullptr) close(fd);
     return dir;
-}
-
-// The absolute name of `path`, links resolved, when it leads to what `fd`
-// is open on (realpath() follows the links itself: what it finds counts
-// only when it is the directory the kernel found); "" otherwise.
-std::string resolvedName(const char* path, int fd) {
-    char* real = realpath(path, nullptr);
-    const std::string name = real ? real : "";
-    free(real);
-    return !name.empty() && sameFile(identifyDescriptor(fd), identifyFile(name)) ? name : "";
 }
 
 }  // namespace
@@ -77,16 +83,19 @@ int checkAnalysisDirectory(const char* path, RunDirectory& run, int numRegions, 
         else fprintf(stderr, "Error:  File/Directory not found:  %s\n", path);
         return 0;
     }
-    const std::string realPath = resolvedName(path, top.fd);
-    if (realPath.empty()) {
+    std::string realPath;
+    if (!resolveAsFound(path, identifyDescriptor(top.fd), realPath) || realPath.empty()) {
         fprintf(stderr, "Error:  File/Directory not found:  %s\n", path);
         return 0;
     }
     const std::string sffDir = realPath + "/sff";
-    OwnedDescriptor sff{-1};
+    Marker marker = Marker::ABSENT;
+    for (const char* name : MARKERS)
+        if ((marker = findMarker(top.fd, name, realPath + "/" + name)) != Marker::ABSENT) break;
+    if (marker == Marker::REFUSED) return 0;
+    OwnedDescriptor sff;
     struct stat st;
-    if (hasMarker(top.fd, "analysisParms.parse") || hasMarker(top.fd, "QelDataProcessingDir.xml"))
-        sff.fd = openat(top.fd, "sff", O_PATH | O_CLOEXEC);
+    if (marker == Marker::PRESENT) sff.fd = openat(top.fd, "sff", O_PATH | O_CLOEXEC);
     if (sff.fd < 0 || fstat(sff.fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
         fprintf(stderr, "Error:  Directory does not contain standard Qel analysis files:  %s\n", path);
         return 0;
@@ -126,10 +135,17 @@ int checkAnalysisDirectory(const char* path, RunDirectory& run, int numRegions, 
         const std::string regionFile = sffDir + "/" + found->second;
         if (i == 0 && !checkFlowsetAt(sff.fd, found->second.c_str(), regionFile.c_str(), flowCountFree)) return 0;
     }
+    // Every region file to be linked, not only the one read: a FIFO among
+    // them would make the run wait for ever.
+    for (const auto& file : regionFiles) {
+        const std::string regionFile = sffDir + "/" + file.second;
+        if (regionRequested(file.first, numRegions, regions) &&
+            !checkRegularFileAt(sff.fd, file.second.c_str(), regionFile.c_str()))
+            return 0;
+    }
     if (run.sffFd >= 0) close(run.sffFd);
     run.realPath = realPath;
-    run.sffFd = sff.fd;
-    sff.fd = -1;  // now the run directory's
+    run.sffFd = sff.release();
     return 1;
 }
 

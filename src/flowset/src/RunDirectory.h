@@ -20,7 +20,9 @@ struct RunDirectory {
 };
 
 // Checks the directory and the requested regions (region 1 when none are
-// requested; the first region's file must pass the SFF input check).
+// requested; the first region's file must pass the SFF input check). A
+// marker, or a region file to be linked, that is there but is no regular
+// file is refused by name; none is opened in a way that waits.
 // Returns 1 when it is usable and sets `run`; 0 after an error message.
 int checkAnalysisDirectory(const char* path, RunDirectory& run, int numRegions, const int* regions,
                            int flowCountFree);

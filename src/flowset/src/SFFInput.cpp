@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "OwnedDescriptor.h"
 #include "PathNames.h"
 #include "RTUtil.h"
 #include "RunList.h"
@@ -97,7 +98,15 @@ void setClips(unsigned char* record, int left, int right) {
 // Every input is read twice, checked and then read: one whose bytes are
 // gone once read is refused, named `path`. Returns 0, the check's result.
 int streamRefused(const char* path) {
-    fprintf(stderr, "Error:  SFF input must be a file, not a pipe, FIFO, socket or terminal:  %s\n", path);
+    sffStreamInputError(path);
+    return 0;
+}
+
+// 1 for the regular file `st` describes; else 0 after refusing `path`.
+int regularOrRefused(const struct stat& st, const char* path) {
+    if (S_ISREG(st.st_mode)) return 1;
+    if (isStreamInput(st, -1)) return streamRefused(path);
+    notRegularFileError(path);
     return 0;
 }
 
@@ -136,6 +145,12 @@ int checkOpenedHeader(SffReader& r, int flowCountFree) {
 
 void sffStandardInputError() { fprintf(stderr, "Error:  SFF input must be a file, not standard input:  -\n"); }
 
+void sffStreamInputError(const char* path) {
+    fprintf(stderr, "Error:  SFF input must be a file, not a pipe, FIFO, socket or terminal:  %s\n", path);
+}
+
+void notRegularFileError(const char* path) { fprintf(stderr, "Error:  Not a regular file:  %s\n", path); }
+
 int checkFlowset(const char* path, int flowCountFree) {
     SffReader& r = state().reader;
     if (isStreamInput(path)) return streamRefused(path);
@@ -146,25 +161,25 @@ int checkFlowset(const char* path, int flowCountFree) {
     return checkOpenedHeader(r, flowCountFree);
 }
 
-int checkFlowsetAt(int dirFd, const char* name, const char* path, int flowCountFree) {
-    SffReader& r = state().reader;
-    // Looked at before it is opened: opening a FIFO would wait for a writer.
+int checkRegularFileAt(int dirFd, const char* name, const char* path) {
+    // Looked at, not opened: a socket cannot be opened, and opening a
+    // device may act on it.
     struct stat st;
-    if (fstatat(dirFd, name, &st, 0) == 0 && isStreamInput(st, -1)) return streamRefused(path);
-    const int fd = openWithoutWaiting(dirFd, name);
-    if (fd < 0 || fstat(fd, &st) != 0) {
-        if (fd >= 0) close(fd);
+    return fstatat(dirFd, name, &st, 0) != 0 || regularOrRefused(st, path);
+}
+
+int checkFlowsetAt(int dirFd, const char* name, const char* path, int flowCountFree) {
+    if (!checkRegularFileAt(dirFd, name, path)) return 0;
+    const OwnedDescriptor fd{openWithoutWaiting(dirFd, name)};
+    struct stat st;
+    if (fd.fd < 0 || fstat(fd.fd, &st) != 0) {
         fprintf(stderr, "Error:  Unable to read SFF file:  %s\n", path);
         return 0;
     }
-    if (isStreamInput(st, fd)) {
-        close(fd);
-        return streamRefused(path);
-    }
-    r.attach(fd, path, S_ISREG(st.st_mode));
-    const int ok = checkOpenedHeader(r, flowCountFree);
-    close(fd);
-    return ok;
+    if (!regularOrRefused(st, path)) return 0;  // put there since it was looked at
+    SffReader& r = state().reader;
+    r.attach(fd.fd, path, true);
+    return checkOpenedHeader(r, flowCountFree);
 }
 
 void readFlowset(const char* path, int midHandle, void* collection, void* runList, void* includeTable,
@@ -172,10 +187,19 @@ void readFlowset(const char* path, int midHandle, void* collection, void* runLis
                  int targetFlows) {
     ReaderState& st = state();
     SffReader& r = st.reader;
-    if (!r.open(path)) {
+    // Opened without waiting: a FIFO put in place of a checked input (a
+    // region file is read through its link) is refused, not waited on.
+    const OwnedDescriptor fd{openWithoutWaiting(AT_FDCWD, path)};
+    struct stat fileStat;
+    if (fd.fd < 0 || fstat(fd.fd, &fileStat) != 0) {
         fprintf(stderr, "Error:  Unable to read SFF file:  %s\n", path);
         doExit(-1);
     }
+    if (isStreamInput(fileStat, fd.fd)) {
+        sffStreamInputError(path);
+        doExit(-1);
+    }
+    r.attach(fd.fd, path, S_ISREG(fileStat.st_mode));
     if (rescore) printf("  %s\n", pathLastComponent(path).c_str());
     if (r.readHeader(false) != SFF_OK) failWith(r);
     const int F = r.header().numFlows;
