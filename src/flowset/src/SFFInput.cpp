@@ -152,12 +152,17 @@ void sffStreamInputError(const char* path) {
 void notRegularFileError(const char* path) { fprintf(stderr, "Error:  Not a regular file:  %s\n", path); }
 
 int checkFlowset(const char* path, int flowCountFree) {
-    SffReader& r = state().reader;
     if (isStreamInput(path)) return streamRefused(path);
-    if (!r.open(path)) {
+    // Opened without waiting, should a FIFO have been put there since.
+    const OwnedDescriptor fd{openWithoutWaiting(AT_FDCWD, path)};
+    struct stat st;
+    if (fd.fd < 0 || fstat(fd.fd, &st) != 0) {
         fprintf(stderr, "Error:  Unable to read SFF file:  %s\n", path);
         return 0;
     }
+    if (isStreamInput(st, fd.fd)) return streamRefused(path);
+    SffReader& r = state().reader;
+    r.attach(fd.fd, path, S_ISREG(st.st_mode));
     return checkOpenedHeader(r, flowCountFree);
 }
 
