@@ -58,20 +58,26 @@ InputLookup lookUpInput(const char* name) {
     // realpath() follows the links itself; what it finds counts only when
     // it is the file the kernel found.
     char* resolved = realpath(name, nullptr);
-    if (resolved == nullptr) {
-        struct stat now;
-        input.changed = !(stat(name, &now) == 0 && sameAs(now, input.file()));
-        return input;
-    }
-    input.resolved = resolved;
-    free(resolved);
     bool same = false;
-    const OwnedDescriptor reading{openIfSame(input.resolved, input.file(), same)};
+    int fd = -1;
+    if (resolved != nullptr) {
+        input.resolved = resolved;
+        free(resolved);
+        fd = openIfSame(input.resolved, input.file(), same);
+    }
+    // No absolute name leads there (one longer than PATH_MAX, or through a
+    // directory this user may not search): the name as given is read.
+    if (!same) {
+        input.resolved = name;
+        fd = openIfSame(input.resolved, input.file(), same);
+    }
+    const int openError = errno;
+    const OwnedDescriptor reading{fd};
     if (!same) {
         input.changed = true;
         input.resolved.clear();
     } else if (reading.fd < 0) {
-        input.openError = errno;
+        input.openError = openError;
     } else if (isStreamInput(input.st, reading.fd)) {
         input.stream = true;
         input.resolved.clear();
