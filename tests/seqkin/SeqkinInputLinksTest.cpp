@@ -30,6 +30,13 @@ const uid_t NOBODY = 65534;  // owns the sticky directory: its links are followe
 const std::string READS = ">a\nACGTACGTTGCAACGTAGGCTAGCTAGGATCGATCGGATCCGATGCATGCAAGGCTTAACG\n"
                           ">b\nACGTACGTTGCAACGTAGGCTAGCTAGGATCGATCGGATCCGATGCATGCAAGGCTTAACG\n";
 
+// A quality file for READS: 30 for each of the 61 bases of both reads.
+std::string readsQuals() {
+    std::string scores;
+    for (int i = 0; i < 61; ++i) scores += i ? " 30" : "30";
+    return ">a\n" + scores + "\n>b\n" + scores + "\n";
+}
+
 testsupport::RunResult seqkinAs(const std::string& user, const std::vector<std::string>& args, const TempDir& dir) {
     testsupport::RunOptions options;
     options.cwd = dir.path();
@@ -287,9 +294,7 @@ TEST(SeqkinInputLinks, AnInputNoAbsoluteNameReachesIsReadByTheNameGiven) {
     if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
     TempDir dir, wantDir;
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-    std::string scores;
-    for (int i = 0; i < 61; ++i) scores += i ? " 30" : "30";
-    const std::string quals = ">a\n" + scores + "\n>b\n" + scores + "\n";
+    const std::string quals = readsQuals();
     const DeepDirectory deep(dir);
     ASSERT_EQ(mkdir(dir.file("priv").c_str(), 0700), 0);  // root's
     ASSERT_EQ(mkdir(dir.file("priv/sub").c_str(), 0755), 0);
@@ -339,8 +344,6 @@ TEST(SeqkinInputLinks, AFileUnreadableWhenLoadedIsNamedWithTheReason) {
     TempDir dir;
     ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
     const std::string real = resolved(dir.path());
-    std::string scores;
-    for (int i = 0; i < 61; ++i) scores += i ? " 30" : "30";
     const std::string bases = READS.substr(3, 61);
     const struct {
         const char* what;
@@ -352,7 +355,7 @@ TEST(SeqkinInputLinks, AFileUnreadableWhenLoadedIsNamedWithTheReason) {
         {"a FASTA file", "in.fna", {{"in.fna", READS}}, "in.fna",
          "Indexing in.fna...\n    Warning:  No quality scores file found.\nError:  Unable to open fasta file: " +
              real + "/in.fna:  Permission denied\n"},
-        {"its quality file", "in.fna", {{"in.fna", READS}, {"in.qual", ">a\n" + scores + "\n>b\n" + scores + "\n"}},
+        {"its quality file", "in.fna", {{"in.fna", READS}, {"in.qual", readsQuals()}},
          "in.qual",
          "Indexing in.fna (with quality scores)...\nError:  Unable to open qual file: " + real +
              "/in.qual:  Permission denied\n"},
