@@ -333,5 +333,30 @@ run_mend large-temp-limit "(trap '' XFSZ; ulimit -f 1; seqkin -quiet -complete -
     \$IN/reads1.fna) 2> e.txt; echo status \$?; grep -q 'Error writing joins temporary' e.txt &&
     ! grep -q internal e.txt && echo temp message" "temp message"
 
+# An input that is there but cannot be reached is refused with the
+# system's reason, not as missing; one in a directory whose absolute name is
+# longer than PATH_MAX is read by the name given; a quality file the user
+# may not read refuses the run.
+run_mend input-loop "ln -s loop.fna loop.fna; seqkin -o o.fna loop.fna 2>&1 |
+    grep -o 'loop.fna:  Too many levels of symbolic links'" "loop.fna:  Too many levels of symbolic links"
+run_mend input-through-file "seqkin -o o.fna \$IN/fam.fna/x 2>&1 | grep -o 'fam.fna/x:  Not a directory'" \
+    "fam.fna/x:  Not a directory"
+if command -v python3 > /dev/null; then
+    run_mend input-deep-directory "python3 -c '
+import os, shutil, subprocess
+top, name = os.getcwd(), \"d\" * 250
+for i in range(18): os.mkdir(name); os.chdir(name)
+shutil.copy(os.environ[\"IN\"] + \"/fam.fna\", \"in.fna\")
+status = subprocess.run([\"seqkin\", \"-quiet\", \"-o\", \"-\", \"in.fna\"], stdout=subprocess.DEVNULL).returncode
+os.chdir(top); shutil.rmtree(name); print(\"status\", status)'" "status 0"
+fi
+if [ "$(id -u)" = 0 ] && command -v runuser > /dev/null && id nobody > /dev/null 2>&1; then
+    run_mend input-private-directory "mkdir -m 700 priv && cp \$IN/fam.fna priv/in.fna &&
+        runuser -u nobody -- \$(command -v seqkin) -o /dev/null priv/in.fna 2>&1 |
+        grep -o 'priv/in.fna:  Permission denied'" "priv/in.fna:  Permission denied"
+    run_mend quality-unreadable "cp \$IN/fam.fna in.fna && echo '>x' > in.qual && chmod 600 in.qual &&
+        runuser -u nobody -- \$(command -v seqkin) -o /dev/null in.fna 2> /dev/null; echo status \$?" "status 255"
+fi
+
 echo "$count cases, $failed differ, $mended mended, $noted more differ only in a single-link -real joins count"
 [ "$failed" -eq 0 ]

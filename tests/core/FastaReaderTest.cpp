@@ -263,7 +263,8 @@ TEST(FastaReaderDeathTest, RandomQualityErrorsNeverAsk) {
 TEST(FastaReaderDeathTest, UnreadableFilesAndOffsets) {
     TempDir dir;
     InputFile missing(dir.file("none.fna"), InputFile::FASTA_FILE, false);
-    EXPECT_EXIT(FastaReader(&missing, 0, 0), ExitedWithCode(255), "^Error:  Unable to open fasta file: .*none.fna\n$");
+    EXPECT_EXIT(FastaReader(&missing, 0, 0), ExitedWithCode(255),
+                "^Error:  Unable to open fasta file: .*none.fna:  No such file or directory\n$");
     Files f(">a\nACGT\n");
     EXPECT_EXIT(
         {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <ios>
 #include <string>
 #include <sys/stat.h>
@@ -185,5 +188,42 @@ TEST(InputFile, QualityCompanionFoundWithoutOpeningIt) {
         EXPECT_EQ(in.qualPath, dir.file(c.qual));
         EXPECT_TRUE(sameFile(in.qualFound, identifyFile(dir.file(c.qual))));
         EXPECT_EQ(in.qualFound.regular, c.regular);
+    }
+}
+
+// As a user who is not root: a companion that is there but cannot be read
+// is found, with the reason, for a caller to refuse rather than run
+// without it; a dangling link is none.
+TEST(InputFile, QualityCompanionThatCannotBeReadIsFoundWithTheReason) {
+    if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and the user nobody";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    for (const char* name : {"secret.fna", "loop.fna", "dangling.fna", "open.fna"}) {
+        writeFile(dir.file(name), ">r\nACGT\n");
+        ASSERT_EQ(chmod(dir.file(name).c_str(), 0644), 0);
+    }
+    writeFile(dir.file("secret.qual"), ">r\n20 20 20 20\n");
+    ASSERT_EQ(chmod(dir.file("secret.qual").c_str(), 0600), 0);
+    writeFile(dir.file("open.qual"), ">r\n20 20 20 20\n");
+    ASSERT_EQ(chmod(dir.file("open.qual").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("loop.fna.qual", dir.file("loop.fna.qual").c_str()), 0);
+    ASSERT_EQ(symlink("nothere", dir.file("dangling.qual").c_str()), 0);
+    const struct {
+        const char* input;
+        const char* qual;  // "" = none
+        int error;
+    } CASES[] = {
+        {"secret.fna", "secret.qual", EACCES},
+        {"loop.fna", "loop.fna.qual", ELOOP},
+        {"dangling.fna", "", 0},
+        {"open.fna", "open.qual", 0},
+    };
+    testsupport::ActingAsNobody nobody;
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.input);
+        InputFile in = fasta(dir.file(c.input));
+        EXPECT_EQ(in.hasQual(), *c.qual != '\0');
+        EXPECT_EQ(in.qualPath, *c.qual ? dir.file(c.qual) : std::string());
+        EXPECT_EQ(in.qualError, c.error);
     }
 }

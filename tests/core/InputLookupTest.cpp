@@ -41,6 +41,21 @@ int openDescriptors() {
     return n;
 }
 
+// While it lives, this process works in `path`; then where it was.
+struct WorkingIn {
+    explicit WorkingIn(const std::string& path)
+        : back(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)), entered(back >= 0 && chdir(path.c_str()) == 0) {}
+    ~WorkingIn() {
+        if (back < 0) return;
+        if (fchdir(back) != 0) abort();
+        close(back);
+    }
+    WorkingIn(const WorkingIn&) = delete;
+    WorkingIn& operator=(const WorkingIn&) = delete;
+    const int back;
+    const bool entered;
+};
+
 }  // namespace
 
 TEST(InputLookup, WhatANameLeadsTo) {
@@ -180,4 +195,43 @@ TEST(InputLookup, WhatAUserMayNotReach) {
         // A file found is named even when it cannot be read.
         EXPECT_EQ(input.resolved.empty(), c.lookupError != 0);
     }
+}
+
+// As a user who is not root, working in a directory below one this user
+// may not search: a name the kernel finds from there, but no absolute name
+// reaches, is opened by the name given, and only as the file found.
+TEST(InputLookup, ANameNoAbsoluteNameReachesIsOpenedAsGiven) {
+    if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and the user nobody";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.file("closed").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(dir.file("closed/sub").c_str(), 0755), 0);
+    writeFile(dir.file("closed/sub/in"), "first");
+    ASSERT_EQ(chmod(dir.file("closed/sub/in").c_str(), 0644), 0);
+    const WorkingIn sub(dir.file("closed/sub"));
+    ASSERT_TRUE(sub.entered);
+    InputLookup input;
+    {
+        testsupport::ActingAsNobody nobody;
+        input = lookUpInput("in");
+        FILE* same = openAsFound(input.resolved, input.file());
+        ASSERT_NE(same, nullptr);
+        char buf[8] = {};
+        EXPECT_EQ(fread(buf, 1, sizeof buf, same), 5u);
+        fclose(same);
+        EXPECT_STREQ(buf, "first");
+    }
+    EXPECT_EQ(input.lookupError, 0);
+    EXPECT_FALSE(input.changed);
+    EXPECT_EQ(input.openError, 0);
+    EXPECT_EQ(input.resolved, "in");
+
+    ASSERT_EQ(rename("in", "in.keep"), 0);
+    writeFile(dir.file("closed/sub/in"), "second");
+    EXPECT_EXIT(
+        {
+            testsupport::ActingAsNobody nobody;
+            openAsFound(input.resolved, input.file());
+        },
+        testing::ExitedWithCode(255), testing::Eq("Error:  Input file in has changed since it was checked.\n"));
 }

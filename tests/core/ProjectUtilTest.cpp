@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Context.h"
+#include "FileIdentity.h"
 #include "ProjectTestSupport.h"
 #include "TestSupport.h"
 
@@ -107,6 +108,34 @@ TEST(ProjectUtilTest, SnifferSamplesAreBounded) {
     text += "ACGT\n";
     writeFile(tmp.file("late.fna"), text);
     EXPECT_FALSE(checkFastaFile(tmp.file("late.fna").c_str()));
+}
+
+// A file a look-up found that this user can no longer read when it is
+// sniffed ends the run naming it and the reason, for either sniffer,
+// rather than pass for a file of neither format.
+TEST(ProjectUtilDeathTest, AFileFoundThatCannotBeSniffedIsNamedWithTheReason) {
+    if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and the user nobody";
+    TempDir tmp;
+    ASSERT_EQ(chmod(tmp.path().c_str(), 0755), 0);
+    writeFile(tmp.file("in.fna"), ">r\nACGT\n");
+    const std::string path = tmp.file("in.fna");
+    const FileIdentity found = identifyFile(path);
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    const std::string err = "^Error:  Unable to read input read file:  " + path + ":  Permission denied\n$";
+    EXPECT_EXIT(
+        {
+            testsupport::ActingAsNobody nobody;
+            checkFastaFile(path.c_str(), found);
+        },
+        testing::ExitedWithCode(255), err);
+    EXPECT_EXIT(
+        {
+            testsupport::ActingAsNobody nobody;
+            bool scaling = false;
+            int accno = 0;
+            checkFastqFile(path.c_str(), scaling, accno, found);
+        },
+        testing::ExitedWithCode(255), err);
 }
 
 TEST(ProjectUtilTest, PathKinds) {

@@ -401,7 +401,7 @@ TEST(SeqFileSffDeathTest, TruncatedAndCorruptRecords) {
             SeqFile file(dir.file("none.sff"), nullptr, InputFile::SFF_INPUT);
             file.getFileFP();
         },
-        ExitedWithCode(255), "^Error:  Unable to read sequence file:  .*none.sff\n$");
+        ExitedWithCode(255), "^Error:  Unable to read sequence file:  .*none.sff:  No such file or directory\n$");
 }
 
 TEST(SeqFileOffsets, ThirtyTwoAndSixtyFourBitListsAndDerivedSizes) {

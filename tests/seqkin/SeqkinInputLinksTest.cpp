@@ -10,6 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <stdexcept>
+
 #include "SeqkinFixtures.h"
 #include "SeqkinPausedRun.h"
 #include "StickyLinks.h"
@@ -27,11 +30,57 @@ const uid_t NOBODY = 65534;  // owns the sticky directory: its links are followe
 const std::string READS = ">a\nACGTACGTTGCAACGTAGGCTAGCTAGGATCGATCGGATCCGATGCATGCAAGGCTTAACG\n"
                           ">b\nACGTACGTTGCAACGTAGGCTAGCTAGGATCGATCGGATCCGATGCATGCAAGGCTTAACG\n";
 
+// A quality file for READS: 30 for each of the 61 bases of both reads.
+std::string readsQuals() {
+    std::string scores;
+    for (int i = 0; i < 61; ++i) scores += i ? " 30" : "30";
+    return ">a\n" + scores + "\n>b\n" + scores + "\n";
+}
+
 testsupport::RunResult seqkinAs(const std::string& user, const std::vector<std::string>& args, const TempDir& dir) {
     testsupport::RunOptions options;
     options.cwd = dir.path();
     return testsupport::runProgramAs(user, "seqkin", args, options);
 }
+
+// A directory whose absolute name is longer than PATH_MAX, which `dir`
+// reaches as "a/b" through two links: a chain of 8 directories of 250
+// characters moved into the bottom of a chain of 10. Each chain's name fits
+// PATH_MAX: they are made apart and put apart again for their removal.
+class DeepDirectory {
+public:
+    explicit DeepDirectory(const TempDir& dir) : dir_(dir), upper_(chain(10)), lower_(chain(8)) {
+        bool ok = makeChain(dir.path(), upper_) && makeChain(dir.path(), "h/" + lower_);
+        ok = ok && rename(dir.file("h").c_str(), dir.file(upper_ + "/h").c_str()) == 0;
+        ok = ok && symlink(upper_.c_str(), dir.file("a").c_str()) == 0 &&
+             symlink(("h/" + lower_).c_str(), dir.file(upper_ + "/b").c_str()) == 0;
+        if (!ok) throw std::runtime_error("cannot make a directory deeper than PATH_MAX in " + dir.path());
+    }
+    ~DeepDirectory() { rename(dir_.file(upper_ + "/h").c_str(), dir_.file("h").c_str()); }
+    // Its short name, and its absolute name: too long to open.
+    std::string shortName() const { return dir_.file("a/b"); }
+    std::string absoluteName() const { return resolved(dir_.path()) + "/" + upper_ + "/h/" + lower_; }
+    // Writes `name` in it (by the links).
+    void write(const std::string& name, const std::string& bytes) const {
+        writeFile(shortName() + "/" + name, bytes);
+    }
+
+private:
+    static std::string chain(int depth) {
+        std::string names;
+        for (int i = 0; i < depth; ++i) names += (i ? "/" : "") + std::string(250, char('c' + i % 2));
+        return names;
+    }
+    static bool makeChain(const std::string& at, const std::string& names) {
+        for (size_t end = names.find('/'); ; end = names.find('/', end + 1)) {
+            if (mkdir((at + "/" + names.substr(0, end)).c_str(), 0755) != 0) return false;
+            if (end == std::string::npos) return true;
+        }
+    }
+
+    const TempDir& dir_;
+    const std::string upper_, lower_;
+};
 
 }  // namespace
 
@@ -99,8 +148,9 @@ TEST(SeqkinInputLinks, InputsBehindALinkTheUserMayNotFollowAreRefused) {
     }
 }
 
-// What the kernel does not find is refused with the words it always had,
-// and what it finds but this user may not read with the reason; what it finds through links and
+// What the kernel does not find is refused with the words it always had;
+// a name that leads nowhere this user may go, and a file this user may not
+// read, with the system's reason; what it finds through links and
 // descriptors is read as the file they lead to, named by its resolved path,
 // whose name also decides an SRA file and finds the quality file beside it.
 TEST(SeqkinInputLinks, OtherInputsReadAndEndAsBefore) {
@@ -113,6 +163,8 @@ TEST(SeqkinInputLinks, OtherInputsReadAndEndAsBefore) {
     ASSERT_EQ(chmod(dir.file("big.fna").c_str(), 0644), 0);
     ASSERT_EQ(chmod(dir.file("secret.fna").c_str(), 0600), 0);
     ASSERT_EQ(mkdir(dir.file("q").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.file("priv").c_str(), 0700), 0);  // root's
+    writeFile(dir.file("priv/in.fna"), READS);
     writeFile(dir.file("q/bad.fna"), READS);
     writeFile(dir.file("q/bad.qual"), ">a\n30 30\n>b\n30 30\n");
     const std::string fastq = "@a\n" + READS.substr(3, 60) + "\n+\n" + std::string(60, 'I') + "\n";
@@ -132,6 +184,8 @@ TEST(SeqkinInputLinks, OtherInputsReadAndEndAsBefore) {
                  {"lnk2.sff", "lnk.sff"},         {"badq.fna", "q/bad.fna"},    {"colour.fastq", "SRR000001.fastq"}};
     for (const auto& l : LINKS) ASSERT_EQ(symlink(l.target, dir.file(l.name).c_str()), 0);
     const std::string missing = "does not seem to exist.\nUse with no arguments for usage.\n";
+    const std::string unreadable = "Error:  Unable to read input read file:  ";
+    const std::string longName(300, 'n');
     const std::string badQual = "Error:  Number of quality scores (2) for a differs from raw seq length (61):  " +
                                 real + "/q/bad.qual\n";
 
@@ -145,8 +199,13 @@ TEST(SeqkinInputLinks, OtherInputsReadAndEndAsBefore) {
     } CASES[] = {
         {"missing", "nothere.fna", 255, "File nothere.fna " + missing, nullptr},
         {"a dangling link", "dangling.fna", 255, "File dangling.fna " + missing, nullptr},
-        {"a loop of links", "loop1.fna", 255, "File loop1.fna " + missing, nullptr},
-        {"a file with a trailing slash", "big.fna/", 255, "File big.fna/ " + missing, nullptr},
+        {"a loop of links", "loop1.fna", 255, unreadable + "loop1.fna:  Too many levels of symbolic links\n",
+         nullptr},
+        {"a file with a trailing slash", "big.fna/", 255, unreadable + "big.fna/:  Not a directory\n", nullptr},
+        {"a name through a file", "big.fna/x", 255, unreadable + "big.fna/x:  Not a directory\n", nullptr},
+        {"a name too long", longName.c_str(), 255, unreadable + longName + ":  File name too long\n", nullptr},
+        {"a file in another user's directory", "priv/in.fna", 255,
+         unreadable + "priv/in.fna:  Permission denied\n", nullptr, true},
         {"a directory", "q", 255, "Error:  Not an SFF, FASTA or FASTQ file:  " + real + "/q\n", nullptr},
         {"a file this user may not read", "secret.fna", 255,
          "Error:  Unable to read input read file:  " + real + "/secret.fna:  Permission denied\n", nullptr, true},
@@ -224,6 +283,103 @@ TEST(SeqkinInputLinks, TheFileCheckedIsTheFileLoaded) {
                              " has changed since it was checked.\n");
         EXPECT_FALSE(testsupport::pathExists(dir.file("out.fna")));
         unlink(dir.file(c.name).c_str());
+    }
+}
+
+// An input no absolute name reaches is read by the name given, the quality
+// file beside it too: in a directory whose absolute name is longer than
+// PATH_MAX, and as a user who may not search a directory above the working
+// one. A name too long to open is refused with that reason.
+TEST(SeqkinInputLinks, AnInputNoAbsoluteNameReachesIsReadByTheNameGiven) {
+    if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
+    TempDir dir, wantDir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string quals = readsQuals();
+    const DeepDirectory deep(dir);
+    ASSERT_EQ(mkdir(dir.file("priv").c_str(), 0700), 0);  // root's
+    ASSERT_EQ(mkdir(dir.file("priv/sub").c_str(), 0755), 0);
+    for (const std::string& at : {deep.shortName(), dir.file("priv/sub"), wantDir.path()}) {
+        writeFile(at + "/in.fna", READS);
+        writeFile(at + "/in.qual", quals);
+        for (const char* name : {"/in.fna", "/in.qual"}) ASSERT_EQ(chmod((at + name).c_str(), 0644), 0);
+    }
+    const std::vector<std::string> args = {"-exact", "-o", "-", "in.fna"};
+    const auto want = seqkinAs("", args, wantDir);
+    ASSERT_EQ(want.status, 0) << want.err;
+    ASSERT_NE(want.err.find("(with quality scores)"), std::string::npos) << want.err;
+
+    const struct {
+        const char* what;
+        const char* user;
+        std::string cwd;
+    } CASES[] = {
+        {"a directory deeper than PATH_MAX", "", deep.shortName()},
+        {"the same as a user who is not root", "nobody", deep.shortName()},
+        {"below a directory this user may not search", "nobody", dir.file("priv/sub")},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        testsupport::RunOptions options;
+        options.cwd = c.cwd;
+        const auto r = testsupport::runProgramAs(c.user, "seqkin", args, options);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, want.err);
+        EXPECT_EQ(r.out, want.out);
+    }
+
+    const std::string tooLong = deep.absoluteName() + "/in.fna";
+    ASSERT_GT(tooLong.size(), size_t(PATH_MAX));
+    const auto r = seqkinAs("", {"-exact", "-o", "-", tooLong}, wantDir);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "Error:  Unable to read input read file:  " + tooLong + ":  File name too long\n");
+    EXPECT_EQ(r.out, "");
+}
+
+// A file this user may read when seqkin checks it but no longer when it
+// loads it (made unreadable while seqkin waits after its checks) ends the
+// run naming it and the reason; the quality file too.
+TEST(SeqkinInputLinks, AFileUnreadableWhenLoadedIsNamedWithTheReason) {
+    if (access("/proc/self/syscall", R_OK) != 0) GTEST_SKIP() << "no /proc/PID/syscall to see where seqkin waits";
+    if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and the user nobody";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    const std::string real = resolved(dir.path());
+    const std::string bases = READS.substr(3, 61);
+    const struct {
+        const char* what;
+        const char* input;
+        std::vector<std::pair<const char*, std::string>> files;
+        const char* unreadable;
+        std::string err;
+    } CASES[] = {
+        {"a FASTA file", "in.fna", {{"in.fna", READS}}, "in.fna",
+         "Indexing in.fna...\n    Warning:  No quality scores file found.\nError:  Unable to open fasta file: " +
+             real + "/in.fna:  Permission denied\n"},
+        {"its quality file", "in.fna", {{"in.fna", READS}, {"in.qual", readsQuals()}},
+         "in.qual",
+         "Indexing in.fna (with quality scores)...\nError:  Unable to open qual file: " + real +
+             "/in.qual:  Permission denied\n"},
+        {"a FASTQ file", "in.fastq", {{"in.fastq", "@a\n" + bases + "\n+\n" + std::string(61, 'I') + "\n"}},
+         "in.fastq",
+         "Indexing in.fastq (with quality scores)...\nError:  Unable to open fastq file: " + real +
+             "/in.fastq:  Permission denied\n"},
+        {"an SFF file", "in.sff", {{"in.sff", sffBytes({{"r1", bases}, {"r2", bases}}).str()}}, "in.sff",
+         "Indexing in.sff...\nError:  Unable to read sequence file:  " + real + "/in.sff:  Permission denied\n"},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        for (const auto& f : c.files) {
+            writeFile(dir.file(f.first), f.second);
+            ASSERT_EQ(chmod(dir.file(f.first).c_str(), 0644), 0);
+        }
+        const PausedRun r = seqkinPausedAtFirstMessage(
+            {"-exact", "-o", "out.fna", c.input}, dir,
+            [&] { EXPECT_EQ(chmod(dir.file(c.unreadable).c_str(), 0), 0); }, "", false, true);
+        ASSERT_TRUE(r.paused) << "seqkin never waited at its first message";
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(testsupport::pathExists(dir.file("out.fna")));
+        for (const auto& f : c.files) unlink(dir.file(f.first).c_str());
     }
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,11 +38,16 @@ struct PausedRun {
 // Runs seqkin in `dir` with standard error a pipe already full, so that its
 // first message waits there, after all it did before it, until `meanwhile`
 // has run. Standard output goes to the file `output` in `dir`, or nowhere
-// when it is empty; with `outputClosed` it is closed.
+// when it is empty; with `outputClosed` it is closed. With `asNobody`
+// (the tests run as root) seqkin runs as the user "nobody".
 inline PausedRun seqkinPausedAtFirstMessage(const std::vector<std::string>& args, const testsupport::TempDir& dir,
                                             const std::function<void()>& meanwhile, const std::string& output = "",
-                                            bool outputClosed = false) {
+                                            bool outputClosed = false, bool asNobody = false) {
     PausedRun run;
+    const struct passwd* nobody = asNobody ? getpwnam("nobody") : nullptr;
+    if (asNobody && nobody == nullptr) return run;
+    const uid_t uid = asNobody ? nobody->pw_uid : 0;
+    const gid_t gid = asNobody ? nobody->pw_gid : 0;
     int errPipe[2];
     if (pipe2(errPipe, O_CLOEXEC) != 0) return run;
     fcntl(errPipe[1], F_SETFL, O_NONBLOCK);
@@ -64,6 +71,7 @@ inline PausedRun seqkinPausedAtFirstMessage(const std::vector<std::string>& args
             chdir(dir.path().c_str()) != 0)
             _exit(126);
         if (outputClosed) close(1);
+        if (asNobody && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) _exit(126);
         execv(argv[0], argv.data());
         _exit(127);
     }

@@ -1,7 +1,7 @@
 // The quality file found beside a FASTA input is read by the run, so it is
 // an input too: no output may be it (by its name, a link or a hard link),
-// and one that is no regular file is refused by name before anything is
-// loaded, never waited on. Inputs may share one; one that is not there
+// and one that is no regular file, or cannot be read, is refused by name
+// before anything is loaded, never waited on. Inputs may share one; one that is not there
 // leaves the run as it was.
 #include <gtest/gtest.h>
 
@@ -101,4 +101,53 @@ TEST(SeqkinQualityFile, OneThatIsNoRegularFileIsRefusedByName) {
     auto none = seqkin({"-o", "out.fna", "in.fna"}, dir.path());
     EXPECT_EQ(none.status, 0) << none.err;
     EXPECT_NE(none.err.find("Warning:  No quality scores file found."), std::string::npos);
+}
+
+// As a user who is not root: a quality file that is there but cannot be
+// read refuses the run, naming it and the reason, before anything is
+// loaded, also where the other name would find a readable one. None there
+// (a dangling link too) runs as before, without qualities.
+TEST(SeqkinQualityFile, OneThatCannotBeReadRefusesTheRun) {
+    if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    writeFile(dir.file("in.fna"), PAIR);
+    ASSERT_EQ(chmod(dir.file("in.fna").c_str(), 0644), 0);
+    const std::string real = resolved(dir.path());
+    const std::string refused = PCT + "Error:  Unable to read quality scores file:  " + real;
+    auto readable = [&](const char* name, mode_t mode) {
+        writeFile(dir.file(name), pairQuals());
+        return chmod(dir.file(name).c_str(), mode);
+    };
+    const struct {
+        const char* what;
+        std::function<int()> make;
+        std::string err;  // "": read without qualities
+    } CASES[] = {
+        {"one this user may not read", [&] { return readable("in.qual", 0600); },
+         refused + "/in.qual:  Permission denied\n"},
+        {"a loop of links", [&] { return symlink("in.qual", dir.file("in.qual").c_str()); },
+         refused + "/in.qual:  Too many levels of symbolic links\n"},
+        {"the first name unreadable, the second readable",
+         [&] { return readable("in.fna.qual", 0600) | readable("in.qual", 0644); },
+         refused + "/in.fna.qual:  Permission denied\n"},
+        {"a dangling link", [&] { return symlink("nothere.qual", dir.file("in.qual").c_str()); }, ""},
+    };
+    testsupport::RunOptions options;
+    options.cwd = dir.path();
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.make(), 0);
+        auto r = testsupport::runProgramAs("nobody", "seqkin", {"-o", "-", "in.fna"}, options);
+        if (c.err.empty()) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_NE(r.err.find("Warning:  No quality scores file found."), std::string::npos) << r.err;
+            EXPECT_EQ(r.out, PAIR_CLUSTER);
+        } else {
+            EXPECT_EQ(r.status, 255);
+            EXPECT_EQ(r.err, c.err);
+            EXPECT_EQ(r.out, "");
+        }
+        for (const char* name : {"in.qual", "in.fna.qual"}) unlink(dir.file(name).c_str());
+    }
 }

@@ -62,6 +62,10 @@ public:
     // The quality companion found beside path: every open must find it
     // again. It need not be a regular file; a reader may refuse it.
     FileIdentity qualFound;
+    // errno of the quality companion's look-up or open where it is there
+    // but cannot be read (not for want of a file: then there is none); 0
+    // when it can be.
+    int qualError = 0;
     FastqScoreType fastqScoreType = STANDARD_SCORES;
     FastqAccnoType fastqAccnoType = GENERAL_ACCNO;
     bool sraPairChecked = false;

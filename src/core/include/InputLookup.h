@@ -1,7 +1,7 @@
 // An input looked up once, by the name given, as the kernel opens it. No
 // descriptor is kept past the look-up, so a run holds none per input: every
-// later open goes by the resolved name and must find the file the look-up
-// found (its device and inode) again. A name that has come to lead to
+// later open goes by one name (`resolved`) and must find the file the
+// look-up found (its device and inode) again. A name that has come to lead to
 // another file, or to none, is refused as changed, never read.
 #pragma once
 
@@ -27,9 +27,10 @@ struct InputLookup {
     // errno of opening the file found for reading; 0 when it could be, and
     // for a stream, which is not tried.
     int openError = 0;
-    // The absolute name of the file found, links resolved; "" for a stream,
-    // when the look-up failed or changed, and when the file has no such
-    // name (one too long).
+    // The name every later open goes by: the absolute name of the file
+    // found, links resolved, or the name as given where no such name leads
+    // there (one too long, or through a directory this user may not
+    // search); "" for a stream and when the look-up failed or changed.
     std::string resolved;
 
     // The file found, as every later open must find it again.

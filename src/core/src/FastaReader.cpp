@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "InputFile.h"
+#include "OpenFilesLimit.h"
 #include "SeqText.h"
 #include "Sequence.h"
 #include "Util.h"
@@ -25,8 +27,9 @@ void copyInto(stringbuffer& to, const stringbuffer& from) {
     to.append(from.getText(), from.getLen());
 }
 
+// `message` takes the path, then why it could not be opened.
 FILE* openedOrDie(FILE* f, const std::string& path, const char* message) {
-    if (!f) die(message, path.c_str());
+    if (!f) die(message, path.c_str(), openFailureWords(errno).c_str());
     return f;
 }
 }  // namespace
@@ -48,13 +51,13 @@ FastaReader::FastaReader(InputFile* inputFile, uint64_t fastaOffset, uint64_t qu
       scoresCapacity(INITIAL_SCORES),
       parseAnnotations(!inputFile->isRefSeq()) {
     SeqText::initMask();
-    fp = openedOrDie(inputFile->open(), fileName, "Error:  Unable to open fasta file: %s\n");
+    fp = openedOrDie(inputFile->open(), fileName, "Error:  Unable to open fasta file: %s:  %s\n");
     in.attach(fp, 0);
     if (fastaOffset != 0) in.seek(fastaOffset);
     if (inputFile->hasQual()) {
         hasQualFile = true;
         qualFileName = inputFile->getQualPath();
-        qualFp = openedOrDie(inputFile->openQual(), qualFileName, "Error:  Unable to open qual file: %s\n");
+        qualFp = openedOrDie(inputFile->openQual(), qualFileName, "Error:  Unable to open qual file: %s:  %s\n");
         qualIn.attach(qualFp, 0);
         if (qualOffset != 0) qualIn.seek(qualOffset);
     }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "InputFile.h"
+#include "OpenFilesLimit.h"
 #include "SeqText.h"
 #include "Sequence.h"
 #include "Util.h"
@@ -31,7 +33,7 @@ FastqReader::FastqReader(InputFile* inputFile, uint64_t offset, uint64_t qualOff
     (void)qualOffset;  // qualities are in the file itself
     SeqText::initMask();
     fp = inputFile->open();
-    if (!fp) die("Error:  Unable to open fastq file: %s\n", fileName.c_str());
+    if (!fp) die("Error:  Unable to open fastq file: %s:  %s\n", fileName.c_str(), openFailureWords(errno).c_str());
     in.attach(fp, 0);
     if (offset != 0) in.seek(offset);
     scores = (unsigned char*)safeMalloc((unsigned int)scoresCapacity);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "InputLookup.h"
@@ -41,13 +42,15 @@ InputFile::InputFile(const std::string& path, FileType type, bool refSeq)
 
 namespace {
 
-// Whether `candidate` is there as a quality companion: found, and readable
-// where it is a regular file. It is looked up as an input is, so that a
-// FIFO is never opened.
-bool qualCandidate(const std::string& candidate, FileIdentity& found) {
+// Whether `candidate` is there as a quality companion: anything but no
+// file at all, so that one this user may not read is not passed over.
+// It is looked up as an input is, so that a FIFO is never opened; `error`
+// is why it cannot be read, or 0.
+bool qualCandidate(const std::string& candidate, FileIdentity& found, int& error) {
     const InputLookup lookup = lookUpInput(candidate.c_str());
-    if (lookup.lookupError != 0 || (S_ISREG(lookup.st.st_mode) && lookup.openError != 0)) return false;
+    if (lookup.lookupError == ENOENT) return false;
     found = lookup.file();
+    error = lookup.lookupError != 0 ? lookup.lookupError : S_ISREG(lookup.st.st_mode) ? lookup.openError : 0;
     return true;
 }
 
@@ -58,19 +61,15 @@ bool qualCandidate(const std::string& candidate, FileIdentity& found) {
 // name must not make a candidate next to that directory.
 void InputFile::_findQualFile() {
     std::string candidate = path + ".qual";
-    if (qualCandidate(candidate, qualFound)) {
-        qualPath = candidate;
-        qualFlag = true;
-        return;
+    if (!qualCandidate(candidate, qualFound, qualError)) {
+        size_t dot = path.rfind('.');
+        size_t slash = path.rfind('/');
+        if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return;
+        candidate = path.substr(0, dot) + ".qual";
+        if (!qualCandidate(candidate, qualFound, qualError)) return;
     }
-    size_t dot = path.rfind('.');
-    size_t slash = path.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return;
-    candidate = path.substr(0, dot) + ".qual";
-    if (qualCandidate(candidate, qualFound)) {
-        qualPath = candidate;
-        qualFlag = true;
-    }
+    qualPath = candidate;
+    qualFlag = true;
 }
 
 FILE* InputFile::open() const { return openAsFound(path, found); }

@@ -54,20 +54,23 @@ InputLookup lookUpInput(const char* name) {
         input.stream = true;
         return input;
     }
-    if (!resolveAsFound(name, input.file(), input.resolved)) {
-        struct stat now;
-        input.changed = !(stat(name, &now) == 0 && sameAs(now, input.file()));
-        return input;
-    }
-    // A name resolved to another file is "": it opens nothing, so it is
-    // taken as changed.
     bool same = false;
-    const OwnedDescriptor reading{openIfSame(input.resolved, input.file(), same)};
+    int fd = -1;
+    if (resolveAsFound(name, input.file(), input.resolved) && !input.resolved.empty())
+        fd = openIfSame(input.resolved, input.file(), same);
+    // No absolute name leads there (one longer than PATH_MAX, or through a
+    // directory this user may not search): the name as given is read.
+    if (!same) {
+        input.resolved = name;
+        fd = openIfSame(input.resolved, input.file(), same);
+    }
+    const int openError = errno;
+    const OwnedDescriptor reading{fd};
     if (!same) {
         input.changed = true;
         input.resolved.clear();
     } else if (reading.fd < 0) {
-        input.openError = errno;
+        input.openError = openError;
     } else if (isStreamInput(input.st, reading.fd)) {
         input.stream = true;
         input.resolved.clear();

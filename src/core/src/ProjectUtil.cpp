@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -12,6 +13,7 @@
 #include "HostFacts.h"
 #include "InputFile.h"
 #include "InputLookup.h"
+#include "OpenFilesLimit.h"
 #include "PathNames.h"
 #include "SeqCache.h"
 #include "SeqFile.h"
@@ -122,10 +124,13 @@ void classifyHeader(const char* line, FastqCounts& n) {
 
 // The file the sniffers read, or null for a directory or one that cannot
 // be opened. A file a look-up found is judged as opened, so that a name
-// changed since is refused as such.
+// changed since is refused as such, and one that can no longer be read
+// ends the run with the reason rather than pass for a file of no format.
 FILE* openToSniff(const char* path, const FileIdentity& found) {
     if (!found.exists) return isRegularOrLinkedFile(path) ? fopen(path, "r") : nullptr;
     FILE* fp = openAsFound(path, found);
+    if (fp == nullptr)
+        die("Error:  Unable to read input read file:  %s:  %s\n", path, openFailureWords(errno).c_str());
     struct stat st;
     if (fp != nullptr && (fstat(fileno(fp), &st) != 0 || S_ISDIR(st.st_mode))) {
         fclose(fp);

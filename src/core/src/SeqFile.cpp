@@ -1,11 +1,13 @@
 #include "SeqFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "FastaReader.h"
 #include "FastqReader.h"
 #include "InputLookup.h"
+#include "OpenFilesLimit.h"
 #include "PathNames.h"
 #include "QualValProxy.h"
 #include "Sequence.h"
@@ -74,7 +76,8 @@ void SeqFile::openFile() {
         case InputFile::SFF_INPUT:
             if (sffHandle) return;
             sffHandle = openAsFound(path, found);
-            if (!sffHandle) die("Error:  Unable to read sequence file:  %s\n", path.c_str());
+            if (!sffHandle)
+                die("Error:  Unable to read sequence file:  %s:  %s\n", path.c_str(), openFailureWords(errno).c_str());
             setReadModeForFile(sffHandle, readMode);
             break;
         case InputFile::FASTA_FILE:

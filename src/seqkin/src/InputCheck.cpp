@@ -61,13 +61,13 @@ InputFile* checkOtherFile(const FileIdentity& found, char* path);
 bool isPairEndFile(InputFile* file);
 
 // Looks the input `argument` up once, by that name, as the kernel opens
-// it, and judges what it found (lookUpInput). Its absolute name with links
-// resolved, through which every later open finds the same file; "" after
-// the message refusing it: the kernel forbids this process to follow a
-// link on the way (the link is named), nothing is there, it is a stream
-// (also one named by path, as /dev/stdin on a pipe), which cannot be read
-// more than once, it changed while it was looked up, or this user may not
-// read it (the reason is given).
+// it, and judges what it found (lookUpInput). The name through which every
+// later open finds the same file (InputLookup::resolved); "" after the
+// message refusing it: the kernel forbids this process to follow a link on
+// the way (the link is named), nothing is there, it is a stream (also one
+// named by path, as /dev/stdin on a pipe), which cannot be read more than
+// once, it changed while it was looked up, or the name leads nowhere this
+// user may go or the file cannot be read (the reason is given).
 std::string resolveInput(const char* argument, InputLookup& input) {
     input = lookUpInput(argument);
     if (input.lookupError != 0) {
@@ -76,13 +76,13 @@ std::string resolveInput(const char* argument, InputLookup& input) {
             warn("%s", refusal.c_str());
             return "";
         }
-        // Out of descriptors: the name may well be there.
-        if (input.lookupError == EMFILE || input.lookupError == ENFILE) {
-            warn("Error:  Unable to read input read file:  %s:  %s\n", argument,
-                 openFailureWords(input.lookupError).c_str());
-            return "";
-        }
-        return missingInput(argument);
+        if (input.lookupError == ENOENT) return missingInput(argument);
+        // Something on the way is there: a directory this user may not
+        // search, a loop of links, a file where a directory should be, a
+        // name too long, or no descriptor left to look with.
+        warn("Error:  Unable to read input read file:  %s:  %s\n", argument,
+             openFailureWords(input.lookupError).c_str());
+        return "";
     }
     // Every input is read more than once: sniffed, sampled, then loaded.
     if (input.stream) {
@@ -93,7 +93,6 @@ std::string resolveInput(const char* argument, InputLookup& input) {
         warn("Error:  Input file %s has changed since it was checked.\n", argument);
         return "";
     }
-    if (input.resolved.empty()) return missingInput(argument);
     if (input.openError != 0) {
         warn("Error:  Unable to read input read file:  %s:  %s\n", input.resolved.c_str(),
              openFailureWords(input.openError).c_str());
@@ -107,7 +106,7 @@ std::string resolveInput(const char* argument, InputLookup& input) {
 InputFile* checkFile(const FileIdentity& found, char* path) {
     FileHandle fp(openAsFound(path, found));
     if (!fp) {
-        warn("Error:  Unable to read input read file:  %s\n", path);
+        warn("Error:  Unable to read input read file:  %s:  %s\n", path, openFailureWords(errno).c_str());
         return nullptr;
     }
     // A valid FASTA or FASTQ file may be shorter than an SFF header.
@@ -131,7 +130,7 @@ InputFile* checkFlowset(const FileIdentity& found, char* path) {
 bool testFlowset(const FileIdentity& found, const char* path, bool& paired, bool& rescore) {
     FileHandle fp(openAsFound(path, found));
     if (!fp) {
-        warn("Error:  Unable to read SFF file:  %s\n", path);
+        warn("Error:  Unable to read SFF file:  %s:  %s\n", path, openFailureWords(errno).c_str());
         return false;
     }
     std::vector<unsigned char> header(SFF_FIXED_HEADER);
@@ -216,10 +215,15 @@ InputFile* checkOtherFile(const FileIdentity& found, char* path) {
     }
     InputFile* file = new InputFile(false, path, type, scoreType, accnoType, false);
     file->found = found;
-    // Read with the file as an input is: one whose bytes may be gone once
-    // read, or a directory, is refused by name.
-    if (file->hasQual() && type == InputFile::FASTA_FILE && !file->qualFound.regular) {
-        warn("Error:  Quality scores file is not a regular file:  %s\n", file->qualPath.c_str());
+    // Read with the file as an input is: one this user may not read, one
+    // whose bytes may be gone once read, or a directory, is refused by name.
+    if (file->hasQual() && type == InputFile::FASTA_FILE &&
+        (file->qualError != 0 || !file->qualFound.regular)) {
+        if (file->qualError != 0)
+            warn("Error:  Unable to read quality scores file:  %s:  %s\n", file->qualPath.c_str(),
+                 openFailureWords(file->qualError).c_str());
+        else
+            warn("Error:  Quality scores file is not a regular file:  %s\n", file->qualPath.c_str());
         delete file;
         return nullptr;
     }
