@@ -137,9 +137,9 @@ void SeqCache::_endIngest(IngestRun& run) {
     if (context->primerWarning && run.assembly) seqTrim->doPrimerWarning(this, run.firstId, getNumSequences());
     sfmList.push_back(run.file);
     readStatus.resize(scmList.size(), 0);
-    // No input stays open between its reads: a run that loads a thousand
-    // files needs a descriptor for one of them at a time. A later re-read
-    // opens the file again, as its look-up found it.
+    // Closed once loaded: a store of a thousand inputs holds a descriptor
+    // for one of them at a time, not for each. A later re-read opens the
+    // file again, as its look-up found it.
     run.file->closeFile();
 }
 
