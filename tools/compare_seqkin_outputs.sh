@@ -82,6 +82,11 @@ for pad in "" -indexpad; do
     "$new/bin/sffgen" -seed 3 -reads 201 -flows 400 -minlen 60 -maxlen 200 -indexafter 70 $pad \
         "$IN/gen-index$pad.sff" > /dev/null
 done
+# 1,024 SFF files of one read each.
+mkdir "$IN/many"
+for i in $(seq 1000 2023); do
+    "$new/bin/sffgen" -seed "$i" -reads 1 -flows 100 -maxlen 60 "$IN/many/s$i.sff" > /dev/null
+done
 for seed in 1 2 3; do
     "$new/bin/bench_seqkin_real" --write "$IN/reads$seed.fna" "$reads" "$seed"
 done
@@ -315,6 +320,19 @@ run_mend many-inputs "for i in \$(seq 1000 2023); do printf '>r%s\\nACGTACGTTGCA
     > f\$i.fna; done; (ulimit -n 1024; seqkin -quiet -exact -o o.fna f*.fna); echo status \$?" "status 0"
 run_mend two-inputs-six-files "cp \$IN/fam.fna a.fna && cp \$IN/short.fna b.fna &&
     (ulimit -n 6; seqkin -quiet -o o.fna a.fna b.fna); echo status \$?" "status 0"
+# SFF inputs are closed once loaded too: 1,024 of them run under a limit of
+# 1,024, soft or hard; at every limit a run with SFF inputs either writes
+# what it writes without one or is refused with nothing written.
+run_mend many-sff-inputs "(ulimit -S -n 1024; seqkin -quiet -exact -o o.fna \$IN/many/s*.sff); soft=\$?;
+    (ulimit -n 1024; seqkin -quiet -exact -o p.fna \$IN/many/s*.sff); echo status \$soft \$?" "status 0 0"
+for run in "outputs:-o o.fna -omembers m.tsv -ostats s.tsv \$IN/fam.fna \$IN/reads.sff" \
+    "two-sff:-pct 50 -o o.fna \$IN/reads.sff \$IN/plain.sff"; do
+    run_mend "sff-limit-${run%%:*}" "mkdir ref && (cd ref && seqkin -quiet ${run#*:} > out.txt 2> /dev/null) &&
+        for n in \$(seq 4 12); do rm -f o.fna m.tsv s.tsv; (ulimit -n \$n; exec seqkin -quiet ${run#*:}) > out.txt 2> /dev/null;
+        if [ \$? = 0 ]; then for f in o.fna m.tsv s.tsv out.txt; do [ ! -e ref/\$f ] || cmp -s \$f ref/\$f || echo bad; done;
+        else for f in o.fna m.tsv s.tsv; do [ ! -e \$f ] || echo bad; done; [ ! -s out.txt ] || echo bad; fi; done |
+        grep -q bad || echo sound" "sound"
+done
 run_mend quality-output "cp \$IN/fam.fna in.fna && awk '/^>/ { if (q != \"\") print q; print; q = \"\"; next }
     { for (i = 0; i < length(\$0); i++) q = q (q == \"\" ? \"\" : \" \") \"30\" } END { print q }' in.fna > in.qual &&
     cp in.qual q.keep && seqkin -quiet -o in.qual in.fna; cmp -s in.qual q.keep && echo unchanged" "unchanged"

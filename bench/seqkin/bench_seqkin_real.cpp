@@ -34,15 +34,11 @@ int main(int argc, char** argv) {
         bench::writeFasta(argv[2], bench::amplicons(atoi(argv[3]), (unsigned)strtoul(argv[4], nullptr, 10)), "r");
         return 0;
     }
-    std::string seqkin = bench::binDir() + "/seqkin";
-    int runs = 1;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::string(argv[i]) == "--seqkin") seqkin = argv[i + 1];
-        if (std::string(argv[i]) == "--runs") runs = std::max(1, atoi(argv[i + 1]));
-    }
-    const char* tmp = getenv("TMPDIR");
-    const std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_seqkin_real." + std::to_string(getpid());
-    if (system(("mkdir -p '" + dir + "'").c_str()) != 0) return 1;
+    const bench::ProgramRuns options = bench::programRuns(argc, argv, "seqkin", 1);
+    const std::string& seqkin = options.program;
+    const int runs = options.runs;
+    const std::string dir = bench::scratchDir("bench_seqkin_real");
+    if (dir.empty()) return 1;
     const std::string reads = dir + "/reads.fna", out = dir + "/out.fna";
     bench::writeFasta(reads, bench::amplicons(50000, 11), "r");
     const bool peer = bench::onPath("vsearch");

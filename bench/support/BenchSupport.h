@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -83,6 +84,31 @@ inline std::string binDir() {
     if (n <= 0) return ".";
     std::string path(self, static_cast<size_t>(n));
     return path.substr(0, path.rfind('/'));
+}
+
+// A benchmark's options for the program it runs: --<name> BINARY (default:
+// the one beside the benchmark) and --runs N, how many runs each figure
+// takes the fastest of (default `runs`).
+struct ProgramRuns {
+    std::string program;
+    int runs;
+};
+
+inline ProgramRuns programRuns(int argc, char** argv, const std::string& name, int runs) {
+    ProgramRuns p{binDir() + "/" + name, runs};
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::string(argv[i]) == "--" + name) p.program = argv[i + 1];
+        if (std::string(argv[i]) == "--runs") p.runs = std::max(1, atoi(argv[i + 1]));
+    }
+    return p;
+}
+
+// A new directory `name`.<pid> under $TMPDIR (or /tmp); "" when it cannot
+// be made.
+inline std::string scratchDir(const std::string& name) {
+    const char* tmp = getenv("TMPDIR");
+    const std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + "." + std::to_string(getpid());
+    return mkdir(dir.c_str(), 0777) == 0 ? dir : "";
 }
 
 // Reproducible input from a small linear congruential generator over `seed`:

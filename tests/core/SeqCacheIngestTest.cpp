@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +127,38 @@ TEST(SeqCacheIngest, AnIndexAmongTheReadsIsSteppedOverInEveryLayout) {
         // The reads end with the last record, or at an index that follows it.
         EXPECT_EQ(f->endOffset, l.after < 0 ? r->endOffset : readFile(path).size());
     }
+}
+
+// The lowest descriptor number free now: one left open moves it.
+int lowestFreeDescriptor() {
+    const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) close(fd);
+    return fd;
+}
+
+// A loaded input, SFF or FASTA with its quality file, keeps no descriptor:
+// a store of many inputs needs one (or a pair) at a time. Its reads are
+// still read back afterwards, from the file found.
+TEST(SeqCacheIngest, ALoadedInputKeepsNoDescriptor) {
+    Project p;
+    SffImage image;
+    const std::vector<SffRead> reads = {sffRead("r1", bases(80, 1))};
+    writeFile(p.file("reads.sff"), image.build(reads));
+    writeFile(p.file("reads.fna"), fastaText({{"a", bases(60, 21)}}));
+    writeFile(p.file("reads.qual"), qualText({{"a", std::vector<int>(60, 30)}}));
+    std::unique_ptr<InputFile> sff(sffInput(p.file("reads.sff")));
+    std::unique_ptr<InputFile> fasta(new InputFile(false, p.file("reads.fna"), InputFile::FASTA_FILE,
+                                                   InputFile::STANDARD_SCORES, InputFile::GENERAL_ACCNO, false));
+    ASSERT_TRUE(fasta->hasQual());
+    SeqCache store(p.context.get(), false);
+    const int free = lowestFreeDescriptor();
+    ASSERT_GE(free, 0);
+    store.addFlowset(sff.get());
+    EXPECT_EQ(lowestFreeDescriptor(), free);
+    store.addFastaFile(fasta.get());
+    EXPECT_EQ(lowestFreeDescriptor(), free);
+    ASSERT_EQ(store.getNumSequences(), 2);
+    EXPECT_EQ(recordText(store.sfmList[0], 0), "r1 0 " + reads[0].bases);
 }
 
 TEST(SeqCacheIngest, MinimumLengthOfOneKeepsShortAndOneBaseReads) {

@@ -243,40 +243,80 @@ TEST(SeqkinInputCheck, AStreamIsRefusedAsAnInput) {
     close(sock);
 }
 
-// No input is held open between its reads: a run needs a few open files
-// whatever the number of inputs, up to the most a run takes (1,024) under
-// a limit of 1,024 that cannot be raised; the inputs alone need two
-// beyond the standard streams. A run that cannot have the files it opens
-// at once is refused before it loads anything, naming the limit.
+// No input is held open between its reads, SFF or FASTA: a run needs a few
+// open files whatever the number of inputs, up to the most a run takes
+// (1,024) under a limit of 1,024 that cannot be raised; the inputs alone
+// need two beyond the standard streams, and the outputs only themselves. A
+// run that fits gives what it gives without a limit, files and standard
+// output alike; one that cannot have the files it opens at once is refused
+// before it loads or writes anything, naming the limit.
 TEST(SeqkinInputCheck, RunsFitTheLimitOfOpenFiles) {
     if (testsupport::UNDER_SANITIZER) GTEST_SKIP() << "the sanitizers need /proc and descriptors of their own";
     TempDir dir;
     std::mt19937 rng(53);
     std::string names;
     for (int i = 0; i < 1024; ++i) {
-        const std::string name = "f" + std::to_string(1000 + i) + ".fna";
-        testsupport::writeFile(dir.file(name), ">r" + std::to_string(i) + "\n" + randomBases(rng, 60) + "\n");
-        if (i < 2) names += " " + name;
+        const std::string id = std::to_string(1000 + i);
+        testsupport::writeFile(dir.file("f" + id + ".fna"), ">r" + id + "\n" + randomBases(rng, 60) + "\n");
+        testsupport::writeFile(dir.file("s" + id + ".sff"), sffBytes({{"s" + id, randomBases(rng, 60)}}).data());
+        if (i < 2) names += " f" + id + ".fna";
     }
+    const std::string a = randomBases(rng, 60), b = randomBases(rng, 60);
+    testsupport::writeFile(dir.file("in.fna"), ">i1\n" + a + "\n>i2\n" + randomBases(rng, 60) + "\n");
+    testsupport::writeFile(dir.file("reads.sff"), sffBytes({{"r1", a}, {"r2", b}}).data());
+    testsupport::writeFile(dir.file("plain.sff"), sffBytes({{"p1", b}, {"p2", randomBases(rng, 60)}}).data());
+    const std::vector<std::string> written = {"o.fna", "m.tsv", "s.tsv", "p.txt"};
+    // What the run wrote to its files, which are then removed.
+    const auto takeOutputs = [&] {
+        std::string all;
+        for (const std::string& name : written)
+            if (testsupport::pathExists(dir.file(name))) {
+                all += name + ":\n" + testsupport::readFile(dir.file(name));
+                unlink(dir.file(name).c_str());
+            }
+        return all;
+    };
+
     // Only the standard streams are open when the limit is set.
     const std::string bare = "exec 3<&- 4<&- 5<&- 6<&- 7<&- 8<&- 9<&-; ";
     const struct {
         const char* what;
+        std::string limit;
         std::string run;
     } FITTING[] = {
-        {"1,024 inputs under a limit of 1,024", "-exact -quiet -o - f*.fna"},
-        {"two inputs under a limit of 6", "-exact -quiet -o -" + names},
+        {"1,024 inputs under a limit of 1,024", "-n 1024", "-exact -quiet -o - f*.fna"},
+        {"two inputs under a limit of 6", "-n 6", "-exact -quiet -o -" + names},
+        {"1,024 SFF inputs under a soft limit of 1,024", "-S -n 1024", "-exact -quiet -o - s*.sff"},
+        {"1,024 SFF inputs under a limit of 1,024", "-n 1024", "-exact -quiet -o - s*.sff"},
+        {"three outputs and an SFF input under a limit of 6", "-n 6",
+         "-o o.fna -omembers m.tsv -ostats s.tsv in.fna reads.sff"},
+        {"-o and two SFF inputs under a limit of 5", "-n 5", "-pct 50 -o o.fna reads.sff plain.sff"},
     };
+    // A user who is not root meets the same limits, and cannot raise them.
+    std::vector<std::string> users = {""};
+    if (testsupport::canRunAsNobody()) {
+        chmod(dir.path().c_str(), 0777);
+        users.push_back("nobody");
+    }
     for (const auto& c : FITTING) {
         SCOPED_TRACE(c.what);
         const auto want = seqkinScript("exec \"$0\" " + c.run, dir.path());
         ASSERT_EQ(want.status, 0) << want.err;
-        ASSERT_NE(want.out, "");
-        const std::string limit = c.run.find('*') != std::string::npos ? "1024" : "6";
-        const auto r = seqkinScript(bare + "ulimit -n " + limit + " && exec \"$0\" " + c.run, dir.path());
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, want.err);
-        EXPECT_EQ(r.out, want.out);
+        const std::string wantFiles = takeOutputs();
+        ASSERT_NE(want.out + wantFiles, "");
+        for (const std::string& user : users) {
+            SCOPED_TRACE(user.empty() ? "as this user" : "as " + user);
+            testsupport::RunOptions options;
+            options.cwd = dir.path();
+            const std::string script = bare + "ulimit " + c.limit + " && exec \"$0\" " + c.run;
+            const std::vector<std::string> args = {"-c", script, testsupport::binPath("seqkin")};
+            const auto r = user.empty() ? testsupport::runProgram("/bin/sh", args, options)
+                                        : testsupport::runProgramAs(user, "/bin/sh", args, options);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, want.err);
+            EXPECT_EQ(r.out, want.out);
+            EXPECT_EQ(takeOutputs(), wantFiles);
+        }
     }
 
     const std::string pct = "Doing percentage match with default of 90 percent.\n";
@@ -286,21 +326,25 @@ TEST(SeqkinInputCheck, RunsFitTheLimitOfOpenFiles) {
         std::string script;
         std::string err;
     } SHORT[] = {
-        {"no room to look an input up", "ulimit -n 4 && exec \"$0\" -o out.fna" + names,
+        {"no room to look an input up", "ulimit -n 4 && exec \"$0\" -o o.fna" + names,
          pct + "Error:  Unable to read input read file:  " + resolved(dir.file("f1000.fna")) +
              ":  Too many open files:  the limit of open files (ulimit -n) is 4:  " + raise + "\n"},
         {"four outputs written at once, room for three",
-         "ulimit -n 6 && exec \"$0\" -complete -o out.fna -omembers m.txt -ostats s.txt -proof p.txt" + names,
+         "ulimit -n 6 && exec \"$0\" -complete -o o.fna -omembers m.tsv -ostats s.tsv -proof p.txt" + names,
          pct + "Error:  This run opens up to 4 files at once besides those open now, but 3 more fit:  the limit of "
                "open files (ulimit -n) is 6:  " + raise + ".\n"},
+        {"1,024 SFF inputs and three outputs, room for two",
+         "ulimit -n 5 && exec \"$0\" -o o.fna -omembers m.tsv -ostats s.tsv s*.sff",
+         pct + "Error:  This run opens up to 3 files at once besides those open now, but 2 more fit:  the limit of "
+               "open files (ulimit -n) is 5:  " + raise + ".\n"},
     };
     for (const auto& c : SHORT) {
         SCOPED_TRACE(c.what);
         const auto r = seqkinScript(bare + c.script, dir.path());
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.err, c.err);
-        for (const char* name : {"out.fna", "m.txt", "s.txt", "p.txt"})
-            EXPECT_FALSE(testsupport::pathExists(dir.file(name))) << name;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(takeOutputs(), "");
     }
 }
 

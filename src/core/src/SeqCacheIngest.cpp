@@ -137,6 +137,10 @@ void SeqCache::_endIngest(IngestRun& run) {
     if (context->primerWarning && run.assembly) seqTrim->doPrimerWarning(this, run.firstId, getNumSequences());
     sfmList.push_back(run.file);
     readStatus.resize(scmList.size(), 0);
+    // Closed once loaded: a store of a thousand inputs holds a descriptor
+    // for one of them at a time, not for each. A later re-read opens the
+    // file again, as its look-up found it.
+    run.file->closeFile();
 }
 
 bool SeqCache::_accnoSetsInUse() const {
