@@ -1,18 +1,18 @@
 #!/bin/sh
-# Runs flowdump, flowset and fastaset of two builds on the same generated
-# files and compares everything they produce: standard output, standard
-# error, exit status and every file written. Used to show that a change to
+# Runs flowdump, flowset, flowtrace and fastaset of two builds on the same
+# generated files and compares everything they produce: standard output,
+# standard error, exit status and every file written. Used to show that a change to
 # how the programs read and write leaves their output byte for byte as it was.
 #
 # A few cases show a mend: there the builds must differ, and the new one
 # must print the line the case expects (run_mend below).
 #
 # Usage: sh tools/compare_sff_outputs.sh <old build dir> <new build dir> [reads]
-# Each build dir holds bin/ (flowdump, flowset, fastaset; sffgen in the new
-# one) and config/. A build of an earlier commit, for instance:
+# Each build dir holds bin/ (flowdump, flowset, flowtrace, fastaset; sffgen in
+# the new one) and config/. A build of an earlier commit, for instance:
 #   git archive <commit> | tar -x -C /tmp/old-src
 #   cmake -S /tmp/old-src -B /tmp/old-build -DCMAKE_BUILD_TYPE=Release
-#   cmake --build /tmp/old-build --target flowdump flowset fastaset suite_config
+#   cmake --build /tmp/old-build --target flowdump flowset flowtrace fastaset suite_config
 set -eu
 [ $# -ge 2 ] || { echo "usage: $0 <old build dir> <new build dir> [reads]" >&2; exit 2; }
 old=$(cd "$1" && pwd)
@@ -143,6 +143,28 @@ run_mend index-padded-dump "flowdump \$IN/midpad.sff | sed -n '/^>/,\$p' | cmp -
 run_mend index-padded-stdin "cat \$IN/midpad.sff | flowdump -f - | cmp -s - \$IN/midodd.f.txt && echo same" "same"
 run_mend index-padded-flowset "flowset -o out.sff \$IN/midpad.sff && flowset -o want.sff \$IN/midodd.sff &&
     cmp -s out.sff want.sff && echo same; rm -f want.sff" "same"
+
+# flowtrace: a read traced, an SCF file or a command's output copied, to
+# another file, the null device, standard output or a FIFO; and failures.
+acc=$("$new/bin/flowdump" -a "$IN/f800.sff" | sed -n 2p)
+run_case trace "flowtrace sff:\$IN/f800.sff:$acc t.scf && flowtrace sff:-f:\$IN/f800.sff:$acc r.scf &&
+    ln -s \$IN/f800.sff l.sff && flowtrace sff:l.sff:$acc l.scf 3>> l.sff; echo status \$?"
+run_case trace-copies "flowtrace file:\$IN/one.scf f.scf && flowtrace \$IN/one.scf p.scf &&
+    flowtrace cmd:cat:\$IN/one.scf c.scf && cp \$IN/one.scf t.scf && ln -s t.scf l.scf && flowtrace l.scf o.scf; echo status \$?"
+run_case trace-streams "flowtrace sff:\$IN/f800.sff:$acc /dev/null && flowtrace file:\$IN/one.scf /dev/stdout | wc -c &&
+    mkfifo ff && { cat ff > got.scf & flowtrace sff:\$IN/f800.sff:$acc ff; echo status \$?; wait; }; rm -f ff"
+run_case trace-failures "flowtrace sff:\$IN/f800.sff:nosuch o.scf; echo status \$?; flowtrace file:none.scf o.scf;
+    echo status \$?; flowtrace sff:\$IN/f800.sff o.scf; echo status \$?; ls"
+# flowtrace refuses an output that is the file it reads, by any name, before
+# flowdump runs, and keeps that file.
+run_mend trace-over-input "cp \$IN/f800.sff r.sff && flowtrace sff:r.sff:$acc r.sff 2>&1; echo status \$?;
+    cmp -s r.sff \$IN/f800.sff && echo kept" "Error:  Output file r.sff is the input file r.sff."
+run_mend trace-hard-link "cp \$IN/f800.sff r.sff && ln r.sff h.sff && flowtrace sff:r.sff:$acc h.sff 2>&1;
+    echo status \$?; cmp -s r.sff \$IN/f800.sff && echo kept" "Error:  Output file h.sff is the input file r.sff."
+run_mend trace-descriptor "cp \$IN/f800.sff r.sff && flowtrace sff:r.sff:$acc /proc/self/fd/3 3>> r.sff 2>&1;
+    echo status \$?; cmp -s r.sff \$IN/f800.sff && echo kept" "Error:  Output file /proc/self/fd/3 is the input file r.sff."
+run_mend trace-copy-over-input "cp \$IN/one.scf t.scf && ln -s t.scf l.scf && flowtrace file:t.scf t.scf 2>&1;
+    flowtrace l.scf t.scf 2>&1; echo status \$?; cmp -s t.scf \$IN/one.scf && echo kept" "kept"
 
 run_case fasta-qual "fastaset -o out.fna \$IN/reads.fna"
 run_case fasta-trim "fastaset -t \$IN/trims.txt -o out.fna \$IN/reads.fna"

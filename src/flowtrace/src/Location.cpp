@@ -49,9 +49,10 @@ bool parseLocation(const std::string& text, Location& location) {
     return true;
 }
 
-std::string fallbackPath(const std::string& path, const char* siblingDir) {
+FoundPath fallbackPath(const std::string& path, const char* siblingDir) {
     struct stat st;
-    if (!path.empty() && path[0] == '/') return path;
-    if (stat(path.c_str(), &st) == 0) return path;
-    return std::string(siblingDir) + path;
+    if (!path.empty() && path[0] == '/') return {path, identifyFile(path)};
+    if (stat(path.c_str(), &st) == 0) return {path, identifyStat(st)};
+    const std::string sibling = siblingDir + path;
+    return {sibling, identifyFile(sibling)};
 }

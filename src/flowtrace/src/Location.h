@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "FileIdentity.h"
+
 enum class LocationKind { Sff, File, Command, Plain };
 
 struct Location {
@@ -21,6 +23,13 @@ std::string convertPath(const std::string& text);
 // separates path and accession.
 bool parseLocation(const std::string& text, Location& location);
 
+// The file a location reads: the path chosen, and the file it led to when
+// it was chosen (one look-up decides both).
+struct FoundPath {
+    std::string path;
+    FileIdentity file;
+};
+
 // A relative path that does not exist is looked for in a sibling directory
 // of the run ("../sff_dir/", "../chromat_dir/").
-std::string fallbackPath(const std::string& path, const char* siblingDir);
+FoundPath fallbackPath(const std::string& path, const char* siblingDir);

@@ -29,16 +29,21 @@
 
 static void traceSffRead(const Location& location, const std::string& output,
                          bool noFollow) {
+    const FoundPath sff = fallbackPath(location.path, "../sff_dir/");
+    // flowdump opens the SFF file itself, out of our sight: the output is
+    // judged against it as found before flowdump runs and as found after.
+    RunInput input{sff.path, {sff.file}};
+    ftRefuseOutputIsInput(output, noFollow, input);
     TraceRead read;
-    std::string sffPath = fallbackPath(location.path, "../sff_dir/");
     // Nothing is written unless flowdump delivered the read.
-    if (!ftRunFlowdump(sffPath, location.accession, read))
+    if (!ftRunFlowdump(sff.path, location.accession, read))
         die("Error:  Unable to read accno:  %s\n", location.accession.c_str());
+    input.found.push_back(identifyFile(sff.path));
     if (location.reversed) ftReverseRead(read);
     Trace trace;
     ftSynthesize(read, trace);
     std::vector<uint8_t> bytes = ftScfBytes(read, trace);
-    int fd = ftOpenOutput(output, noFollow);
+    int fd = ftOpenOutput(output, noFollow, input);
     ftWriteAll(fd, bytes.data(), bytes.size(), output);
     ftCloseOutput(fd, output);
 }
@@ -65,7 +70,7 @@ int main(int argc, char** argv) {
             writeScfCommand(location.command, location.shownCommand, output, defaultOutput);
             break;
         case LocationKind::Plain:
-            writeScfFile(fallbackPath(location.path, "../chromat_dir/"), output, defaultOutput);
+            writeScfFile(fallbackPath(location.path, "../chromat_dir/").path, output, defaultOutput);
             break;
     }
     return 0;

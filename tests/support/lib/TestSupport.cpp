@@ -37,9 +37,47 @@ namespace {
 
 const char* const RUNUSER = "/usr/sbin/runuser";
 
-std::string makeTempDir() {
+std::string tempBase() {
     const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/suite-test-XXXXXX";
+    return base && *base ? base : "/tmp";
+}
+
+// Every temporary directory carries the number of the test process it
+// belongs to, and that process removes what is left of them when it ends.
+// A death test ends its child without unwinding, so a directory made there
+// outlives its TempDir: a forked child keeps its parent's number, and a
+// test program run again as the child (the "threadsafe" style) finds it in
+// the environment, set by its parent.
+class TempDirOwner {
+public:
+    TempDirOwner() {
+        const char* inherited = getenv(VARIABLE);
+        pid_ = inherited && atol(inherited) == long(getppid()) ? pid_t(atol(inherited)) : getpid();
+        if (pid_ == getpid()) setenv(VARIABLE, std::to_string(pid_).c_str(), 1);
+    }
+    ~TempDirOwner() {
+        if (getpid() != pid_) return;
+        const std::string base = tempBase(), prefix = namePrefix();
+        for (const std::string& name : namesIn(base))
+            if (name.compare(0, prefix.size(), prefix) == 0) removeTree(base + "/" + name);
+    }
+    std::string namePrefix() const { return "suite-test-" + std::to_string(pid_) + "-"; }
+
+private:
+    static constexpr const char* VARIABLE = "SUITE_TEST_PROCESS";
+    pid_t pid_;
+};
+
+const TempDirOwner& tempDirOwner() {
+    static const TempDirOwner owner;
+    return owner;
+}
+
+// Made at start, in the test process itself, before any child is forked.
+[[maybe_unused]] const bool TEMP_DIR_OWNER_AT_START = (tempDirOwner(), true);
+
+std::string makeTempDir() {
+    std::string pattern = tempBase() + "/" + tempDirOwner().namePrefix() + "XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed: " + std::string(strerror(errno)));

@@ -89,7 +89,9 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 RunResult runProgramAs(const std::string& user, const std::string& program, const std::vector<std::string>& args,
                        const RunOptions& options = RunOptions());
 
-// A fresh directory removed with its contents when the object goes away.
+// A fresh directory removed with its contents when the object goes away;
+// one a death test's child leaves (it ends without unwinding) is removed
+// when the test process ends.
 class TempDir {
 public:
     TempDir();
