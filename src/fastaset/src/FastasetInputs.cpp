@@ -54,13 +54,15 @@ std::vector<InputArgument> lookUpInputArguments(int argc, char** argv, int first
 
 std::vector<RunInput> filesRead(const std::vector<InputArgument>& arguments) {
     std::vector<RunInput> read;
-    std::string qual;
     for (const InputArgument& a : arguments)
-        for (const FastasetInput& in : a.files) {
-            read.push_back({in.path, in.file, ""});
-            makeQualFilename(in.path.c_str(), qual);
-            read.push_back({qual, identifyFile(qual), in.path});
-        }
+        for (const FastasetInput& in : a.files) read.push_back({in.path, in.file, ""});
+    const size_t inputs = read.size();
+    read.reserve(2 * inputs);
+    std::string qual;
+    for (size_t i = 0; i < inputs; i++) {
+        makeQualFilename(read[i].name.c_str(), qual);
+        read.push_back({qual, identifyFile(qual), read[i].name});
+    }
     return read;
 }
 

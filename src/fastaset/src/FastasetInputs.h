@@ -31,8 +31,8 @@ struct InputArgument {
 // prefixed to each argument in the split modes (null otherwise).
 std::vector<InputArgument> lookUpInputArguments(int argc, char** argv, int first, const char* scheme);
 
-// The files the arguments lead to, each followed by the quality file that a
-// FASTA input takes beside it.
+// The files the arguments lead to, then the quality file that a FASTA input
+// takes beside each: a file that is both is named as an input.
 std::vector<RunInput> filesRead(const std::vector<InputArgument>& arguments);
 
 // Reports each argument as it is taken and gives its files their MID

@@ -134,10 +134,9 @@ std::string runPathsRefusal(const std::vector<InputPath>& inputs, const std::vec
     // file cannot be opened late: a run that writes nothing there is
     // refused too, before it could.
     std::vector<RunInput> read;
-    for (const InputPath& input : inputs) {
-        read.push_back({input.name, input.file, ""});
+    for (const InputPath& input : inputs) read.push_back({input.name, input.file, ""});
+    for (const InputPath& input : inputs)
         if (!input.qualName.empty()) read.push_back({input.qualName, input.qualFile, input.name});
-    }
     const std::string onStandardOutput = standardOutputInputRefusal(identifyDescriptor(STDOUT_FILENO), read);
     if (!onStandardOutput.empty()) return onStandardOutput;
 
