@@ -324,10 +324,6 @@ TEST(Inputs, StandardOutputOnAnInputIsRefused) {
         writeFile(dir.file("d/a.qual"), ">r4\n10 10 10 10\n");
         writeFile(dir.file("list.txt"), "r1\n");
     };
-    TempDir plain;
-    setUp(plain);
-    const RunResult want = runIn(plain, {"-o", "o.fna", "b.fna"});
-    ASSERT_EQ(want.status, 0) << want.err;
     const std::vector<StandardOutputCase> CASES = {
         {"appended to the input", "exec \"$0\" -o o.fna b.fna >> b.fna", 255, standardOutputInputError("b.fna")},
         {"written over the input", "exec \"$0\" -o o.fna b.fna 1<> b.fna", 255, standardOutputInputError("b.fna")},
@@ -342,14 +338,9 @@ TEST(Inputs, StandardOutputOnAnInputIsRefused) {
          standardOutputInputError("d/a.qual")},
         {"the accession list", "exec \"$0\" -o o.fna -i list.txt b.fna >> list.txt", 255,
          standardOutputInputError("list.txt (-i)")},
-        {"another file", "exec \"$0\" -o o.fna b.fna > out.txt", 0, "", "out.txt", want.out},
-        {"another file appended to", "echo earlier > out.txt && exec \"$0\" -o o.fna b.fna >> out.txt", 0, "",
-         "out.txt", "earlier\n" + want.out},
-        {"a pipe", "\"$0\" -o o.fna b.fna | cat > out.txt", 0, "", "out.txt", want.out},
-        {"the null device", "exec \"$0\" -o o.fna b.fna > /dev/null", 0, ""},
         {"a MID list in error", "exec \"$0\" -o o.fna c.fna zz:XX@b.fna > out.txt 2> /dev/null", 255, "", "out.txt",
          "Reading the input files/directories...\n   -> Reading file c.fna...\n"},
     };
     runStandardOutputCases("fastaset", CASES, setUp, {"b.fna", "b.qual", "c.fna", "d/a.fna", "d/a.qual", "list.txt"},
-                           {"o.fna", "o.qual"});
+                           {"o.fna", "o.qual"}, "\"$0\" -o o.fna -i list.txt b.fna c.fna d");
 }

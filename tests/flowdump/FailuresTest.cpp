@@ -165,11 +165,8 @@ TEST(Failures, FullDisk) {
 // standard output takes the dump as before.
 TEST(Failures, StandardOutputThatIsTheInputIsRefused) {
     const std::string SFF = sffkit::smallFile(sffkit::Layout());
-    TempDir plain;
-    writeFile(plain.file("reads.sff"), SFF);
-    const std::string DUMP = runProgram("flowdump", {"reads.sff"}, RunOptions{"", plain.path(), {}, {}}).out;
     const std::string STREAM_DUMP = runProgram("flowdump", {"-"}, RunOptions{SFF, "", {}, {}}).out;
-    ASSERT_FALSE(DUMP.empty());
+    ASSERT_FALSE(STREAM_DUMP.empty());
     const std::vector<StandardOutputCase> CASES = {
         {"appended to the input", "exec \"$0\" reads.sff >> reads.sff", 255, standardOutputInputError("reads.sff")},
         {"written over the input", "exec \"$0\" reads.sff 1<> reads.sff", 255, standardOutputInputError("reads.sff")},
@@ -180,14 +177,10 @@ TEST(Failures, StandardOutputThatIsTheInputIsRefused) {
         {"standard input", "exec \"$0\" - < reads.sff >> reads.sff", 255, standardOutputInputError("(stdin)")},
         {"standard input by a name", "exec \"$0\" /dev/stdin < reads.sff 1<> reads.sff", 255,
          standardOutputInputError("/dev/stdin")},
-        {"another file", "exec \"$0\" reads.sff > out.txt", 0, "", "out.txt", DUMP},
-        {"another file appended to", "echo earlier > out.txt && exec \"$0\" reads.sff >> out.txt", 0, "", "out.txt",
-         "earlier\n" + DUMP},
-        {"a pipe", "\"$0\" reads.sff | cat > out.txt", 0, "", "out.txt", DUMP},
         {"standard input, another file", "exec \"$0\" - < reads.sff > out.txt", 0, "", "out.txt", STREAM_DUMP},
-        {"the null device", "exec \"$0\" reads.sff > /dev/null", 0, ""},
         {"closed", "exec \"$0\" reads.sff >&-", 255, "Error:  Unable to write output.\n"},
     };
     runStandardOutputCases(
-        "flowdump", CASES, [&](const TempDir& dir) { writeFile(dir.file("reads.sff"), SFF); }, {"reads.sff"}, {});
+        "flowdump", CASES, [&](const TempDir& dir) { writeFile(dir.file("reads.sff"), SFF); }, {"reads.sff"}, {},
+        "\"$0\" reads.sff");
 }

@@ -372,10 +372,6 @@ TEST(FlowsetStreams, StandardOutputOnAnInputIsRefused) {
         writeFile(dir.file("R/analysisParms.parse"), "");
         write(dir, "R/sff/GXYZ12301.sff", midReads());
     };
-    TempDir plain;
-    setUp(plain);
-    const RunResult want = flowset({"-o", "x.sff", "reads.sff"}, plain.path());
-    ASSERT_EQ(want.status, 0) << want.err;
     using testsupport::standardOutputInputError;
     const std::vector<testsupport::StandardOutputCase> CASES = {
         {"appended to the input", "exec \"$0\" -o x.sff reads.sff >> reads.sff", 255,
@@ -393,13 +389,8 @@ TEST(FlowsetStreams, StandardOutputOnAnInputIsRefused) {
          standardOutputInputError("list.txt (-i)")},
         {"the MID configuration file", "exec \"$0\" -mcf mids.parse -si reads.sff >> mids.parse", 255,
          standardOutputInputError("mids.parse (-mcf)")},
-        {"another file", "exec \"$0\" -o x.sff reads.sff > out.txt", 0, "", "out.txt", want.out},
-        {"another file appended to", "echo earlier > out.txt && exec \"$0\" -o x.sff reads.sff >> out.txt", 0, "",
-         "out.txt", "earlier\n" + want.out},
-        {"a pipe", "\"$0\" -o x.sff reads.sff | cat > out.txt", 0, "", "out.txt", want.out},
-        {"the null device", "exec \"$0\" -o x.sff reads.sff > /dev/null", 0, ""},
     };
     runStandardOutputCases("flowset", CASES, setUp,
                            {"reads.sff", "other.sff", "list.txt", "mids.parse", "R/sff/GXYZ12301.sff"},
-                           {"x.sff", "x.sff.workspace"});
+                           {"x.sff", "x.sff.workspace"}, "\"$0\" -o x.sff -i list.txt -mcf mids.parse R");
 }

@@ -475,10 +475,6 @@ TEST(SeqkinRunPaths, StandardOutputOnAnInputIsRefused) {
     std::string scores;
     for (int i = 0; i < 60; ++i) scores += i ? " 30" : "30";
     const std::string QUALS = ">a\n" + scores + "\n>b\n" + scores + "\n";
-    TempDir plain;
-    testsupport::writeFile(plain.file("reads.fna"), PAIR);
-    const std::string DIFFICULTY = seqkin({"-diff", "reads.fna"}, plain.path()).out;
-    ASSERT_EQ(DIFFICULTY.rfind("Difficulty is ", 0), 0u);
     const std::string PCT = "Doing percentage match with default of 90 percent.\n";
     using testsupport::standardOutputInputError;
     const std::vector<testsupport::StandardOutputCase> CASES = {
@@ -496,11 +492,7 @@ TEST(SeqkinRunPaths, StandardOutputOnAnInputIsRefused) {
          PCT + standardOutputInputError("h.fna")},
         {"the quality file", "exec \"$0\" -o o.fna q.fna >> q.qual", 255,
          PCT + testsupport::standardOutputQualityError("<dir>/q.qual", "q.fna")},
-        {"another file", "exec \"$0\" -diff reads.fna > d.txt 2> /dev/null", 0, "", "d.txt", DIFFICULTY},
-        {"another file appended to", "echo earlier > d.txt && exec \"$0\" -diff reads.fna >> d.txt 2> /dev/null", 0,
-         "", "d.txt", "earlier\n" + DIFFICULTY},
-        {"a pipe", "\"$0\" -o - reads.fna 2> /dev/null | cat > f.txt", 0, "", "f.txt", PAIR_CLUSTER},
-        {"the null device", "exec \"$0\" -o o.fna reads.fna > /dev/null 2> /dev/null", 0, "", "o.fna", PAIR_CLUSTER},
+        {"-o - on a pipe", "\"$0\" -o - reads.fna 2> /dev/null | cat > f.txt", 0, "", "f.txt", PAIR_CLUSTER},
         {"closed", "exec \"$0\" -o o.fna reads.fna >&- 2> /dev/null", 0, "", "o.fna", PAIR_CLUSTER},
     };
     runStandardOutputCases(
@@ -510,5 +502,5 @@ TEST(SeqkinRunPaths, StandardOutputOnAnInputIsRefused) {
             testsupport::writeFile(dir.file("q.fna"), PAIR);
             testsupport::writeFile(dir.file("q.qual"), QUALS);
         },
-        {"reads.fna", "q.fna", "q.qual"}, {"o.fna", "m.tsv"});
+        {"reads.fna", "q.fna", "q.qual"}, {"o.fna", "m.tsv"}, "\"$0\" -diff reads.fna");
 }

@@ -39,9 +39,26 @@ inline std::string standardOutputQualityError(const std::string& qual, const std
 // status and standard error the case names, that the run wrote nothing to
 // its own standard output, that each file of `inputs` is as setUp left it,
 // that a refused run made none of `outputs`, and the case's output file.
-inline void runStandardOutputCases(const std::string& program, const std::vector<StandardOutputCase>& cases,
+// The run `plain` (as a script names it: "\"$0\" -o x.sff in.sff"), which
+// succeeds, is run too with its standard output on another file, on one it
+// appends to, on a pipe and on the null device: each takes the same lines.
+inline void runStandardOutputCases(const std::string& program, std::vector<StandardOutputCase> cases,
                                    const std::function<void(const TempDir&)>& setUp,
-                                   const std::vector<std::string>& inputs, const std::vector<std::string>& outputs) {
+                                   const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
+                                   const std::string& plain) {
+    TempDir first;
+    setUp(first);
+    RunOptions options;
+    options.cwd = first.path();
+    const RunResult want = runProgram("/bin/sh", {"-c", "exec " + plain, binPath(program)}, options);
+    ASSERT_EQ(want.status, 0) << want.err;
+    cases.insert(cases.end(), {
+        {"another file", "exec " + plain + " > out.txt", 0, want.err, "out.txt", want.out},
+        {"another file appended to", "echo earlier > out.txt && exec " + plain + " >> out.txt", 0, want.err,
+         "out.txt", "earlier\n" + want.out},
+        {"a pipe", plain + " | cat > out.txt", 0, want.err, "out.txt", want.out},
+        {"the null device", "exec " + plain + " > /dev/null", 0, want.err},
+    });
     std::vector<std::string> users = {""};
     if (canRunAsNobody()) users.push_back("nobody");
     for (const std::string& user : users) {
@@ -55,7 +72,6 @@ inline void runStandardOutputCases(const std::string& program, const std::vector
                 ASSERT_EQ(chmod(dir.file(input).c_str(), 0666), 0) << input;
                 before.push_back(readFile(dir.file(input)));
             }
-            RunOptions options;
             options.cwd = dir.path();
             const RunResult r = runProgramAs(user, "/bin/sh", {"-c", c.script, binPath(program)}, options);
             EXPECT_EQ(r.status, c.status);
