@@ -200,5 +200,20 @@ if [ "$(id -u)" = 0 ] && [ -w /proc/sys/fs/protected_symlinks ] && [ -w /proc/sy
         cat st/x.fna | head -c 20; echo; cmp -s st/x.qual written.qual && echo written" "written"
 fi
 
+# A standard output that is a file the run reads (an input, its quality
+# file, an entry of a directory read, an accession list) refuses the run
+# before its first line; a log beside the inputs and a MID list in error
+# are as before.
+run_mend appended-to-input "cp \$IN/written.fna \$IN/written.qual . && fastaset -o o.fna written.fna >> written.fna;
+    echo status \$?; cmp -s written.fna \$IN/written.fna && echo unchanged; ls" "unchanged"
+run_mend over-quality "cp \$IN/written.fna \$IN/written.qual . && fastaset -o o.fna written.fna 1<> written.qual;
+    echo status \$?; cmp -s written.qual \$IN/written.qual && echo unchanged; ls" "unchanged"
+run_mend over-directory-entry "mkdir d && cp \$IN/written.fna \$IN/written.qual d/ && fastaset -o o.fna d 1<> d/written.fna;
+    echo status \$?; cmp -s d/written.fna \$IN/written.fna && echo unchanged; ls" "unchanged"
+run_mend appended-to-list "cp \$IN/some.txt l.txt && fastaset -o o.fna -i l.txt \$IN/written.fna >> l.txt; echo status \$?;
+    cmp -s l.txt \$IN/some.txt && echo unchanged; ls" "unchanged"
+run_case log-beside-inputs "mkdir d && cp \$IN/written.fna \$IN/written.qual d/ && fastaset -o o.fna d \$IN/wrapped.fna > log.txt"
+run_case mid-list-in-error "fastaset -mcf \$IN/mids.parse -o o.fna \$IN/wrapped.fna zz:XX@\$IN/written.fna"
+
 echo "$count cases, $failed differ, $mended mended"
 [ "$failed" -eq 0 ]

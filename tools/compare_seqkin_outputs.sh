@@ -376,5 +376,17 @@ if [ "$(id -u)" = 0 ] && command -v runuser > /dev/null && id nobody > /dev/null
         runuser -u nobody -- \$(command -v seqkin) -o /dev/null in.fna 2> /dev/null; echo status \$?" "status 255"
 fi
 
+# A standard output that is an input or an input's quality file refuses the
+# run before anything is loaded: -diff answers there, and -o falls back there
+# when its file cannot be opened late.
+run_mend diff-appended-to-input "cp \$IN/fam.fna in.fna && seqkin -diff in.fna >> in.fna; echo status \$?;
+    cmp -s in.fna \$IN/fam.fna && echo unchanged" "unchanged"
+run_mend diff-over-input "cp \$IN/fam.fna in.fna && ln -s in.fna l.fna && seqkin -diff l.fna 1<> in.fna; echo status \$?;
+    cmp -s in.fna \$IN/fam.fna && echo unchanged" "unchanged"
+run_mend stdout-on-input "cp \$IN/fam.fna in.fna && seqkin -quiet -o o.fna in.fna >> in.fna; echo status \$?; ls" "status 255"
+run_mend stdout-on-quality "cp \$IN/fam.fna in.fna && awk '/^>/ { if (q != \"\") print q; print; q = \"\"; next }
+    { for (i = 0; i < length(\$0); i++) q = q (q == \"\" ? \"\" : \" \") \"30\" } END { print q }' in.fna > in.qual &&
+    cp in.qual q.keep && seqkin -diff in.fna >> in.qual; cmp -s in.qual q.keep && echo unchanged" "unchanged"
+
 echo "$count cases, $failed differ, $mended mended, $noted more differ only in a single-link -real joins count"
 [ "$failed" -eq 0 ]

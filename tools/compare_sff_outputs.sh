@@ -296,5 +296,23 @@ run_mend from-stdin-pipe "cat \$IN/srt.sff | flowset -o out.sff /dev/stdin 2>&1"
 run_mend from-fifo "mkfifo in.fifo; exec 3<> in.fifo; timeout 5 flowset -o out.sff in.fifo 2>&1" \
     "Error:  SFF input must be a file, not a pipe, FIFO, socket or terminal:  in.fifo"
 
+# A standard output that is a file the run reads (an input, standard input,
+# an accession list, through a link too) refuses the run; any other file,
+# appended to or not, and the null device take the lines as before.
+run_mend dump-appended-to-input "cp \$IN/srt.sff in.sff && flowdump in.sff >> in.sff; echo status \$?;
+    cmp -s in.sff \$IN/srt.sff && echo unchanged" "unchanged"
+run_mend dump-over-input "cp \$IN/mft.sff in.sff && ln -s in.sff l.sff && flowdump -s l.sff $(named mft) 1<> in.sff;
+    cmp -s in.sff \$IN/mft.sff && echo unchanged" "unchanged"
+run_mend dump-over-stdin "cp \$IN/srt.sff in.sff && flowdump -f - < in.sff >> in.sff; cmp -s in.sff \$IN/srt.sff &&
+    echo unchanged" "unchanged"
+run_mend flowset-over-input "cp \$IN/srt.sff in.sff && ln in.sff h.sff && flowset -o x.sff \$IN/mid.sff h.sff 1<> in.sff;
+    echo status \$?; cmp -s in.sff \$IN/srt.sff && echo unchanged; ls" "unchanged"
+run_mend flowset-appended-to-list "cp \$IN/some.txt l.txt && flowset -o x.sff -i l.txt \$IN/srt.sff >> l.txt; echo status \$?;
+    cmp -s l.txt \$IN/some.txt && echo unchanged; ls" "unchanged"
+run_case dump-appended-to-another "echo earlier > out.txt && flowdump \$IN/mid.sff >> out.txt"
+run_case dump-stdin-to-another "flowdump -q - < \$IN/srt.sff > out.txt"
+run_case dump-to-null "flowdump \$IN/srt.sff > /dev/null"
+run_case flowset-appended-to-another "echo earlier > out.txt && flowset -o x.sff -i \$IN/some.txt \$IN/srt.sff >> out.txt"
+
 echo "$count cases, $failed differ, $mended mended"
 [ "$failed" -eq 0 ]

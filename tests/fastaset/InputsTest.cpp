@@ -12,6 +12,7 @@
 
 #include "FastasetTestUtil.h"
 #include "OwnershipCases.h"
+#include "StandardOutputCases.h"
 #include "StickyLinks.h"
 
 using namespace testsupport;
@@ -306,4 +307,40 @@ TEST(Inputs, PipesAreReadWhole) {
             EXPECT_EQ(readFile(dir.file("out.qual")), ">r1 x\n1 2 3 4 5 6\n>r2\n7 8\n");
         }
     }
+}
+
+// No line of a run goes into a file the run reads: a standard output that
+// is an input (through a link too, an entry of a directory read), the
+// quality file beside one or a file an option names refuses the run before
+// its first line, and nothing is written. Any other standard output takes
+// the lines as before, and a MID list in error is still reported after the
+// first.
+TEST(Inputs, StandardOutputOnAnInputIsRefused) {
+    const auto setUp = [](const TempDir& dir) {
+        writeFile(dir.file("b.fna"), ">r1\nACGT\n>r2\nGGCA\n");
+        writeFile(dir.file("b.qual"), ">r1\n30 30 30 30\n>r2\n20 20 20 20\n");
+        writeFile(dir.file("c.fna"), ">r3\nTTGA\n");
+        writeFileIn(dir.file("d/a.fna"), ">r4\nACGA\n");
+        writeFile(dir.file("d/a.qual"), ">r4\n10 10 10 10\n");
+        writeFile(dir.file("list.txt"), "r1\n");
+    };
+    const std::vector<StandardOutputCase> CASES = {
+        {"appended to the input", "exec \"$0\" -o o.fna b.fna >> b.fna", 255, standardOutputInputError("b.fna")},
+        {"written over the input", "exec \"$0\" -o o.fna b.fna 1<> b.fna", 255, standardOutputInputError("b.fna")},
+        {"the input through a symbolic link", "ln -s b.fna l.fna && exec \"$0\" -o o.fna l.fna >> b.fna", 255,
+         standardOutputInputError("l.fna")},
+        {"the second input through a hard link", "ln b.fna h.fna && exec \"$0\" -o o.fna c.fna h.fna 1<> b.fna",
+         255, standardOutputInputError("h.fna")},
+        {"the quality file", "exec \"$0\" -o o.fna b.fna >> b.qual", 255,
+         standardOutputQualityError("b.qual", "b.fna")},
+        {"an entry of a directory", "exec \"$0\" -o o.fna d >> d/a.fna", 255, standardOutputInputError("d/a.fna")},
+        {"an entry of a directory that is a quality file too", "exec \"$0\" -o o.fna d 1<> d/a.qual", 255,
+         standardOutputInputError("d/a.qual")},
+        {"the accession list", "exec \"$0\" -o o.fna -i list.txt b.fna >> list.txt", 255,
+         standardOutputInputError("list.txt (-i)")},
+        {"a MID list in error", "exec \"$0\" -o o.fna c.fna zz:XX@b.fna > out.txt 2> /dev/null", 255, "", "out.txt",
+         "Reading the input files/directories...\n   -> Reading file c.fna...\n"},
+    };
+    runStandardOutputCases("fastaset", CASES, setUp, {"b.fna", "b.qual", "c.fna", "d/a.fna", "d/a.qual", "list.txt"},
+                           {"o.fna", "o.qual"}, "\"$0\" -o o.fna -i list.txt b.fna c.fna d");
 }

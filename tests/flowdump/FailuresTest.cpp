@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SffKit.h"
+#include "StandardOutputCases.h"
 
 using namespace testsupport;
 
@@ -156,4 +157,30 @@ TEST(Failures, FullDisk) {
     RunResult r = runProgram("/bin/sh", {"-c", "exec \"$0\" \"$1\" > /dev/full", binPath("flowdump"), dir.file("x.sff")});
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "Error:  Unable to write output.\n");
+}
+
+// The dump never goes into the file it reads: a standard output that is
+// the input (appended to or written over, through a link, standard input
+// itself) refuses the run before anything is read or written. Any other
+// standard output takes the dump as before.
+TEST(Failures, StandardOutputThatIsTheInputIsRefused) {
+    const std::string SFF = sffkit::smallFile(sffkit::Layout());
+    const std::string STREAM_DUMP = runProgram("flowdump", {"-"}, RunOptions{SFF, "", {}, {}}).out;
+    ASSERT_FALSE(STREAM_DUMP.empty());
+    const std::vector<StandardOutputCase> CASES = {
+        {"appended to the input", "exec \"$0\" reads.sff >> reads.sff", 255, standardOutputInputError("reads.sff")},
+        {"written over the input", "exec \"$0\" reads.sff 1<> reads.sff", 255, standardOutputInputError("reads.sff")},
+        {"the input through a symbolic link", "ln -s reads.sff l.sff && exec \"$0\" l.sff >> reads.sff", 255,
+         standardOutputInputError("l.sff")},
+        {"the input through a hard link", "ln reads.sff h.sff && exec \"$0\" -a h.sff 1<> reads.sff", 255,
+         standardOutputInputError("h.sff")},
+        {"standard input", "exec \"$0\" - < reads.sff >> reads.sff", 255, standardOutputInputError("(stdin)")},
+        {"standard input by a name", "exec \"$0\" /dev/stdin < reads.sff 1<> reads.sff", 255,
+         standardOutputInputError("/dev/stdin")},
+        {"standard input, another file", "exec \"$0\" - < reads.sff > out.txt", 0, "", "out.txt", STREAM_DUMP},
+        {"closed", "exec \"$0\" reads.sff >&-", 255, "Error:  Unable to write output.\n"},
+    };
+    runStandardOutputCases(
+        "flowdump", CASES, [&](const TempDir& dir) { writeFile(dir.file("reads.sff"), SFF); }, {"reads.sff"}, {},
+        "\"$0\" reads.sff");
 }

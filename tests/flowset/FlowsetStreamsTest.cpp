@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "FlowsetFixtures.h"
+#include "StandardOutputCases.h"
 
 using namespace flowsettest;
 using testsupport::RunResult;
@@ -354,4 +355,42 @@ TEST(FlowsetStreams, InputsThatAreFilesAreReadAsBefore) {
     r = flowset({"-o", dir.file("null.sff"), "/dev/null"});
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "Error:  Unable to read SFF file:  /dev/null\n");
+}
+
+// No line of a run goes into a file the run reads: a standard output that
+// is an SFF input (through a link too, a run directory's region file) or a
+// file an option names refuses the run before its first line, and nothing
+// is written. Any other standard output takes the lines as before.
+TEST(FlowsetStreams, StandardOutputOnAnInputIsRefused) {
+    const auto setUp = [](const TempDir& dir) {
+        write(dir, "reads.sff", midReads());
+        write(dir, "other.sff", midReads());
+        writeFile(dir.file("list.txt"), "M1a\n");
+        writeFile(dir.file("mids.parse"), "VQMIDS {\n   MID = MID1, CGAATGCTGC, 0;\n}\n");
+        ASSERT_EQ(mkdir(dir.file("R").c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(dir.file("R/sff").c_str(), 0755), 0);
+        writeFile(dir.file("R/analysisParms.parse"), "");
+        write(dir, "R/sff/GXYZ12301.sff", midReads());
+    };
+    using testsupport::standardOutputInputError;
+    const std::vector<testsupport::StandardOutputCase> CASES = {
+        {"appended to the input", "exec \"$0\" -o x.sff reads.sff >> reads.sff", 255,
+         standardOutputInputError("reads.sff")},
+        {"written over the input", "exec \"$0\" -o x.sff reads.sff 1<> reads.sff", 255,
+         standardOutputInputError("reads.sff")},
+        {"the input through a symbolic link", "ln -s reads.sff l.sff && exec \"$0\" -o x.sff l.sff 1<> reads.sff",
+         255, standardOutputInputError("l.sff")},
+        {"the second input through a hard link",
+         "ln reads.sff h.sff && exec \"$0\" -o x.sff other.sff h.sff >> reads.sff", 255,
+         standardOutputInputError("h.sff")},
+        {"the region file of a run directory", "exec \"$0\" -o x.sff R >> R/sff/GXYZ12301.sff", 255,
+         standardOutputInputError("x.sff.workspace/GXYZ12301.sff")},
+        {"the accession list", "exec \"$0\" -o x.sff -i list.txt reads.sff >> list.txt", 255,
+         standardOutputInputError("list.txt (-i)")},
+        {"the MID configuration file", "exec \"$0\" -mcf mids.parse -si reads.sff >> mids.parse", 255,
+         standardOutputInputError("mids.parse (-mcf)")},
+    };
+    runStandardOutputCases("flowset", CASES, setUp,
+                           {"reads.sff", "other.sff", "list.txt", "mids.parse", "R/sff/GXYZ12301.sff"},
+                           {"x.sff", "x.sff.workspace"}, "\"$0\" -o x.sff -i list.txt -mcf mids.parse R");
 }

@@ -16,6 +16,7 @@
 #include <climits>
 
 #include "SeqkinFixtures.h"
+#include "StandardOutputCases.h"
 
 using namespace seqkintest;
 using testsupport::readFile;
@@ -462,4 +463,44 @@ TEST(SeqkinRunPaths, SocketsAreRefusedBeforeLoading) {
         EXPECT_EQ(r.out, "");
     }
     close(sock);
+}
+
+// Standard output, where -diff answers and where -o falls back when its
+// file cannot be opened late, is no input: a run whose standard output is
+// an input or an input's quality file (through a link too) is refused
+// before anything is loaded or written, whether or not it would write
+// there. Any other standard output, and one closed at start, is used as
+// before.
+TEST(SeqkinRunPaths, StandardOutputOnAnInputIsRefused) {
+    std::string scores;
+    for (int i = 0; i < 60; ++i) scores += i ? " 30" : "30";
+    const std::string QUALS = ">a\n" + scores + "\n>b\n" + scores + "\n";
+    const std::string PCT = "Doing percentage match with default of 90 percent.\n";
+    using testsupport::standardOutputInputError;
+    const std::vector<testsupport::StandardOutputCase> CASES = {
+        {"-diff appended to the input", "exec \"$0\" -diff reads.fna >> reads.fna", 255,
+         standardOutputInputError("reads.fna")},
+        {"-diff written over the input", "exec \"$0\" -diff reads.fna 1<> reads.fna", 255,
+         standardOutputInputError("reads.fna")},
+        {"-o, which could fall back to the input", "exec \"$0\" -o o.fna -omembers m.tsv reads.fna >> reads.fna",
+         255, PCT + standardOutputInputError("reads.fna")},
+        {"the second input", "exec \"$0\" -o o.fna q.fna reads.fna 1<> reads.fna", 255,
+         PCT + standardOutputInputError("reads.fna")},
+        {"the input through a symbolic link", "ln -s reads.fna l.fna && exec \"$0\" -diff l.fna >> reads.fna", 255,
+         standardOutputInputError("l.fna")},
+        {"the input through a hard link", "ln reads.fna h.fna && exec \"$0\" -o o.fna h.fna 1<> reads.fna", 255,
+         PCT + standardOutputInputError("h.fna")},
+        {"the quality file", "exec \"$0\" -o o.fna q.fna >> q.qual", 255,
+         PCT + testsupport::standardOutputQualityError("<dir>/q.qual", "q.fna")},
+        {"-o - on a pipe", "\"$0\" -o - reads.fna 2> /dev/null | cat > f.txt", 0, "", "f.txt", PAIR_CLUSTER},
+        {"closed", "exec \"$0\" -o o.fna reads.fna >&- 2> /dev/null", 0, "", "o.fna", PAIR_CLUSTER},
+    };
+    runStandardOutputCases(
+        "seqkin", CASES,
+        [&](const TempDir& dir) {
+            testsupport::writeFile(dir.file("reads.fna"), PAIR);
+            testsupport::writeFile(dir.file("q.fna"), PAIR);
+            testsupport::writeFile(dir.file("q.qual"), QUALS);
+        },
+        {"reads.fna", "q.fna", "q.qual"}, {"o.fna", "m.tsv"}, "\"$0\" -diff reads.fna");
 }

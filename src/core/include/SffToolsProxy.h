@@ -3,7 +3,7 @@
 // registered input; inputs are known by integer handles 0, 1, 2, ...
 //
 // Returned texts stay owned by the proxy: the file part of parseFileMIDs
-// until the next parseFileMIDs/argumentMIDNames/createMIDProxy/
+// until the next parseFileMIDs/argumentFile/argumentMIDNames/createMIDProxy/
 // deleteMIDProxy, the name of getMIDName until the next
 // getMIDName/handle2UniqueName/deleteMIDProxy.
 #pragma once
@@ -53,6 +53,10 @@ extern "C" {
 int createMIDProxy(const char* configPath, int defaultNumErrors);
 // Parses "[MID_List@]file"; returns the file part.
 const char* parseFileMIDs(const char* argument);
+// The file part parseFileMIDs returns for `argument`, with nothing printed
+// or ended: a MID list in error is refused where parseFileMIDs parses it,
+// as it must before createMIDHandle.
+std::string argumentFile(const char* argument);
 // Registers `path` with the MIDs of the last parsed argument; returns its
 // handle, or -1 (nothing registered) when that argument had no MIDs.
 int createMIDHandle(const std::string& path);

@@ -87,6 +87,12 @@ const char* parseFileMIDs(const char* argument) {
     return p->getFilePart().c_str();
 }
 
+std::string argumentFile(const char* argument) {
+    MIDParser* p = currentParser();
+    p->parseQuietly(argument);
+    return p->getFilePart();
+}
+
 int createMIDHandle(const std::string& path) {
     MIDParser* p = currentParser();
     if (p->getParsedMIDs().empty()) return -1;

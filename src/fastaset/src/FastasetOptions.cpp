@@ -63,9 +63,10 @@ const char* const USAGE =
 
 bool is(const char* arg, const char* name) { return strcmp(arg, name) == 0; }
 
-void addAccnos(void*& table, const char* path) {
+void addAccnos(FastasetOptions& opt, void*& table, const char* option, const char* path) {
     if (!table) table = inthashNew();
     parseAccnos(path, table, ACCNO_MAX_FASTASET);
+    opt.optionInputs.push_back(optionInput(path, option));
 }
 
 }  // namespace
@@ -95,9 +96,9 @@ void parseFastasetOptions(int argc, char** argv, FastasetOptions& opt) {
         } else if (is(a, "-o")) {
             opt.output = argv[++i];
         } else if (is(a, "-i")) {
-            addAccnos(opt.include, argv[++i]);
+            addAccnos(opt, opt.include, a, argv[++i]);
         } else if (is(a, "-e")) {
-            addAccnos(opt.exclude, argv[++i]);
+            addAccnos(opt, opt.exclude, a, argv[++i]);
         } else if (is(a, "-ac")) {
             opt.command = argv[++i];
         } else if (is(a, "-af")) {
@@ -134,4 +135,8 @@ void parseFastasetOptions(int argc, char** argv, FastasetOptions& opt) {
         fprintf(stderr, "Error:  Cannot use together -s and -si options.\n");
         exit(255);
     }
+    // Read once the options are known: the last one of each given.
+    if (!opt.annotationFile.empty()) opt.optionInputs.push_back(optionInput(opt.annotationFile, "-af"));
+    if (!opt.trimFile.empty()) opt.optionInputs.push_back(optionInput(opt.trimFile, opt.resetTrim ? "-tr" : "-t"));
+    if (opt.hasMcf) opt.optionInputs.push_back(optionInput(opt.mcf, "-mcf"));
 }

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "StandardOutputInput.h"
 
 enum SplitMode { SPLIT_NONE, SPLIT_FILES, SPLIT_INFO };
 
@@ -22,6 +25,9 @@ struct FastasetOptions {
     std::string mcf;
     bool hasMcf = false;
     int firstInput = 0;           // index of the first input argument
+    // The files the options name that the run reads: -i, -e, -af, -t or
+    // -tr, -mcf.
+    std::vector<RunInput> optionInputs;
 };
 
 const char* const DEFAULT_MID_SCHEME = "vqmids+pwmids";

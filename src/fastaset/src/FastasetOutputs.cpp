@@ -24,7 +24,7 @@ bool namedOutputsOffTheStreams(const FastasetOptions& opt, const FastaPair& plai
     return outputsOffTheStreams(fastaFiles) && outputsOffStandardOutput(qualFiles);
 }
 
-bool outputsWritable(const std::vector<FastaPair>& pairs, bool scores, const std::vector<std::string>& inputs) {
+bool outputsWritable(const std::vector<FastaPair>& pairs, bool scores, const std::vector<RunInput>& inputs) {
     std::vector<std::string> outputs;
     for (const FastaPair& pair : pairs) {
         outputs.push_back(pair.fasta);

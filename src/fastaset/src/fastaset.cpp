@@ -1,5 +1,7 @@
 // fastaset: builds one FASTA file and its quality file from FASTA/quality,
 // PHD and SCF inputs.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,7 +10,9 @@
 #include "FastasetInputs.h"
 #include "FastasetOutputs.h"
 #include "FastasetOptions.h"
+#include "FileIdentity.h"
 #include "MIDSplit.h"
+#include "OutputCheck.h"
 #include "RTUtil.h"
 #include "SffToolsProxy.h"
 #include "Util.h"
@@ -55,22 +59,11 @@ bool anyReadHasScores(void* sc) {
     return false;
 }
 
-// The files the run reads: each input and the quality file a FASTA input
-// takes beside it.
-std::vector<std::string> readPaths(const std::vector<FastasetInput>& inputs) {
-    std::vector<std::string> paths;
-    std::string qual;
-    for (const FastasetInput& in : inputs) {
-        paths.push_back(in.path);
-        makeQualFilename(in.path.c_str(), qual);
-        paths.push_back(qual);
-    }
-    return paths;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Taken before any file of the run can take a closed descriptor 1.
+    const FileIdentity standardOutput = identifyDescriptor(STDOUT_FILENO);
     FastasetOptions opt;
     parseFastasetOptions(argc, argv, opt);
 
@@ -110,11 +103,14 @@ int main(int argc, char** argv) {
     // Judged against the streams before the first line; the outputs the run
     // will write are judged in full once the reads are in.
     if (!namedOutputsOffTheStreams(opt, plain, argv[opt.firstInput])) doExit(-1);
+    const std::vector<InputArgument> arguments =
+        lookUpInputArguments(argc, argv, opt.firstInput, splitting ? opt.scheme.c_str() : nullptr);
+    const std::vector<RunInput> read = filesRead(arguments);
+    if (!standardOutputOffTheInputs(standardOutput, read, opt.optionInputs)) doExit(-1);
     status("Reading the input files/directories...");
     void* sc = scNew();
     std::vector<FastasetInput> inputs;
-    if (!collectInputs(argc, argv, opt.firstInput, splitting ? opt.scheme.c_str() : nullptr, inputs))
-        doExit(-1);
+    if (!collectInputs(arguments, inputs)) doExit(-1);
 
     int handleCount = 0;
     for (const FastasetInput& in : inputs)
@@ -128,7 +124,7 @@ int main(int argc, char** argv) {
     // Judged once the reads are in, before any output is opened: only then
     // is it known whether a quality file is written at all.
     const bool scores = anyReadHasScores(sc);
-    if (!outputsWritable(outputPairs(opt, plain, handleCount), scores, readPaths(inputs))) doExit(-1);
+    if (!outputsWritable(outputPairs(opt, plain, handleCount), scores, read)) doExit(-1);
 
     status("Getting template/library information...");
     updateTemplateInfo(sc, opt.command, annotations, trims, opt.resetTrim, opt.trimmedOutput);

@@ -8,9 +8,11 @@
 #include "DumpOptions.h"
 #include "DumpViews.h"
 #include "Failure.h"
+#include "FileIdentity.h"
 #include "SffIndex.h"
 #include "SffManifest.h"
 #include "SffReader.h"
+#include "StandardOutputInput.h"
 #include "TextOut.h"
 
 namespace {
@@ -37,14 +39,18 @@ struct Dump {
 
 // Without names the file is read once from start to end: in blocks, which
 // costs less than mapping every page. Named reads are found by seeks into
-// the mapping.
-void openInput(Dump& d) {
+// the mapping. The dump may not go into the file it reads, judged as
+// opened; `standardOutput` is what standard output was at start.
+void openInput(Dump& d, const FileIdentity& standardOutput) {
     if (d.opt.path == "-") {
         d.in.attach(STDIN_FILENO, "(stdin)", false);
     } else if (!d.in.open(d.opt.path, !d.opt.accessions.empty())) {
         fprintf(stderr, "Error:  Unable to open SFF file:  %s\n", d.opt.path.c_str());
         dumpUsage();
     }
+    const std::string refusal =
+        standardOutputInputRefusal(standardOutput, {{d.in.path(), identifyDescriptor(d.in.descriptor()), ""}});
+    if (!refusal.empty()) die("%s", refusal.c_str());
     SffStatus s = d.in.readHeader(true);
     if (s == SFF_BAD_FORMAT) die("Error:  Invalid flowgram_format_code:  %d\n", d.in.header().formatCode);
     if (s != SFF_OK) failed(d);
@@ -112,9 +118,11 @@ void scanReads(Dump& d, DumpPrinter& printer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Taken before the input is opened, which may take a closed descriptor 1.
+    const FileIdentity standardOutput = identifyDescriptor(STDOUT_FILENO);
     Dump d;
     d.opt = dumpParseOptions(argc, argv);
-    openInput(d);
+    openInput(d, standardOutput);
     DumpPrinter printer(d.out, d.opt, d.in, d.runs);
     if (d.opt.view == DumpView::Summary) printer.printCommonHeader();
 

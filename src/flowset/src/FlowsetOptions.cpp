@@ -65,6 +65,13 @@ void readTrimFile(const char* path, bool reset, FlowsetOptions& o) {
     o.trimTable = inthashNew();
     o.trims = parseTrimMap(path, o.trimTable, &o.numTrims);
     o.trimReset = reset;
+    o.optionInputs.push_back(optionInput(path, reset ? "-tr" : "-t"));
+}
+
+void readAccnos(const char* option, const char* path, void*& table, FlowsetOptions& o) {
+    if (!table) table = inthashNew();
+    parseAccnos(path, table, ACCNO_MAX_FLOWSET);
+    o.optionInputs.push_back(optionInput(path, option));
 }
 
 }  // namespace
@@ -139,11 +146,9 @@ void parseFlowsetOptions(int argc, char** argv, FlowsetOptions& o) {
         if (strcmp(arg, "-o") == 0 && hasValue) {
             o.output = argv[++i];
         } else if (strcmp(arg, "-i") == 0 && hasValue) {
-            if (!o.includeTable) o.includeTable = inthashNew();
-            parseAccnos(argv[++i], o.includeTable, ACCNO_MAX_FLOWSET);
+            readAccnos(arg, argv[++i], o.includeTable, o);
         } else if (strcmp(arg, "-e") == 0 && hasValue) {
-            if (!o.excludeTable) o.excludeTable = inthashNew();
-            parseAccnos(argv[++i], o.excludeTable, ACCNO_MAX_FLOWSET);
+            readAccnos(arg, argv[++i], o.excludeTable, o);
         } else if (strcmp(arg, "-s") == 0 || strcmp(arg, "-si") == 0) {
             bool count = strcmp(arg, "-si") == 0;
             (count ? countGiven : splitGiven) = true;
@@ -203,4 +208,8 @@ void parseFlowsetOptions(int argc, char** argv, FlowsetOptions& o) {
         }
     }
     for (; i < argc; i++) o.inputs.push_back(argv[i]);
+    // Read later: the MID configuration file always, the lookup table only
+    // to rescore.
+    if (o.midConfigGiven) o.optionInputs.push_back(optionInput(o.midConfigPath, "-mcf"));
+    if (o.qualTableGiven && o.rescore) o.optionInputs.push_back(optionInput(o.qualTablePath, "-rcf"));
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "StandardOutputInput.h"
+
 enum SplitMode { SPLIT_NONE = 0, SPLIT_FILES = 1, SPLIT_COUNT = 2 };
 
 struct FlowsetOptions {
@@ -32,6 +34,9 @@ struct FlowsetOptions {
     long long pickBases = 0;
     long long pickReads = 0;
     std::vector<std::string> inputs;
+    // The files the options name that the run reads: -i, -e, -t, -tr, -mcf
+    // and, to rescore, -rcf.
+    std::vector<RunInput> optionInputs;
 };
 
 // Fills `options` from the command line; prints the usage or version text

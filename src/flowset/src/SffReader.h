@@ -85,6 +85,8 @@ public:
     const std::vector<unsigned char>& indexBytes() const { return indexBytes_; }
 
     bool seekable() const { return seekable_; }
+    // The descriptor read from, as BlockReader::descriptor.
+    int descriptor() const { return in_.descriptor(); }
     uint64_t fileSize() const { return fileSize_; }
     const std::string& path() const { return path_; }
     // The message of the last failure, "Error:  ...\n".

@@ -1,5 +1,6 @@
 // flowset: builds SFF files from SFF files and run analysis directories.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FileIdentity.h"
 #include "FlowsetInput.h"
 #include "FlowsetOptions.h"
 #include "FlowsetOutput.h"
@@ -88,9 +90,20 @@ std::vector<FlowsetInput> collectInputs(const FlowsetOptions& o) {
     return inputs;
 }
 
+// The SFF inputs as found now: a run directory's region files through
+// their links in the workspace.
+std::vector<RunInput> identified(const std::vector<FlowsetInput>& inputs) {
+    std::vector<RunInput> found;
+    found.reserve(inputs.size());
+    for (const FlowsetInput& input : inputs) found.push_back({input.path, identifyFile(input.path), ""});
+    return found;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Taken before any file of the run can take a closed descriptor 1.
+    const FileIdentity standardOutput = identifyDescriptor(STDOUT_FILENO);
     FlowsetOptions o;
     parseFlowsetOptions(argc, argv, o);
     checkSettings(o);
@@ -114,17 +127,16 @@ int main(int argc, char** argv) {
         if (!outputsOffTheStreams({o.output})) exit(255);
     }
     std::vector<FlowsetInput> inputs = collectInputs(o);
+    const std::vector<RunInput> sffInputs = identified(inputs);
+    if (!standardOutputOffTheInputs(standardOutput, sffInputs, o.optionInputs)) doExit(-1);
     if (o.volumeCheck) {
         removeTree((o.output + ".workspace").c_str());
         exit(0);
     }
 
     int numHandles = 0;
-    std::vector<std::string> inputPaths;
-    for (const FlowsetInput& input : inputs) {
+    for (const FlowsetInput& input : inputs)
         if (input.midHandle >= 0) numHandles = input.midHandle + 1;
-        inputPaths.push_back(input.path);
-    }
     const std::vector<std::string> outputs = outputPaths(o, numHandles);
     // The split outputs are known now, before any read is taken.
     if (o.splitMode == SPLIT_FILES) {
@@ -136,7 +148,7 @@ int main(int argc, char** argv) {
             }
         }
     }
-    if (!outputsAllowed(outputs, inputPaths)) doExit(-1);
+    if (!outputsAllowed(outputs, sffInputs)) doExit(-1);
 
     printf("Reading the input SFF file(s)...\n");
     fflush(stdout);

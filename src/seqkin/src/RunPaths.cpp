@@ -11,6 +11,7 @@
 #include "OutputPlan.h"
 #include "PathClash.h"
 #include "PathLinks.h"
+#include "StandardOutputInput.h"
 #include "StandardStreams.h"
 
 namespace {
@@ -129,6 +130,15 @@ std::string runPathsRefusal(const std::vector<InputPath>& inputs, const std::vec
         return "Error:  Output file " + label(outputs[qual.first]) + " is the quality scores file " +
                input.qualName + " of the input file " + input.name + ".\n";
     }
+    // Nor standard output, where -diff answers and -o falls back when its
+    // file cannot be opened late: a run that writes nothing there is
+    // refused too, before it could.
+    std::vector<RunInput> read;
+    for (const InputPath& input : inputs) read.push_back({input.name, input.file, ""});
+    for (const InputPath& input : inputs)
+        if (!input.qualName.empty()) read.push_back({input.qualName, input.qualFile, input.name});
+    const std::string onStandardOutput = standardOutputInputRefusal(identifyDescriptor(STDOUT_FILENO), read);
+    if (!onStandardOutput.empty()) return onStandardOutput;
 
     // Messages written to standard error would land inside an output it
     // goes to, while that output is cut and written from its start. What

@@ -1,7 +1,8 @@
 // The files of one run must be distinct: no input given twice, no output
-// over an input or over another output or over standard error; and every
-// output must be one the run can write. The driver checks this before any
-// read is loaded, so a refused run has created or truncated nothing.
+// over an input or over another output or over standard error, no input
+// that standard output goes to; and every output must be one the run can
+// write. The driver checks this before any read is loaded, so a refused
+// run has created or truncated nothing.
 #pragma once
 
 #include <string>
@@ -39,12 +40,13 @@ std::vector<OutputPath> writtenOutputs(const ClusterContext& context, bool study
 // FileIdentity tells files apart; an input by the file its look-up found,
 // standard output by the file it goes to; an input's quality file is
 // compared with the outputs too), none is the file standard error
-// goes to, every output can be written and, for -complete -large, the
-// temporary file can be made. A standard stream closed at start (`closed`)
-// takes no output, whether as "-" or by a name of its descriptor
-// (/dev/stdout, /dev/fd/2), nor the answer of -diff. Outputs that are no
-// regular file (the null device, a pipe) replace no file and are compared
-// with nothing.
+// goes to, standard output goes to no input or quality file (held on the
+// null device when closed at start, it goes to none), every output can be
+// written and, for -complete -large, the temporary file can be made. A
+// standard stream closed at start (`closed`) takes no output, whether as
+// "-" or by a name of its descriptor (/dev/stdout, /dev/fd/2), nor the
+// answer of -diff. Outputs that are no regular file (the null device, a
+// pipe) replace no file and are compared with nothing.
 std::string runPathsRefusal(const std::vector<InputPath>& inputs, const std::vector<OutputPath>& outputs,
                             const ClusterContext& context, bool study, const ClosedStandardStreams& closed);
 

@@ -26,6 +26,8 @@ public:
     void attach(int fd, bool seekable);
     void close();
 
+    // The descriptor read from; -1 when none is open.
+    int descriptor() const { return fd_; }
     bool seekable() const { return seekable_; }
     // Size of a seekable input.
     uint64_t size() const { return size_; }

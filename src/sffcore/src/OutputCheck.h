@@ -12,14 +12,23 @@
 #include <string>
 #include <vector>
 
-// False, after printing the error about the first output refused.
-bool outputsAllowed(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs);
+#include "StandardOutputInput.h"
+
+// False, after printing the error about the first output refused. Each
+// input is known by what its look-up found.
+bool outputsAllowed(const std::vector<std::string>& outputs, const std::vector<RunInput>& inputs);
 
 // The part of that judgement known before the run prints its first line:
 // false, after printing the error, when an output written in place is the
 // file standard output or standard error goes to, which that line would
 // change.
 bool outputsOffTheStreams(const std::vector<std::string>& outputs);
+// Before the run's first line: false, after printing the error, when
+// standard output (`standardOutput`, as it was at start) is one of the
+// files the run reads, `inputs` or `optionInputs`.
+bool standardOutputOffTheInputs(const FileIdentity& standardOutput, const std::vector<RunInput>& inputs,
+                                const std::vector<RunInput>& optionInputs);
+
 // The same against standard output alone, for outputs the run may yet not
 // write (fastaset's quality files, written only where some read has
 // scores): before they are known to be written, standard error carries
