@@ -110,6 +110,23 @@ int regularOrRefused(const struct stat& st, const char* path) {
     return 0;
 }
 
+// Opens the input `name` in the directory `dirFd` (or AT_FDCWD), named
+// `path`, without waiting, should a FIFO have been put there since it was
+// looked at; `st` gets what it is. None, after the error, when it cannot
+// be opened or its bytes are gone once read.
+OwnedDescriptor openSffInput(int dirFd, const char* name, const char* path, struct stat& st) {
+    OwnedDescriptor fd{openWithoutWaiting(dirFd, name)};
+    if (fd.fd < 0 || fstat(fd.fd, &st) != 0) {
+        fprintf(stderr, "Error:  Unable to read SFF file:  %s\n", path);
+        return OwnedDescriptor();
+    }
+    if (isStreamInput(st, fd.fd)) {
+        sffStreamInputError(path);
+        return OwnedDescriptor();
+    }
+    return fd;
+}
+
 // The header check of the input `r` has open, which it closes.
 int checkOpenedHeader(SffReader& r, int flowCountFree) {
     SffStatus status = r.readHeader(true);
@@ -153,14 +170,9 @@ void notRegularFileError(const char* path) { fprintf(stderr, "Error:  Not a regu
 
 int checkFlowset(const char* path, int flowCountFree) {
     if (isStreamInput(path)) return streamRefused(path);
-    // Opened without waiting, should a FIFO have been put there since.
-    const OwnedDescriptor fd{openWithoutWaiting(AT_FDCWD, path)};
     struct stat st;
-    if (fd.fd < 0 || fstat(fd.fd, &st) != 0) {
-        fprintf(stderr, "Error:  Unable to read SFF file:  %s\n", path);
-        return 0;
-    }
-    if (isStreamInput(st, fd.fd)) return streamRefused(path);
+    const OwnedDescriptor fd = openSffInput(AT_FDCWD, path, path, st);
+    if (fd.fd < 0) return 0;
     SffReader& r = state().reader;
     r.attach(fd.fd, path, S_ISREG(st.st_mode));
     return checkOpenedHeader(r, flowCountFree);
@@ -175,13 +187,9 @@ int checkRegularFileAt(int dirFd, const char* name, const char* path) {
 
 int checkFlowsetAt(int dirFd, const char* name, const char* path, int flowCountFree) {
     if (!checkRegularFileAt(dirFd, name, path)) return 0;
-    const OwnedDescriptor fd{openWithoutWaiting(dirFd, name)};
     struct stat st;
-    if (fd.fd < 0 || fstat(fd.fd, &st) != 0) {
-        fprintf(stderr, "Error:  Unable to read SFF file:  %s\n", path);
-        return 0;
-    }
-    if (!regularOrRefused(st, path)) return 0;  // put there since it was looked at
+    const OwnedDescriptor fd = openSffInput(dirFd, name, path, st);
+    if (fd.fd < 0 || !regularOrRefused(st, path)) return 0;  // put there since it was looked at
     SffReader& r = state().reader;
     r.attach(fd.fd, path, true);
     return checkOpenedHeader(r, flowCountFree);
@@ -192,18 +200,11 @@ void readFlowset(const char* path, int midHandle, void* collection, void* runLis
                  int targetFlows) {
     ReaderState& st = state();
     SffReader& r = st.reader;
-    // Opened without waiting: a FIFO put in place of a checked input (a
-    // region file is read through its link) is refused, not waited on.
-    const OwnedDescriptor fd{openWithoutWaiting(AT_FDCWD, path)};
+    // A FIFO put in place of a checked input (a region file is read
+    // through its link) is refused, not waited on.
     struct stat fileStat;
-    if (fd.fd < 0 || fstat(fd.fd, &fileStat) != 0) {
-        fprintf(stderr, "Error:  Unable to read SFF file:  %s\n", path);
-        doExit(-1);
-    }
-    if (isStreamInput(fileStat, fd.fd)) {
-        sffStreamInputError(path);
-        doExit(-1);
-    }
+    const OwnedDescriptor fd = openSffInput(AT_FDCWD, path, path, fileStat);
+    if (fd.fd < 0) doExit(-1);
     r.attach(fd.fd, path, S_ISREG(fileStat.st_mode));
     if (rescore) printf("  %s\n", pathLastComponent(path).c_str());
     if (r.readHeader(false) != SFF_OK) failWith(r);

@@ -14,7 +14,7 @@ static const char READ_FAILED[] = "Error:  Unable to read SCF file:  %s\n";
 static const char COMMAND_FAILED[] = "Error:  SCF command failed:  %s\n";
 
 // Copies `in` to `output`; false when reading `in` failed part way.
-static bool copyStream(FILE* in, const std::string& output, bool noFollow, const RunInput& input) {
+static bool copyStream(FILE* in, const std::string& output, bool noFollow, const TracedInput& input) {
     int fd = ftOpenOutput(output, noFollow, input);
     char buffer[1 << 16];
     size_t n;
@@ -35,7 +35,7 @@ void writeScfFile(const std::string& source, const std::string& output, bool noF
     FILE* in = fopen(source.c_str(), "rb");
     if (!in) die(OPEN_FAILED, source.c_str());
     // The file opened, held until the copy ends, is the one the output may not be.
-    bool readOk = copyStream(in, output, noFollow, RunInput{source, {identifyDescriptor(fileno(in))}});
+    bool readOk = copyStream(in, output, noFollow, TracedInput{source, {identifyDescriptor(fileno(in))}});
     fclose(in);
     if (!readOk) failCopy(output, READ_FAILED, source);
 }
@@ -44,7 +44,7 @@ void writeScfCommand(const std::string& command, const std::string& shown, const
                      bool noFollow) {
     FILE* in = popen(command.c_str(), "r");
     if (!in) die(OPEN_FAILED, shown.c_str());
-    bool readOk = copyStream(in, output, noFollow, RunInput());
+    bool readOk = copyStream(in, output, noFollow, TracedInput());
     // The shell reports a command it cannot run with status 126 or 127; any
     // status but 0, or a signal, means the output is not the whole trace.
     int status = pclose(in);

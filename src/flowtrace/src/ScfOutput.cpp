@@ -12,20 +12,20 @@
 
 static const char WRITE_FAILED[] = "Error:  Unable to write SCF file:  %s\n";
 
-static void refuseIfInput(const std::string& path, const FileIdentity& output, const RunInput& input) {
+static void refuseIfInput(const std::string& path, const FileIdentity& output, const TracedInput& input) {
     if (findPathClash(input.found, {output}, ClashRules()).kind != PathClash::OUTPUT_IS_INPUT) return;
     die("Error:  Output file %s is the input file %s.\n", path.c_str(), input.name.c_str());
     exit(255);  // die returns only while the process is already exiting
 }
 
-void ftRefuseOutputIsInput(const std::string& path, bool noFollow, const RunInput& input) {
+void ftRefuseOutputIsInput(const std::string& path, bool noFollow, const TracedInput& input) {
     struct stat st;
     // The open will not follow it: a link there is no file to clash with.
     if (noFollow && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return;
     refuseIfInput(path, identifyFile(path), input);
 }
 
-int ftOpenOutput(const std::string& path, bool noFollow, const RunInput& input) {
+int ftOpenOutput(const std::string& path, bool noFollow, const TracedInput& input) {
     ftRefuseOutputIsInput(path, noFollow, input);
     // Not truncated on opening: the name may lead elsewhere by now, so the
     // file opened is judged again, and cut only once it is not the input.

@@ -32,7 +32,7 @@ static void traceSffRead(const Location& location, const std::string& output,
     const FoundPath sff = fallbackPath(location.path, "../sff_dir/");
     // flowdump opens the SFF file itself, out of our sight: the output is
     // judged against it as found before flowdump runs and as found after.
-    RunInput input{sff.path, {sff.file}};
+    TracedInput input{sff.path, {sff.file}};
     ftRefuseOutputIsInput(output, noFollow, input);
     TraceRead read;
     // Nothing is written unless flowdump delivered the read.
