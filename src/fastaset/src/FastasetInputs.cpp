@@ -52,18 +52,14 @@ std::vector<InputArgument> lookUpInputArguments(int argc, char** argv, int first
     return arguments;
 }
 
-std::vector<RunInput> filesRead(const std::vector<InputArgument>& arguments) {
-    std::vector<RunInput> read;
-    for (const InputArgument& a : arguments)
-        for (const FastasetInput& in : a.files) read.push_back({in.path, in.file, ""});
-    const size_t inputs = read.size();
-    read.reserve(2 * inputs);
+void addFilesRead(const std::vector<InputArgument>& arguments, FilesRead& filesRead) {
     std::string qual;
-    for (size_t i = 0; i < inputs; i++) {
-        makeQualFilename(read[i].name.c_str(), qual);
-        read.push_back({qual, identifyFile(qual), read[i].name});
-    }
-    return read;
+    for (const InputArgument& a : arguments)
+        for (const FastasetInput& in : a.files) {
+            filesRead.addInput(in.path, in.file);
+            makeQualFilename(in.path.c_str(), qual);
+            filesRead.addQualityFile(qual, identifyFile(qual), in.path);
+        }
 }
 
 bool collectInputs(const std::vector<InputArgument>& arguments, std::vector<FastasetInput>& inputs) {

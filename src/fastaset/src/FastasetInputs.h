@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FileIdentity.h"
-#include "StandardOutputInput.h"
+#include "FilesRead.h"
 
 struct FastasetInput {
     std::string path;
@@ -31,9 +31,9 @@ struct InputArgument {
 // prefixed to each argument in the split modes (null otherwise).
 std::vector<InputArgument> lookUpInputArguments(int argc, char** argv, int first, const char* scheme);
 
-// The files the arguments lead to, then the quality file that a FASTA input
-// takes beside each: a file that is both is named as an input.
-std::vector<RunInput> filesRead(const std::vector<InputArgument>& arguments);
+// Adds the files the arguments lead to, and the quality file that a FASTA
+// input takes beside each: a file that is both is named as an input.
+void addFilesRead(const std::vector<InputArgument>& arguments, FilesRead& filesRead);
 
 // Reports each argument as it is taken and gives its files their MID
 // handles. Returns false when an argument was missing or a directory could

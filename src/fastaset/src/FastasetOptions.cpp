@@ -66,7 +66,7 @@ bool is(const char* arg, const char* name) { return strcmp(arg, name) == 0; }
 void addAccnos(FastasetOptions& opt, void*& table, const char* option, const char* path) {
     if (!table) table = inthashNew();
     parseAccnos(path, table, ACCNO_MAX_FASTASET);
-    opt.optionInputs.push_back(optionInput(path, option));
+    opt.filesRead.addOptionFile(path, option);
 }
 
 }  // namespace
@@ -136,7 +136,7 @@ void parseFastasetOptions(int argc, char** argv, FastasetOptions& opt) {
         exit(255);
     }
     // Read once the options are known: the last one of each given.
-    if (!opt.annotationFile.empty()) opt.optionInputs.push_back(optionInput(opt.annotationFile, "-af"));
-    if (!opt.trimFile.empty()) opt.optionInputs.push_back(optionInput(opt.trimFile, opt.resetTrim ? "-tr" : "-t"));
-    if (opt.hasMcf) opt.optionInputs.push_back(optionInput(opt.mcf, "-mcf"));
+    if (!opt.annotationFile.empty()) opt.filesRead.addOptionFile(opt.annotationFile, "-af");
+    if (!opt.trimFile.empty()) opt.filesRead.addOptionFile(opt.trimFile, opt.resetTrim ? "-tr" : "-t");
+    if (opt.hasMcf) opt.filesRead.addOptionFile(opt.mcf, "-mcf");
 }

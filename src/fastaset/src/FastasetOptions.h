@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "StandardOutputInput.h"
+#include "FilesRead.h"
 
 enum SplitMode { SPLIT_NONE, SPLIT_FILES, SPLIT_INFO };
 
@@ -25,9 +25,9 @@ struct FastasetOptions {
     std::string mcf;
     bool hasMcf = false;
     int firstInput = 0;           // index of the first input argument
-    // The files the options name that the run reads: -i, -e, -af, -t or
-    // -tr, -mcf.
-    std::vector<RunInput> optionInputs;
+    // The files the run reads: those the options name (-i, -e, -af, -t or
+    // -tr, -mcf), then the inputs the driver adds.
+    FilesRead filesRead;
 };
 
 const char* const DEFAULT_MID_SCHEME = "vqmids+pwmids";

@@ -24,13 +24,13 @@ bool namedOutputsOffTheStreams(const FastasetOptions& opt, const FastaPair& plai
     return outputsOffTheStreams(fastaFiles) && outputsOffStandardOutput(qualFiles);
 }
 
-bool outputsWritable(const std::vector<FastaPair>& pairs, bool scores, const std::vector<RunInput>& inputs) {
+bool outputsWritable(const std::vector<FastaPair>& pairs, bool scores, const FilesRead& filesRead) {
     std::vector<std::string> outputs;
     for (const FastaPair& pair : pairs) {
         outputs.push_back(pair.fasta);
         if (scores) outputs.push_back(pair.qual);
     }
-    if (!outputsAllowed(outputs, inputs)) return false;
+    if (!outputsAllowed(outputs, filesRead)) return false;
     // Each is opened afresh and written from its first byte.
     for (const FastaPair& pair : pairs) {
         std::string refusal = outputStartRefusal(pair.fasta, "FASTA output");

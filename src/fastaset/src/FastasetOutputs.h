@@ -6,7 +6,7 @@
 
 #include "FastaNames.h"
 #include "FastasetOptions.h"
-#include "StandardOutputInput.h"
+#include "FilesRead.h"
 
 // The pairs the run writes: `plain`, or with -s one per MID name of the
 // `handleCount` registered inputs and the -umid name; none with -si.
@@ -25,4 +25,4 @@ bool namedOutputsOffTheStreams(const FastasetOptions& opt, const FastaPair& plai
 // written otherwise), against each other, the files the run reads, the
 // streams and the start of the file a descriptor they name is open on.
 // False after printing the error.
-bool outputsWritable(const std::vector<FastaPair>& pairs, bool scores, const std::vector<RunInput>& inputs);
+bool outputsWritable(const std::vector<FastaPair>& pairs, bool scores, const FilesRead& filesRead);

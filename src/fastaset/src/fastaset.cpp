@@ -105,8 +105,8 @@ int main(int argc, char** argv) {
     if (!namedOutputsOffTheStreams(opt, plain, argv[opt.firstInput])) doExit(-1);
     const std::vector<InputArgument> arguments =
         lookUpInputArguments(argc, argv, opt.firstInput, splitting ? opt.scheme.c_str() : nullptr);
-    const std::vector<RunInput> read = filesRead(arguments);
-    if (!standardOutputOffTheInputs(standardOutput, read, opt.optionInputs)) doExit(-1);
+    addFilesRead(arguments, opt.filesRead);
+    if (!standardOutputOffTheInputs(standardOutput, opt.filesRead)) doExit(-1);
     status("Reading the input files/directories...");
     void* sc = scNew();
     std::vector<FastasetInput> inputs;
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     // Judged once the reads are in, before any output is opened: only then
     // is it known whether a quality file is written at all.
     const bool scores = anyReadHasScores(sc);
-    if (!outputsWritable(outputPairs(opt, plain, handleCount), scores, read)) doExit(-1);
+    if (!outputsWritable(outputPairs(opt, plain, handleCount), scores, opt.filesRead)) doExit(-1);
 
     status("Getting template/library information...");
     updateTemplateInfo(sc, opt.command, annotations, trims, opt.resetTrim, opt.trimmedOutput);

@@ -48,8 +48,9 @@ void openInput(Dump& d, const FileIdentity& standardOutput) {
         fprintf(stderr, "Error:  Unable to open SFF file:  %s\n", d.opt.path.c_str());
         dumpUsage();
     }
-    const std::string refusal =
-        standardOutputInputRefusal(standardOutput, {{d.in.path(), identifyDescriptor(d.in.descriptor()), ""}});
+    FilesRead filesRead;
+    filesRead.addInput(d.in.path(), identifyDescriptor(d.in.descriptor()));
+    const std::string refusal = standardOutputInputRefusal(standardOutput, filesRead);
     if (!refusal.empty()) die("%s", refusal.c_str());
     SffStatus s = d.in.readHeader(true);
     if (s == SFF_BAD_FORMAT) die("Error:  Invalid flowgram_format_code:  %d\n", d.in.header().formatCode);

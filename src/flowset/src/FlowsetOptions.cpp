@@ -65,13 +65,13 @@ void readTrimFile(const char* path, bool reset, FlowsetOptions& o) {
     o.trimTable = inthashNew();
     o.trims = parseTrimMap(path, o.trimTable, &o.numTrims);
     o.trimReset = reset;
-    o.optionInputs.push_back(optionInput(path, reset ? "-tr" : "-t"));
+    o.filesRead.addOptionFile(path, reset ? "-tr" : "-t");
 }
 
 void readAccnos(const char* option, const char* path, void*& table, FlowsetOptions& o) {
     if (!table) table = inthashNew();
     parseAccnos(path, table, ACCNO_MAX_FLOWSET);
-    o.optionInputs.push_back(optionInput(path, option));
+    o.filesRead.addOptionFile(path, option);
 }
 
 }  // namespace
@@ -210,6 +210,6 @@ void parseFlowsetOptions(int argc, char** argv, FlowsetOptions& o) {
     for (; i < argc; i++) o.inputs.push_back(argv[i]);
     // Read later: the MID configuration file always, the lookup table only
     // to rescore.
-    if (o.midConfigGiven) o.optionInputs.push_back(optionInput(o.midConfigPath, "-mcf"));
-    if (o.qualTableGiven && o.rescore) o.optionInputs.push_back(optionInput(o.qualTablePath, "-rcf"));
+    if (o.midConfigGiven) o.filesRead.addOptionFile(o.midConfigPath, "-mcf");
+    if (o.qualTableGiven && o.rescore) o.filesRead.addOptionFile(o.qualTablePath, "-rcf");
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "StandardOutputInput.h"
+#include "FilesRead.h"
 
 enum SplitMode { SPLIT_NONE = 0, SPLIT_FILES = 1, SPLIT_COUNT = 2 };
 
@@ -34,9 +34,9 @@ struct FlowsetOptions {
     long long pickBases = 0;
     long long pickReads = 0;
     std::vector<std::string> inputs;
-    // The files the options name that the run reads: -i, -e, -t, -tr, -mcf
-    // and, to rescore, -rcf.
-    std::vector<RunInput> optionInputs;
+    // The files the run reads: those the options name (-i, -e, -t, -tr,
+    // -mcf and, to rescore, -rcf), then the inputs the driver adds.
+    FilesRead filesRead;
 };
 
 // Fills `options` from the command line; prints the usage or version text

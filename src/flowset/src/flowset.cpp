@@ -92,11 +92,8 @@ std::vector<FlowsetInput> collectInputs(const FlowsetOptions& o) {
 
 // The SFF inputs as found now: a run directory's region files through
 // their links in the workspace.
-std::vector<RunInput> identified(const std::vector<FlowsetInput>& inputs) {
-    std::vector<RunInput> found;
-    found.reserve(inputs.size());
-    for (const FlowsetInput& input : inputs) found.push_back({input.path, identifyFile(input.path), ""});
-    return found;
+void addSffInputs(const std::vector<FlowsetInput>& inputs, FilesRead& filesRead) {
+    for (const FlowsetInput& input : inputs) filesRead.addInput(input.path, identifyFile(input.path));
 }
 
 }  // namespace
@@ -127,8 +124,8 @@ int main(int argc, char** argv) {
         if (!outputsOffTheStreams({o.output})) exit(255);
     }
     std::vector<FlowsetInput> inputs = collectInputs(o);
-    const std::vector<RunInput> sffInputs = identified(inputs);
-    if (!standardOutputOffTheInputs(standardOutput, sffInputs, o.optionInputs)) doExit(-1);
+    addSffInputs(inputs, o.filesRead);
+    if (!standardOutputOffTheInputs(standardOutput, o.filesRead)) doExit(-1);
     if (o.volumeCheck) {
         removeTree((o.output + ".workspace").c_str());
         exit(0);
@@ -148,7 +145,7 @@ int main(int argc, char** argv) {
             }
         }
     }
-    if (!outputsAllowed(outputs, sffInputs)) doExit(-1);
+    if (!outputsAllowed(outputs, o.filesRead)) doExit(-1);
 
     printf("Reading the input SFF file(s)...\n");
     fflush(stdout);

@@ -133,11 +133,12 @@ std::string runPathsRefusal(const std::vector<InputPath>& inputs, const std::vec
     // Nor standard output, where -diff answers and -o falls back when its
     // file cannot be opened late: a run that writes nothing there is
     // refused too, before it could.
-    std::vector<RunInput> read;
-    for (const InputPath& input : inputs) read.push_back({input.name, input.file, ""});
-    for (const InputPath& input : inputs)
-        if (!input.qualName.empty()) read.push_back({input.qualName, input.qualFile, input.name});
-    const std::string onStandardOutput = standardOutputInputRefusal(identifyDescriptor(STDOUT_FILENO), read);
+    FilesRead filesRead;
+    for (const InputPath& input : inputs) {
+        filesRead.addInput(input.name, input.file);
+        if (!input.qualName.empty()) filesRead.addQualityFile(input.qualName, input.qualFile, input.name);
+    }
+    const std::string onStandardOutput = standardOutputInputRefusal(identifyDescriptor(STDOUT_FILENO), filesRead);
     if (!onStandardOutput.empty()) return onStandardOutput;
 
     // Messages written to standard error would land inside an output it

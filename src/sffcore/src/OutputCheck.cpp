@@ -53,7 +53,7 @@ std::string streamRefusal(const std::vector<std::string>& outputs, const std::ve
 
 }  // namespace
 
-bool outputsAllowed(const std::vector<std::string>& outputs, const std::vector<RunInput>& inputs) {
+bool outputsAllowed(const std::vector<std::string>& outputs, const FilesRead& filesRead) {
     const std::vector<OutputPlan> plans = plansOf(outputs);
     for (size_t i = 0; i < outputs.size(); ++i)
         if (!plans[i].forbiddenLink.empty())
@@ -61,16 +61,17 @@ bool outputsAllowed(const std::vector<std::string>& outputs, const std::vector<R
     const std::vector<FileIdentity> outputFiles = identities(outputs);
     ClashRules rules;
     rules.mustNotBeInput = [&](size_t i) { return plans[i].way == OutputPlan::WRITTEN_IN_PLACE; };
+    const std::vector<const RunInput*> inputs = filesRead.inputsAndQualityFiles();
     std::vector<FileIdentity> inputFiles;
     inputFiles.reserve(inputs.size());
-    for (const RunInput& input : inputs) inputFiles.push_back(input.file);
+    for (const RunInput* input : inputs) inputFiles.push_back(input->file);
     const PathClash clash = findPathClash(inputFiles, outputFiles, rules);
     if (clash.kind == PathClash::SAME_OUTPUTS)
         return refuse("Error:  Output files " + outputs[clash.first] + " and " + outputs[clash.second] +
                       " are the same file.\n");
     if (clash.kind == PathClash::OUTPUT_IS_INPUT)
         return refuse("Error:  Output file " + outputs[clash.first] + " is the input file " +
-                      inputs[clash.second].name + " and cannot be replaced:  " + inPlaceReason(plans[clash.first]) +
+                      inputs[clash.second]->name + " and cannot be replaced:  " + inPlaceReason(plans[clash.first]) +
                       ".\n");
     const std::string onAStream = streamRefusal(outputs, plans, outputFiles);
     if (!onAStream.empty()) return refuse(onAStream);
@@ -81,11 +82,8 @@ bool outputsAllowed(const std::vector<std::string>& outputs, const std::vector<R
     return true;
 }
 
-bool standardOutputOffTheInputs(const FileIdentity& standardOutput, const std::vector<RunInput>& inputs,
-                                const std::vector<RunInput>& optionInputs) {
-    std::vector<RunInput> read = inputs;
-    read.insert(read.end(), optionInputs.begin(), optionInputs.end());
-    const std::string refusal = standardOutputInputRefusal(standardOutput, read);
+bool standardOutputOffTheInputs(const FileIdentity& standardOutput, const FilesRead& filesRead) {
+    const std::string refusal = standardOutputInputRefusal(standardOutput, filesRead);
     return refusal.empty() || refuse(refusal);
 }
 

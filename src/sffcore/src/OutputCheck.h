@@ -14,9 +14,9 @@
 
 #include "StandardOutputInput.h"
 
-// False, after printing the error about the first output refused. Each
-// input is known by what its look-up found.
-bool outputsAllowed(const std::vector<std::string>& outputs, const std::vector<RunInput>& inputs);
+// False, after printing the error about the first output refused. The
+// inputs and quality files of `filesRead` are known by what their look-up found.
+bool outputsAllowed(const std::vector<std::string>& outputs, const FilesRead& filesRead);
 
 // The part of that judgement known before the run prints its first line:
 // false, after printing the error, when an output written in place is the
@@ -25,9 +25,8 @@ bool outputsAllowed(const std::vector<std::string>& outputs, const std::vector<R
 bool outputsOffTheStreams(const std::vector<std::string>& outputs);
 // Before the run's first line: false, after printing the error, when
 // standard output (`standardOutput`, as it was at start) is one of the
-// files the run reads, `inputs` or `optionInputs`.
-bool standardOutputOffTheInputs(const FileIdentity& standardOutput, const std::vector<RunInput>& inputs,
-                                const std::vector<RunInput>& optionInputs);
+// files the run reads.
+bool standardOutputOffTheInputs(const FileIdentity& standardOutput, const FilesRead& filesRead);
 
 // The same against standard output alone, for outputs the run may yet not
 // write (fastaset's quality files, written only where some read has
