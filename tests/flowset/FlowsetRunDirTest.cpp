@@ -194,12 +194,6 @@ TEST(FlowsetRunDirectory, BadDirectoriesAreRefused) {
     }
 }
 
-// While the kernel protects links, an input behind another user's link in a
-// sticky directory that anyone may write is refused by name, by root or
-// anyone, as an output there is: an SFF file, and a run directory, which
-// is not reached by resolving the link's text instead, also where a
-// trailing slash, given or in a link's text, is what makes the kernel
-// follow the link. The directory owner's link is followed.
 // A marker, or a region file to be linked, that is a FIFO, socket,
 // directory or device is refused by name before the workspace is made,
 // without waiting: the run is timed, so that one that waits fails (124)
@@ -295,6 +289,12 @@ TEST(FlowsetRunDirectory, ARegionSwappedForAFifoAfterItsCheckIsNotWaitedOn) {
         "^Error:  SFF input must be a file, not a pipe, FIFO, socket or terminal:  " + link + "\n$");
 }
 
+// While the kernel protects links, an input behind another user's link in a
+// sticky directory that anyone may write is refused by name, by root or
+// anyone, as an output there is: an SFF file, and a run directory, which
+// is not reached by resolving the link's text instead, also where a
+// trailing slash, given or in a link's text, is what makes the kernel
+// follow the link. The directory owner's link is followed.
 TEST(FlowsetRunDirectory, InputsBehindALinkTheUserMayNotFollowAreRefused) {
     if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
     testsupport::KernelProtection protection("protected_symlinks", 1);
