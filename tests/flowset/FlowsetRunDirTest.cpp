@@ -20,6 +20,7 @@
 using namespace flowsettest;
 using testsupport::TempDir;
 using testsupport::pathExists;
+using testsupport::resolved;
 using testsupport::writeFile;
 
 namespace {
@@ -39,14 +40,6 @@ std::string runDirectory(const TempDir& dir, const std::string& name, const std:
         write(dir, name + "/sff/" + prefix + r + ".sff", f);
     }
     return d;
-}
-
-// The absolute name of `path`, links resolved, as the messages name it.
-std::string resolved(const std::string& path) {
-    char* real = realpath(path.c_str(), nullptr);
-    std::string name = real ? real : "";
-    free(real);
-    return name;
 }
 
 std::vector<std::string> readsOf(const std::vector<std::string>& regions, const std::string& prefix = "GXYZ123") {
