@@ -16,16 +16,10 @@
 using ::testing::EndsWith;
 using ::testing::Eq;
 using ::testing::ExitedWithCode;
+using testsupport::resolved;
 using testsupport::TempDir;
 
 namespace {
-
-std::string resolved(const std::string& path) {
-    char* r = realpath(path.c_str(), nullptr);
-    std::string s = r;
-    free(r);
-    return s;
-}
 
 TEST(ContextTest, MappingAndAssemblyPaths) {
     TempDir tmp;

@@ -12,24 +12,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <functional>
 
 #include "FileIdentity.h"
 #include "StickyLinks.h"
 #include "TestSupport.h"
 
+using testsupport::resolved;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
 namespace {
-
-std::string realName(const std::string& path) {
-    char* r = realpath(path.c_str(), nullptr);
-    std::string out = r ? r : "";
-    free(r);
-    return out;
-}
 
 // The descriptors this process has open.
 int openDescriptors() {
@@ -83,9 +76,9 @@ TEST(InputLookup, WhatANameLeadsTo) {
         bool stream;
         std::string resolved;  // also: opened for reading; "" when not
     } CASES[] = {
-        {"a file", dir.file("file"), 0, false, realName(dir.file("file"))},
-        {"a link to a file", dir.file("link"), 0, false, realName(dir.file("file"))},
-        {"a directory", dir.file("dir"), 0, false, realName(dir.file("dir"))},
+        {"a file", dir.file("file"), 0, false, resolved(dir.file("file"))},
+        {"a link to a file", dir.file("link"), 0, false, resolved(dir.file("file"))},
+        {"a directory", dir.file("dir"), 0, false, resolved(dir.file("dir"))},
         {"a device that is no terminal", "/dev/null", 0, false, "/dev/null"},
         {"a FIFO", dir.file("fifo"), 0, true, ""},
         {"a link to a FIFO", dir.file("fifolink"), 0, true, ""},
@@ -125,7 +118,7 @@ TEST(InputLookup, OnlyTheFileFoundIsOpenedAgain) {
     TempDir dir;
     writeFile(dir.file("in"), "first");
     const InputLookup input = lookUpInput(dir.file("in").c_str());
-    ASSERT_EQ(input.resolved, realName(dir.path()) + "/in");
+    ASSERT_EQ(input.resolved, resolved(dir.path()) + "/in");
     FILE* same = openAsFound(input.resolved, input.file());
     ASSERT_NE(same, nullptr);
     char buf[8] = {};

@@ -165,12 +165,7 @@ struct Project {
         host.clock = WRITE_TIME;
         writeFile(dir + "/assembly/.ProjectLock", "");
     }
-    std::string realDir() const {
-        char* r = realpath(dir.c_str(), nullptr);
-        std::string s = r;
-        free(r);
-        return s;
-    }
+    std::string realDir() const { return testsupport::resolved(dir); }
     std::string projectFile() const { return dir + "/assembly/QelAssemblyProject.xml"; }
     void write(const std::string& body) { writeFile(projectFile(), body); }
     // The sections after the project information, as a file body.

@@ -132,15 +132,7 @@ inline std::string fastaText(const std::vector<std::pair<std::string, std::strin
     return out;
 }
 
-inline std::string qualText(const std::vector<std::pair<std::string, std::vector<int>>>& entries) {
-    std::string out;
-    for (const auto& e : entries) {
-        out += ">" + e.first + "\n";
-        for (size_t i = 0; i < e.second.size(); i++) out += (i ? " " : "") + std::to_string(e.second[i]);
-        out += "\n";
-    }
-    return out;
-}
+using testsupport::qualText;
 
 inline std::string storedBases(SeqCache& store, int id) {
     stringbuffer out;

@@ -2,7 +2,10 @@
 // MID configuration of our own.
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "FastasetTestUtil.h"
 
@@ -28,16 +31,16 @@ struct Read {
 
 // A FASTA file and its quality file; read i has qualities 1, 2, ... per base.
 void writeReads(const TempDir& dir, const std::vector<Read>& reads) {
-    std::string fasta, qual;
+    std::string fasta;
+    std::vector<std::pair<std::string, std::vector<int>>> quals;
     for (const auto& r : reads) {
         std::string bases = r.mid + BODY;
         fasta += ">" + r.name + "\n" + bases + "\n";
-        qual += ">" + r.name + "\n";
-        for (size_t i = 0; i < bases.size(); i++) qual += (i ? " " : "") + std::to_string(i + 1);
-        qual += "\n";
+        quals.push_back({r.name, std::vector<int>(bases.size())});
+        std::iota(quals.back().second.begin(), quals.back().second.end(), 1);
     }
     writeFile(dir.file("in.fna"), fasta);
-    writeFile(dir.file("in.qual"), qual);
+    writeFile(dir.file("in.qual"), qualText(quals));
     writeFile(dir.file("mids.parse"), CONFIG);
 }
 

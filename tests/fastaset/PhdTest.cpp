@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <string>
 
 #include "FastasetTestUtil.h"
@@ -13,11 +11,6 @@ using namespace testsupport;
 using namespace fastasettest;
 
 namespace {
-
-std::string real(const std::string& path) {
-    char buf[PATH_MAX];
-    return realpath(path.c_str(), buf) ? std::string(buf) : std::string("?");
-}
 
 std::string record(const std::string& name, const std::string& comment, const std::string& dna) {
     return "BEGIN_SEQUENCE " + name + "\n\nBEGIN_COMMENT\n\n" + comment + "END_COMMENT\n\nBEGIN_DNA\n" + dna +
@@ -43,9 +36,9 @@ TEST(Phd, RecordsBecomeReadsWithAnnotations) {
     RunResult r = runIn(dir, {"run/phd_dir/x.phd"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, plainRunOutput({"run/phd_dir/x.phd"}, 2));
-    std::string phd = real(dir.file("run/phd_dir/x.phd"));
+    std::string phd = resolved(dir.file("run/phd_dir/x.phd"));
     std::string desc1 = "ACC1 template=TPL1 library=LIB1 dir=rev trim=2-4 phd=" + phd +
-                        " scf=" + real(dir.file("run/chromat_dir/ACC1.scf"));
+                        " scf=" + resolved(dir.file("run/chromat_dir/ACC1.scf"));
     // Only a complete template/library/dir triple is written.
     std::string desc2 = "ACC2 phd=" + phd + ":::" + std::to_string(first.size() + empty.size());
     EXPECT_EQ(readFile(dir.file("Reads.fna")), ">" + desc1 + "\nAcGt\n>" + desc2 + "\nG\n");
@@ -59,7 +52,7 @@ TEST(Phd, KeywordsIgnoreCaseAndTablesApply) {
     writeFile(dir.file("exc"), "K2\n");
     RunResult r = runIn(dir, {"-e", "exc", "a.phd"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(readFile(dir.file("Reads.fna")), ">K1 phd=" + real(dir.file("a.phd")) + "\nA\n");
+    EXPECT_EQ(readFile(dir.file("Reads.fna")), ">K1 phd=" + resolved(dir.file("a.phd")) + "\nA\n");
 }
 
 TEST(Phd, FileWithOnlyAnEmptyRecordAddsNothing) {

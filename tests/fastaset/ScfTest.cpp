@@ -2,8 +2,6 @@
 // bases, the quality of each called base, trim= and scf= annotations.
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <cstdlib>
 #include <string>
 
 #include "FastasetTestUtil.h"
@@ -55,11 +53,6 @@ std::vector<ScfBase> calls(const std::string& letters) {
     return v;
 }
 
-std::string real(const std::string& path) {
-    char buf[PATH_MAX];
-    return realpath(path.c_str(), buf) ? std::string(buf) : std::string("?");
-}
-
 }  // namespace
 
 TEST(Scf, VersionsTwoAndThreeGiveBasesAndTheirOwnChannelQuality) {
@@ -82,7 +75,7 @@ TEST(Scf, VersionsTwoAndThreeGiveBasesAndTheirOwnChannelQuality) {
         writeFile(dir.file("ACC1.scf"), scf(c.version, calls(c.letters), 0, 0));
         RunResult r = runIn(dir, {"ACC1.scf"});
         ASSERT_EQ(r.status, 0) << r.err;
-        std::string header = ">ACC1 scf=" + real(dir.file("ACC1.scf")) + "\n";
+        std::string header = ">ACC1 scf=" + resolved(dir.file("ACC1.scf")) + "\n";
         EXPECT_EQ(readFile(dir.file("Reads.fna")), header + c.letters + "\n");
         EXPECT_EQ(readFile(dir.file("Reads.qual")), header + c.quals + "\n");
     }
@@ -102,7 +95,7 @@ TEST(Scf, ClipCountsBecomeTrimAnnotation) {
         RunResult r = runIn(dir, {"R.scf"});
         ASSERT_EQ(r.status, 0) << r.err;
         std::string fasta = readFile(dir.file("Reads.fna"));
-        EXPECT_EQ(fasta.substr(0, fasta.find('\n')), ">R" + c.annotation + " scf=" + real(dir.file("R.scf")));
+        EXPECT_EQ(fasta.substr(0, fasta.find('\n')), ">R" + c.annotation + " scf=" + resolved(dir.file("R.scf")));
     }
 }
 
@@ -146,7 +139,7 @@ TEST(Scf, IncludeListAndEmptyReadAddNothing) {
     writeFile(dir.file("inc"), "B\nE\n");
     RunResult r = runIn(dir, {"-i", "inc", "A.scf", "B.scf", "E.scf"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(readFile(dir.file("Reads.fna")), ">B scf=" + real(dir.file("B.scf")) + "\nGG\n");
+    EXPECT_EQ(readFile(dir.file("Reads.fna")), ">B scf=" + resolved(dir.file("B.scf")) + "\nGG\n");
 }
 
 TEST(Scf, BadFilesStopTheRun) {

@@ -20,6 +20,7 @@
 using namespace flowsettest;
 using testsupport::TempDir;
 using testsupport::pathExists;
+using testsupport::resolved;
 using testsupport::writeFile;
 
 namespace {
@@ -39,14 +40,6 @@ std::string runDirectory(const TempDir& dir, const std::string& name, const std:
         write(dir, name + "/sff/" + prefix + r + ".sff", f);
     }
     return d;
-}
-
-// The absolute name of `path`, links resolved, as the messages name it.
-std::string resolved(const std::string& path) {
-    char* real = realpath(path.c_str(), nullptr);
-    std::string name = real ? real : "";
-    free(real);
-    return name;
 }
 
 std::vector<std::string> readsOf(const std::vector<std::string>& regions, const std::string& prefix = "GXYZ123") {
@@ -194,12 +187,6 @@ TEST(FlowsetRunDirectory, BadDirectoriesAreRefused) {
     }
 }
 
-// While the kernel protects links, an input behind another user's link in a
-// sticky directory that anyone may write is refused by name, by root or
-// anyone, as an output there is: an SFF file, and a run directory, which
-// is not reached by resolving the link's text instead, also where a
-// trailing slash, given or in a link's text, is what makes the kernel
-// follow the link. The directory owner's link is followed.
 // A marker, or a region file to be linked, that is a FIFO, socket,
 // directory or device is refused by name before the workspace is made,
 // without waiting: the run is timed, so that one that waits fails (124)
@@ -295,6 +282,12 @@ TEST(FlowsetRunDirectory, ARegionSwappedForAFifoAfterItsCheckIsNotWaitedOn) {
         "^Error:  SFF input must be a file, not a pipe, FIFO, socket or terminal:  " + link + "\n$");
 }
 
+// While the kernel protects links, an input behind another user's link in a
+// sticky directory that anyone may write is refused by name, by root or
+// anyone, as an output there is: an SFF file, and a run directory, which
+// is not reached by resolving the link's text instead, also where a
+// trailing slash, given or in a link's text, is what makes the kernel
+// follow the link. The directory owner's link is followed.
 TEST(FlowsetRunDirectory, InputsBehindALinkTheUserMayNotFollowAreRefused) {
     if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
     testsupport::KernelProtection protection("protected_symlinks", 1);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -94,12 +93,6 @@ inline testsupport::ByteWriter sffBytes(const std::vector<SffRead>& reads, uint1
     return w;
 }
 
-// The resolved form of a path, as the input checks name it.
-inline std::string resolved(const std::string& path) {
-    char* r = realpath(path.c_str(), nullptr);
-    std::string out = r ? r : path;
-    free(r);
-    return out;
-}
+using testsupport::resolved;
 
 }  // namespace seqkintest

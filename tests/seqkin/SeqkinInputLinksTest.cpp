@@ -32,9 +32,7 @@ const std::string READS = ">a\nACGTACGTTGCAACGTAGGCTAGCTAGGATCGATCGGATCCGATGCATG
 
 // A quality file for READS: 30 for each of the 61 bases of both reads.
 std::string readsQuals() {
-    std::string scores;
-    for (int i = 0; i < 61; ++i) scores += i ? " 30" : "30";
-    return ">a\n" + scores + "\n>b\n" + scores + "\n";
+    return testsupport::qualText({{"a", std::vector<int>(61, 30)}, {"b", std::vector<int>(61, 30)}});
 }
 
 testsupport::RunResult seqkinAs(const std::string& user, const std::vector<std::string>& args, const TempDir& dir) {

@@ -21,9 +21,7 @@ namespace {
 
 // 60 scores of 30 for each read of PAIR.
 std::string pairQuals() {
-    std::string scores;
-    for (int i = 0; i < 60; ++i) scores += i ? " 30" : "30";
-    return ">a\n" + scores + "\n>b\n" + scores + "\n";
+    return testsupport::qualText({{"a", std::vector<int>(60, 30)}, {"b", std::vector<int>(60, 30)}});
 }
 
 const std::string PCT = "Doing percentage match with default of 90 percent.\n";

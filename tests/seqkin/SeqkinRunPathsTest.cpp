@@ -472,9 +472,7 @@ TEST(SeqkinRunPaths, SocketsAreRefusedBeforeLoading) {
 // there. Any other standard output, and one closed at start, is used as
 // before.
 TEST(SeqkinRunPaths, StandardOutputOnAnInputIsRefused) {
-    std::string scores;
-    for (int i = 0; i < 60; ++i) scores += i ? " 30" : "30";
-    const std::string QUALS = ">a\n" + scores + "\n>b\n" + scores + "\n";
+    const std::string QUALS = testsupport::qualText({{"a", std::vector<int>(60, 30)}, {"b", std::vector<int>(60, 30)}});
     const std::string PCT = "Doing percentage match with default of 90 percent.\n";
     using testsupport::standardOutputInputError;
     const std::vector<testsupport::StandardOutputCase> CASES = {

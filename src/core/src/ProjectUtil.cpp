@@ -122,17 +122,20 @@ void classifyHeader(const char* line, FastqCounts& n) {
     if (isQelReadName(std::string(w, e))) n.sraQel++;
 }
 
-// The file the sniffers read, or null for a directory or one that cannot
-// be opened. A file a look-up found is judged as opened, so that a name
-// changed since is refused as such, and one that can no longer be read
-// ends the run with the reason rather than pass for a file of no format.
+// The file the sniffers read, or null for a directory. A file a look-up
+// found is judged as opened, so that a name changed since is refused as
+// such, and one that can no longer be read ends the run with the reason
+// rather than pass for a file of no format. A name given without a
+// look-up is null also where it leads to no file or cannot be opened.
 FILE* openToSniff(const char* path, const FileIdentity& found) {
     if (!found.exists) return isRegularOrLinkedFile(path) ? fopen(path, "r") : nullptr;
     FILE* fp = openAsFound(path, found);
-    if (fp == nullptr)
+    if (fp == nullptr) {
         die("Error:  Unable to read input read file:  %s:  %s\n", path, openFailureWords(errno).c_str());
+        return nullptr;  // die returns only while the process is already exiting
+    }
     struct stat st;
-    if (fp != nullptr && (fstat(fileno(fp), &st) != 0 || S_ISDIR(st.st_mode))) {
+    if (fstat(fileno(fp), &st) != 0 || S_ISDIR(st.st_mode)) {
         fclose(fp);
         return nullptr;
     }

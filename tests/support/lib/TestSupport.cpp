@@ -208,6 +208,23 @@ bool pathExists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
+std::string resolved(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    const std::string name = real ? real : path;
+    free(real);
+    return name;
+}
+
+std::string qualText(const std::vector<std::pair<std::string, std::vector<int>>>& reads) {
+    std::string text;
+    for (const auto& read : reads) {
+        text += ">" + read.first + "\n";
+        for (size_t i = 0; i < read.second.size(); i++) text += (i ? " " : "") + std::to_string(read.second[i]);
+        text += "\n";
+    }
+    return text;
+}
+
 int boundSocket(const std::string& path) {
     sockaddr_un addr{};
     if (path.size() >= sizeof addr.sun_path) return -1;

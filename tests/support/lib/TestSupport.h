@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "KernelProtection.h"
@@ -109,6 +110,12 @@ void writeFile(const std::string& path, const std::string& bytes);
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::string readFile(const std::string& path);
 bool pathExists(const std::string& path);
+// The absolute name of `path`, links resolved, as the programs' messages
+// name a file they found; the name as given where it leads to no file.
+std::string resolved(const std::string& path);
+// The text of a quality file: for each read, its name line, then its
+// values on one line, one blank apart.
+std::string qualText(const std::vector<std::pair<std::string, std::vector<int>>>& reads);
 // A Unix socket bound at `path` (which must fit a socket address): its
 // descriptor, for the caller to close; -1 when it cannot be made.
 int boundSocket(const std::string& path);
