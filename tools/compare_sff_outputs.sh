@@ -123,12 +123,52 @@ run_case run-dir-refused "mkdir -p D/sff E/sff F G/sff H/sff &&
     for a in nothere 1:\$IN/srt.sff 5:D E F G 1:D/sff/GXYZ12301.sff D/nothere H 2:H 1,2:H D/; do
     flowset -o out.sff \$IN/srt.sff \$a; echo status \$?; done 2>&1 | sed \"s|\$PWD|.|g\"; ls"
 run_case index-odd "flowset -o out.sff \$IN/midodd.sff"
-# A marker, or a region file to be linked, that is a FIFO or a directory is
-# refused by name before the workspace is made; the old build waits on a
-# FIFO until the timeout, and reads a directory as an unreadable input.
+# A marker is looked at, never opened: where its name leads to a file of
+# any kind (a FIFO, a directory, a device, one the user may not read) it
+# marks the run directory, alone or beside the other marker, and the run
+# writes the reads; the old build refuses all but the last by name, and
+# takes an unreadable one for none.
 run_mend run-dir-fifo-marker "mkdir -p D/sff && mkfifo D/analysisParms.parse && cp \$IN/srt.sff D/sff/GXYZ12301.sff &&
     { timeout 5 flowset -o run.sff 1:D; echo status \$?; } 2>&1 | sed \"s|\$(pwd -P)|.|g\"; ls" \
-    "Error:  Not a regular file:  ./D/analysisParms.parse"
+    "status 0"
+run_mend run-dir-directory-marker "mkdir -p D/sff D/analysisParms.parse && touch D/QelDataProcessingDir.xml &&
+    cp \$IN/srt.sff D/sff/GXYZ12301.sff && { flowset -o run.sff D; echo status \$?; } 2>&1 | sed \"s|\$(pwd -P)|.|g\"; ls" \
+    "status 0"
+run_mend run-dir-device-marker "mkdir -p D/sff && ln -s /dev/null D/QelDataProcessingDir.xml &&
+    cp \$IN/srt.sff D/sff/GXYZ12301.sff && { timeout 5 flowset -o run.sff D; echo status \$?; } 2>&1 |
+    sed \"s|\$(pwd -P)|.|g\"; ls" "status 0"
+# Markers whose rule has not changed: a regular file or a link to one, in
+# either place; none, a dangling link or a link loop is no marker; where
+# the first marker is there, the second is not looked at.
+run_case run-dir-markers "cp \$IN/srt.sff r1.sff && for m in a x ax la lx dangling loop fifo2; do
+    rm -rf D && mkdir -p D/sff && cp r1.sff D/sff/GXYZ12301.sff && cd D && case \$m in
+    a) touch analysisParms.parse ;; x) touch QelDataProcessingDir.xml ;;
+    ax) touch analysisParms.parse QelDataProcessingDir.xml ;; la) touch t && ln -s t analysisParms.parse ;;
+    lx) ln -s sff/GXYZ12301.sff QelDataProcessingDir.xml ;;
+    dangling) ln -s nowhere analysisParms.parse && ln -s nowhere QelDataProcessingDir.xml ;;
+    loop) ln -s analysisParms.parse analysisParms.parse && ln -s QelDataProcessingDir.xml QelDataProcessingDir.xml ;;
+    fifo2) touch analysisParms.parse && mkfifo QelDataProcessingDir.xml ;; esac; cd ..;
+    { timeout 5 flowset -o \$m.sff D; echo \$m status \$?; } 2>&1 | sed \"s|\$(pwd -P)|.|g\"; done; rm -r D; ls"
+# A region input is named as the region file in the run directory, where
+# the user finds it, not as its link in the workspace, which is gone when
+# the run ends: in the refusal of a standard output on it, of an output
+# written in place over it, and in the reader's errors. The old build
+# names the workspace link.
+run_mend run-dir-stdout-on-region "mkdir -p R/sff && touch R/analysisParms.parse && cp \$IN/srt.sff R/sff/GXYZ12301.sff &&
+    ln -s R L && for a in R 1:L/; do flowset -o x.sff \$a >> R/sff/GXYZ12301.sff 2> err.txt; echo status \$?;
+    sed \"s|\$(pwd -P)|.|g\" err.txt; done; rm err.txt; cmp -s R/sff/GXYZ12301.sff \$IN/srt.sff && echo unchanged; ls" \
+    "Error:  Standard output is the input file ./R/sff/GXYZ12301.sff."
+run_mend run-dir-output-on-region "mkdir -p R/sff && touch R/analysisParms.parse && cp \$IN/srt.sff R/sff/GXYZ12301.sff &&
+    ln -s /dev/fd/3 o.sff && flowset -o o.sff R 3<> R/sff/GXYZ12301.sff 2>&1 | sed \"s|\$(pwd -P)|.|g\";
+    cmp -s R/sff/GXYZ12301.sff \$IN/srt.sff && echo unchanged; rm o.sff; ls" \
+    "Error:  Output file o.sff is the input file ./R/sff/GXYZ12301.sff and cannot be replaced:  it names an open descriptor, which is written where it stands."
+run_mend run-dir-region-cut "mkdir -p R/sff && touch R/analysisParms.parse && cp \$IN/srt.sff R/sff/GXYZ12301.sff &&
+    head -c 100 \$IN/mft.sff > R/sff/GXYZ12302.sff && { flowset -o out.sff R; echo status \$?; } 2>&1 |
+    sed \"s|\$(pwd -P)|.|g\"; ls" "Error:  Unable to read SFF file:  ./R/sff/GXYZ12302.sff"
+# What a region input's name does not change: the progress line of -r
+# names its file alone, as before.
+run_case run-dir-rescore "mkdir -p R/sff && touch R/analysisParms.parse && cp \$IN/srt.sff R/sff/GXYZ12301.sff &&
+    cp \$IN/mft.sff R/sff/GXYZ12302.sff && flowset -r -o out.sff R"
 run_mend run-dir-fifo-region "mkdir -p D/sff && touch D/analysisParms.parse && cp \$IN/srt.sff D/sff/GXYZ12301.sff &&
     mkfifo D/sff/GXYZ12302.sff && for a in 1,2:D D; do { timeout 5 flowset -o run.sff \$a; echo status \$?; } 2>&1 |
     sed \"s|\$(pwd -P)|.|g\"; done; flowset -o one.sff 1:D; echo status \$?; ls" \
@@ -216,6 +256,16 @@ if [ "$(id -u)" = 0 ] && command -v runuser > /dev/null && id nobody > /dev/null
     run_mend in-place-stdout "mkdir st && chmod 1777 st && echo earlier > st/x.sff && chmod 666 st/x.sff &&
         f=\$(command -v flowset) && runuser -u nobody -- \$f -o st/x.sff \$IN/srt.sff 1<> st/x.sff; echo status \$?;
         cat st/x.sff" "earlier"
+    # A marker the user may not read is there: alone, in either place, it
+    # marks the run directory; beside a regular one the old build ran too.
+    run_mend run-dir-unreadable-marker "mkdir -p D/sff && mkdir -m 777 w && touch D/analysisParms.parse &&
+        chmod 000 D/analysisParms.parse && cp \$IN/srt.sff D/sff/GXYZ12301.sff && f=\$(command -v flowset) &&
+        for m in analysisParms.parse QelDataProcessingDir.xml; do [ -e D/\$m ] || mv D/analysisParms.parse D/\$m;
+        { runuser -u nobody -- \$f -o w/\$m.sff D; echo status \$?; } 2>&1 | sed \"s|\$(pwd -P)|.|g\"; done; ls w" \
+        "QelDataProcessingDir.xml.sff"
+    run_case run-dir-unreadable-marker-beside "mkdir -p D/sff && mkdir -m 777 w && touch D/analysisParms.parse \
+        D/QelDataProcessingDir.xml && chmod 000 D/analysisParms.parse && cp \$IN/srt.sff D/sff/GXYZ12301.sff &&
+        runuser -u nobody -- \$(command -v flowset) -o w/out.sff D; echo status \$?; ls w"
     # A user's own set-user bit stays on the output it replaces.
     run_mend setuid-kept "chmod 777 . && cp \$IN/srt.sff \$IN/mft.sff . && chown nobody srt.sff && chmod 4755 srt.sff &&
         runuser -u nobody -- \$(command -v flowset) -o srt.sff mft.sff > /dev/null; ls -l srt.sff | cut -c 1-10" \

@@ -187,11 +187,11 @@ TEST(FlowsetRunDirectory, BadDirectoriesAreRefused) {
     }
 }
 
-// A marker, or a region file to be linked, that is a FIFO, socket,
-// directory or device is refused by name before the workspace is made,
-// without waiting: the run is timed, so that one that waits fails (124)
-// rather than hangs. Region files not linked, and the second marker where
-// the first is there, are not looked at.
+// A region file to be linked that is a FIFO, socket, directory or device
+// is refused by name before the workspace is made, without waiting; a
+// marker of any kind is looked at, not opened, and marks the directory: the
+// run is timed, so that one that waits fails (124) rather than hangs.
+// Region files not linked are not looked at.
 TEST(FlowsetRunDirectory, FilesThatAreNoRegularFilesAreRefusedWithoutWaiting) {
     // Entries replaced are kept under this suffix, which no marker or
     // region file name ends in.
@@ -224,10 +224,11 @@ TEST(FlowsetRunDirectory, FilesThatAreNoRegularFilesAreRefusedWithoutWaiting) {
         Message err;  // naming the last entry changed; none: the run works
         std::vector<std::string> reads;
     } CASES[] = {
-        {"the marker a FIFO", "1:", {{PARMS, fifo}}, notRegular, {}},
-        {"the marker a directory", "", {{PARMS, directory}}, notRegular, {}},
-        {"the marker a link to a device", "1:", {{PARMS, devNull}}, notRegular, {}},
-        {"the second marker a FIFO, the first missing", "", {{PARMS, removed}, {XML, fifo}}, notRegular, {}},
+        {"the marker a FIFO", "1:", {{PARMS, fifo}}, nullptr, readsOf({"01"})},
+        {"the marker a directory", "", {{PARMS, directory}}, nullptr, readsOf({"01", "02", "03"})},
+        {"the marker a link to a device", "1:", {{PARMS, devNull}}, nullptr, readsOf({"01"})},
+        {"the second marker a FIFO, the first missing", "", {{PARMS, removed}, {XML, fifo}}, nullptr,
+         readsOf({"01", "02", "03"})},
         {"a later region a FIFO", "1,2:", {{R2, fifo}}, stream, {}},
         {"a later region a FIFO, all regions", "", {{R2, fifo}}, stream, {}},
         {"a later region a socket", "1-3:", {{R3, socket}}, stream, {}},
@@ -276,7 +277,8 @@ TEST(FlowsetRunDirectory, ARegionSwappedForAFifoAfterItsCheckIsNotWaitedOn) {
     EXPECT_EXIT(
         {
             alarm(20);  // a reader that waits ends by the alarm, not the status expected
-            readFlowset(link.c_str(), -1, scNew(), manifestNew(), nullptr, nullptr, nullptr, 0, nullptr, 0, 0, 0);
+            readFlowset(link.c_str(), link.c_str(), -1, scNew(), manifestNew(), nullptr, nullptr, nullptr, 0, nullptr,
+                        0, 0, 0);
         },
         testing::ExitedWithCode(255),
         "^Error:  SFF input must be a file, not a pipe, FIFO, socket or terminal:  " + link + "\n$");
@@ -449,4 +451,158 @@ TEST(FlowsetWorkspace, SetupOutputDirectory) {
     std::string deep = dir.file("no/such");
     EXPECT_EXIT(setupOutputDirectory(deep.c_str()), testing::ExitedWithCode(255),
                 "^Unable to create output directory:  " + deep + "\n$");
+}
+
+// Either marker marks a run directory where its name leads to a file of any
+// kind as the kernel looks it up (one the user may not read, a directory, a
+// FIFO, a socket, a device): it is looked at, never opened, so the run
+// neither waits nor is refused, and writes what it writes with two plain
+// markers. A name that leads to no file (none, a dangling link, a link
+// loop) marks nothing. By root and by a user who is not root, who may not
+// read a marker of mode 000; timed, so that a run that waits fails (124).
+TEST(FlowsetRunDirectory, EitherMarkerThereOfAnyKindMarksTheDirectory) {
+    using Make = std::function<bool(const std::string&)>;
+    std::vector<int> sockets;
+    const struct {
+        const char* what;
+        Make make;
+        bool there;
+    } FORMS[] = {
+        {"a regular file", [](const std::string& p) { writeFile(p, ""); return true; }, true},
+        {"a regular file nobody may read",
+         [](const std::string& p) {
+             writeFile(p, "x");
+             return chmod(p.c_str(), 0) == 0;
+         },
+         true},
+        {"a directory", [](const std::string& p) { return mkdir(p.c_str(), 0755) == 0; }, true},
+        {"a FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0666) == 0; }, true},
+        {"a socket",
+         [&](const std::string& p) {
+             sockets.push_back(testsupport::boundSocket(p));
+             return sockets.back() >= 0;
+         },
+         true},
+        {"a link to a device", [](const std::string& p) { return symlink("/dev/null", p.c_str()) == 0; }, true},
+        {"a dangling link", [](const std::string& p) { return symlink("nowhere", p.c_str()) == 0; }, false},
+        {"a link to itself",
+         [](const std::string& p) { return symlink(p.substr(p.rfind('/') + 1).c_str(), p.c_str()) == 0; }, false},
+        {"absent", [](const std::string&) { return true; }, false},
+    };
+    const std::string MARKERS[] = {"analysisParms.parse", "QelDataProcessingDir.xml"};
+
+    TempDir first;
+    const std::string wantOut = first.file("want.sff");
+    const auto want = flowset({"-o", wantOut, runDirectory(first, "D", {1})});
+    ASSERT_EQ(want.status, 0) << want.err;
+    const std::string wantBytes = testsupport::readFile(wantOut);
+
+    std::vector<std::string> users = {""};
+    if (testsupport::canRunAsNobody()) users.push_back("nobody");
+    for (const std::string& user : users) {
+        for (const auto& form : FORMS) {
+            for (int at : {0, 1}) {
+                for (bool otherThere : {true, false}) {
+                    SCOPED_TRACE(std::string(form.what) + " as the " + (at == 0 ? "first" : "second") + " marker, " +
+                                 (otherThere ? "the other a regular file" : "no other") +
+                                 (user.empty() ? "" : ", as " + user));
+                    TempDir dir;
+                    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+                    const std::string d = runDirectory(dir, "D", {1});
+                    ASSERT_EQ(unlink((d + "/" + MARKERS[0]).c_str()), 0);
+                    ASSERT_TRUE(form.make(d + "/" + MARKERS[at]));
+                    if (otherThere) writeFile(d + "/" + MARKERS[1 - at], "");
+                    const std::string out = dir.file("out.sff");
+                    const auto r = testsupport::runProgramAs(user, "/usr/bin/timeout",
+                                                             {"20", testsupport::binPath("flowset"), "-o", out, d});
+                    EXPECT_FALSE(pathExists(out + ".workspace"));
+                    if (form.there || otherThere) {
+                        EXPECT_EQ(r.status, 0) << r.err;
+                        EXPECT_EQ(r.err, "");
+                        EXPECT_EQ(r.out, want.out);
+                        EXPECT_TRUE(pathExists(out) && testsupport::readFile(out) == wantBytes);
+                        continue;
+                    }
+                    EXPECT_EQ(r.status, 255);
+                    EXPECT_EQ(r.err, "Error:  Directory does not contain standard Qel analysis files:  " + d + "\n");
+                    EXPECT_EQ(r.out, "");
+                    EXPECT_FALSE(pathExists(out));
+                }
+            }
+        }
+    }
+    for (int s : sockets) close(s);
+}
+
+// A run directory's region files are read through links in the workspace,
+// which is gone when the run ends: the refusals and errors that name one
+// name the region file in the run directory, where the user finds it, also
+// when the directory is given through a link.
+TEST(FlowsetRunDirectory, MessagesNameTheRegionFileInTheRunDirectory) {
+    const auto setUp = [](const TempDir& dir) {
+        runDirectory(dir, "R", {1});
+        ASSERT_EQ(chmod(dir.file("R/sff/GXYZ12301.sff").c_str(), 0666), 0);  // any user opens it for 3<>
+        ASSERT_EQ(symlink("R", dir.file("L").c_str()), 0);
+        runDirectory(dir, "Rcount", {1});
+        File wrongCount;
+        wrongCount.reads = {makeRead("GXYZ12302_1", "TCAGT", 400)};
+        wrongCount.numReadsField = 2;
+        write(dir, "Rcount/sff/GXYZ12302.sff", wrongCount);
+        runDirectory(dir, "Rcut", {1, 2});
+        ASSERT_EQ(truncate(dir.file("Rcut/sff/GXYZ12302.sff").c_str(), 100), 0);
+        runDirectory(dir, "Rlocked", {1, 2});
+        ASSERT_EQ(chmod(dir.file("Rlocked/sff/GXYZ12302.sff").c_str(), 0), 0);
+        // Another user's region file in a sticky directory: written in
+        // place by a user who is not root, who may not replace it.
+        runDirectory(dir, "Rsticky", {1});
+        ASSERT_EQ(chmod(dir.file("Rsticky/sff").c_str(), 01777), 0);
+        ASSERT_EQ(chmod(dir.file("Rsticky/sff/GXYZ12301.sff").c_str(), 0666), 0);
+    };
+    const std::string DESCRIPTOR = " and cannot be replaced:  it names an open descriptor, which is written where it "
+                                   "stands.\n";
+    const struct {
+        const char* what;
+        const char* user;  // the only user who meets the case; null: any
+        std::string script;  // $0 is flowset
+        std::string err;     // "<dir>" stands for the directory, links resolved
+    } CASES[] = {
+        {"an output through a descriptor on the region file", nullptr,
+         "ln -s /dev/fd/3 o.sff && exec \"$0\" -o o.sff R 3<> R/sff/GXYZ12301.sff",
+         "Error:  Output file o.sff is the input file <dir>/R/sff/GXYZ12301.sff" + DESCRIPTOR},
+        {"the same, the directory given through a link", nullptr,
+         "ln -s /dev/fd/3 o.sff && exec \"$0\" -o o.sff 1:L/ 3<> R/sff/GXYZ12301.sff",
+         "Error:  Output file o.sff is the input file <dir>/R/sff/GXYZ12301.sff" + DESCRIPTOR},
+        {"an output written in place over the region file", "nobody",
+         "exec \"$0\" -o Rsticky/sff/GXYZ12301.sff Rsticky",
+         "Error:  Output file Rsticky/sff/GXYZ12301.sff is the input file <dir>/Rsticky/sff/GXYZ12301.sff" +
+             testsupport::NOT_REPLACEABLE_HERE},
+        {"a later region whose read count is wrong", nullptr, "exec \"$0\" -o o.sff Rcount",
+         "Error:  Number of reads found in SFF file does not equal number_of_reads field:  "
+         "<dir>/Rcount/sff/GXYZ12302.sff\n"},
+        {"a later region cut short", nullptr, "exec \"$0\" -o o.sff 1,2:Rcut",
+         "Error:  Unable to read SFF file:  <dir>/Rcut/sff/GXYZ12302.sff\n"},
+        {"a later region the user may not read", "nobody", "exec \"$0\" -o o.sff Rlocked",
+         "Error:  Unable to read SFF file:  <dir>/Rlocked/sff/GXYZ12302.sff\n"},
+    };
+    std::vector<std::string> users = {""};
+    if (testsupport::canRunAsNobody()) users.push_back("nobody");
+    for (const std::string& user : users) {
+        for (const auto& c : CASES) {
+            if (c.user && user != c.user) continue;
+            SCOPED_TRACE(std::string(c.what) + (user.empty() ? "" : ", as " + user));
+            TempDir dir;
+            setUp(dir);
+            ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+            testsupport::RunOptions options;
+            options.cwd = dir.path();
+            const auto r = testsupport::runProgramAs(user, "/bin/sh", {"-c", c.script, testsupport::binPath("flowset")},
+                                                     options);
+            std::string err = c.err;
+            err.replace(err.find("<dir>"), 5, resolved(dir.path()));
+            EXPECT_EQ(r.status, 255);
+            EXPECT_EQ(r.err, err);
+            EXPECT_FALSE(pathExists(dir.file("o.sff.workspace")));
+            EXPECT_FALSE(pathExists(dir.file("Rsticky/sff/GXYZ12301.sff.workspace")));
+        }
+    }
 }

@@ -358,9 +358,10 @@ TEST(FlowsetStreams, InputsThatAreFilesAreReadAsBefore) {
 }
 
 // No line of a run goes into a file the run reads: a standard output that
-// is an SFF input (through a link too, a run directory's region file) or a
-// file an option names refuses the run before its first line, and nothing
-// is written. Any other standard output takes the lines as before.
+// is an SFF input (through a link too, a run directory's region file,
+// named as it is in the run directory) or a file an option names refuses
+// the run before its first line, and nothing is written. Any other standard
+// output takes the lines as before.
 TEST(FlowsetStreams, StandardOutputOnAnInputIsRefused) {
     const auto setUp = [](const TempDir& dir) {
         write(dir, "reads.sff", midReads());
@@ -371,6 +372,10 @@ TEST(FlowsetStreams, StandardOutputOnAnInputIsRefused) {
         ASSERT_EQ(mkdir(dir.file("R/sff").c_str(), 0755), 0);
         writeFile(dir.file("R/analysisParms.parse"), "");
         write(dir, "R/sff/GXYZ12301.sff", midReads());
+        File second;
+        second.reads.push_back(makeRead("B1", "TCAGGATTACA", second.numFlows));
+        write(dir, "second.sff", second);
+        ASSERT_EQ(symlink("../../second.sff", dir.file("R/sff/GXYZ12302.sff").c_str()), 0);
     };
     using testsupport::standardOutputInputError;
     const std::vector<testsupport::StandardOutputCase> CASES = {
@@ -384,13 +389,18 @@ TEST(FlowsetStreams, StandardOutputOnAnInputIsRefused) {
          "ln reads.sff h.sff && exec \"$0\" -o x.sff other.sff h.sff >> reads.sff", 255,
          standardOutputInputError("h.sff")},
         {"the region file of a run directory", "exec \"$0\" -o x.sff R >> R/sff/GXYZ12301.sff", 255,
-         standardOutputInputError("x.sff.workspace/GXYZ12301.sff")},
+         standardOutputInputError("<dir>/R/sff/GXYZ12301.sff")},
+        {"the region file, the run directory given through a link",
+         "ln -s R L && exec \"$0\" -o x.sff L/ >> R/sff/GXYZ12301.sff", 255,
+         standardOutputInputError("<dir>/R/sff/GXYZ12301.sff")},
+        {"a region file that is a link to it, with a region list", "exec \"$0\" -o x.sff 2:R >> second.sff", 255,
+         standardOutputInputError("<dir>/R/sff/GXYZ12302.sff")},
         {"the accession list", "exec \"$0\" -o x.sff -i list.txt reads.sff >> list.txt", 255,
          standardOutputInputError("list.txt (-i)")},
         {"the MID configuration file", "exec \"$0\" -mcf mids.parse -si reads.sff >> mids.parse", 255,
          standardOutputInputError("mids.parse (-mcf)")},
     };
     runStandardOutputCases("flowset", CASES, setUp,
-                           {"reads.sff", "other.sff", "list.txt", "mids.parse", "R/sff/GXYZ12301.sff"},
+                           {"reads.sff", "other.sff", "second.sff", "list.txt", "mids.parse", "R/sff/GXYZ12301.sff"},
                            {"x.sff", "x.sff.workspace"}, "\"$0\" -o x.sff -i list.txt -mcf mids.parse R");
 }

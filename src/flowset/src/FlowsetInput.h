@@ -6,6 +6,9 @@
 #include <string>
 
 struct FlowsetInput {
-    std::string path;
+    std::string path;  // what is opened: the file named, or the link in the workspace
+    // What messages name: the file named, or the region file in its run
+    // directory, which the user finds when the workspace is gone.
+    std::string name;
     int midHandle;
 };

@@ -10,13 +10,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
+#include <utility>
 
 #include "FileIdentity.h"
 #include "LinkRefusal.h"
 #include "OwnedDescriptor.h"
 #include "SFFInput.h"
-#include "StreamInput.h"
 
 namespace {
 
@@ -39,22 +40,14 @@ bool regionRequested(int region, int numRegions, const int* regions) {
 // Either marker file marks a run directory.
 const char* const MARKERS[] = {"analysisParms.parse", "QelDataProcessingDir.xml"};
 
-enum class Marker { ABSENT, PRESENT, REFUSED };
-
-// Whether the marker file `name` in the directory `dirFd` is there and can
-// be read. One that is there but is no regular file is refused, named
-// `path`: a FIFO or device is looked at, never opened.
-Marker findMarker(int dirFd, const char* name, const std::string& path) {
+// Whether a marker's name in the directory `dirFd` leads to a file of any
+// kind, links followed as the kernel follows them; a dangling link or a
+// link loop leads to none. Looked at, never opened: nothing in it is read,
+// and opening a FIFO would wait, opening a device act on it.
+bool markerThere(int dirFd) {
     struct stat st;
-    if (fstatat(dirFd, name, &st, 0) != 0) return Marker::ABSENT;
-    if (S_ISREG(st.st_mode)) {
-        // Without waiting, should a FIFO have been put in its place.
-        const OwnedDescriptor marker{openWithoutWaiting(dirFd, name)};
-        if (marker.fd < 0) return Marker::ABSENT;
-        if (fstat(marker.fd, &st) == 0 && S_ISREG(st.st_mode)) return Marker::PRESENT;
-    }
-    notRegularFileError(path.c_str());
-    return Marker::REFUSED;
+    return std::any_of(std::begin(MARKERS), std::end(MARKERS),
+                       [&](const char* name) { return fstatat(dirFd, name, &st, 0) == 0; });
 }
 
 // The entries of the directory `dirFd` (an O_PATH descriptor is enough),
@@ -68,10 +61,6 @@ DIR* listDirectory(int dirFd) {
 }
 
 }  // namespace
-
-RunDirectory::~RunDirectory() {
-    if (sffFd >= 0) close(sffFd);
-}
 
 int checkAnalysisDirectory(const char* path, RunDirectory& run, int numRegions, const int* regions,
                            int flowCountFree) {
@@ -89,13 +78,9 @@ int checkAnalysisDirectory(const char* path, RunDirectory& run, int numRegions, 
         return 0;
     }
     const std::string sffDir = realPath + "/sff";
-    Marker marker = Marker::ABSENT;
-    for (const char* name : MARKERS)
-        if ((marker = findMarker(top.fd, name, realPath + "/" + name)) != Marker::ABSENT) break;
-    if (marker == Marker::REFUSED) return 0;
     OwnedDescriptor sff;
     struct stat st;
-    if (marker == Marker::PRESENT) sff.fd = openat(top.fd, "sff", O_PATH | O_CLOEXEC);
+    if (markerThere(top.fd)) sff.fd = openat(top.fd, "sff", O_PATH | O_CLOEXEC);
     if (sff.fd < 0 || fstat(sff.fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
         fprintf(stderr, "Error:  Directory does not contain standard Qel analysis files:  %s\n", path);
         return 0;
@@ -123,6 +108,9 @@ int checkAnalysisDirectory(const char* path, RunDirectory& run, int numRegions, 
         return 0;
     }
 
+    // Set in `run` only once every check has passed.
+    RunDirectory checked;
+    checked.realPath = realPath;
     const int regionOne = 1;
     const int* wanted = numRegions > 0 ? regions : &regionOne;
     int numWanted = numRegions > 0 ? numRegions : 1;
@@ -132,30 +120,28 @@ int checkAnalysisDirectory(const char* path, RunDirectory& run, int numRegions, 
             fprintf(stderr, "Error:  No data found for region %d of %s.\n", wanted[i], path);
             return 0;
         }
-        const std::string regionFile = sffDir + "/" + found->second;
-        if (i == 0 && !checkFlowsetAt(sff.fd, found->second.c_str(), regionFile.c_str(), flowCountFree)) return 0;
+        if (i == 0 && !checkFlowsetAt(sff.fd, found->second.c_str(), checked.regionFile(found->second).c_str(),
+                                      flowCountFree))
+            return 0;
     }
     // Every region file to be linked, not only the one read: a FIFO among
     // them would make the run wait for ever.
     for (const auto& file : regionFiles) {
-        const std::string regionFile = sffDir + "/" + file.second;
         if (regionRequested(file.first, numRegions, regions) &&
-            !checkRegularFileAt(sff.fd, file.second.c_str(), regionFile.c_str()))
+            !checkRegularFileAt(sff.fd, file.second.c_str(), checked.regionFile(file.second).c_str()))
             return 0;
     }
-    if (run.sffFd >= 0) close(run.sffFd);
-    run.realPath = realPath;
-    run.sffFd = sff.release();
+    checked.sff = std::move(sff);
+    run = std::move(checked);
     return 1;
 }
 
 int linkRegionFiles(const RunDirectory& run, int numRegions, const int* regions, const char* targetDir, int listFlag,
                     std::vector<std::string>* linked) {
-    if (run.sffFd < 0) return 0;
-    std::string sffDir = run.realPath + "/sff";
-    DIR* dir = listDirectory(run.sffFd);
+    if (run.sff.fd < 0) return 0;
+    DIR* dir = listDirectory(run.sff.fd);
     if (dir == nullptr) {
-        fprintf(stderr, "Error: Cannot open the sff directory:  %s\n", sffDir.c_str());
+        fprintf(stderr, "Error: Cannot open the sff directory:  %s/sff\n", run.realPath.c_str());
         exit(255);
     }
     // Name order (region order within one run), so inputs are read in the
@@ -172,7 +158,7 @@ int linkRegionFiles(const RunDirectory& run, int numRegions, const int* regions,
     for (const auto& file : files) {
         std::string link = std::string(targetDir) + "/" + file.first;
         unlink(link.c_str());
-        if (symlink((sffDir + "/" + file.first).c_str(), link.c_str()) != 0) {
+        if (symlink(run.regionFile(file.first).c_str(), link.c_str()) != 0) {
             fprintf(stderr, "Error:  Unable to link existing SFF files.\n");
             exit(255);
         }

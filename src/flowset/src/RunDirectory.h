@@ -5,24 +5,27 @@
 #include <string>
 #include <vector>
 
+#include "OwnedDescriptor.h"
+
 // A run directory opened by the name given, so that the kernel judged every
 // link on the way. Its markers, its "sff" subdirectory and the region files
 // checked are reached through its descriptors, not by a name looked up
 // again; the workspace links name the region files by the resolved path.
 struct RunDirectory {
     std::string realPath;  // absolute, links resolved: what messages and links name
-    int sffFd = -1;        // its "sff" subdirectory (O_PATH), open while this lives
+    OwnedDescriptor sff;   // its "sff" subdirectory (O_PATH)
 
-    RunDirectory() = default;
-    ~RunDirectory();
-    RunDirectory(const RunDirectory&) = delete;
-    RunDirectory& operator=(const RunDirectory&) = delete;
+    // The region file `fileName` of "sff" by its resolved path: what the
+    // workspace link to it holds, and the name messages give for it.
+    std::string regionFile(const std::string& fileName) const { return realPath + "/sff/" + fileName; }
 };
 
 // Checks the directory and the requested regions (region 1 when none are
-// requested; the first region's file must pass the SFF input check). A
-// marker, or a region file to be linked, that is there but is no regular
-// file is refused by name; none is opened in a way that waits.
+// requested; the first region's file must pass the SFF input check). Either
+// marker marks the directory where its name leads to a file of any kind; a
+// marker is looked at, never opened. A region file to be linked that is
+// there but is no regular file is refused by name, and none is opened in a
+// way that waits.
 // Returns 1 when it is usable and sets `run`; 0 after an error message.
 int checkAnalysisDirectory(const char* path, RunDirectory& run, int numRegions, const int* regions,
                            int flowCountFree);

@@ -195,18 +195,18 @@ int checkFlowsetAt(int dirFd, const char* name, const char* path, int flowCountF
     return checkOpenedHeader(r, flowCountFree);
 }
 
-void readFlowset(const char* path, int midHandle, void* collection, void* runList, void* includeTable,
-                 void* excludeTable, int* trims, int numTrims, void* trimTable, int trimReset, int rescore,
-                 int targetFlows) {
+void readFlowset(const char* path, const char* shownName, int midHandle, void* collection, void* runList,
+                 void* includeTable, void* excludeTable, int* trims, int numTrims, void* trimTable, int trimReset,
+                 int rescore, int targetFlows) {
     ReaderState& st = state();
     SffReader& r = st.reader;
     // A FIFO put in place of a checked input (a region file is read
     // through its link) is refused, not waited on.
     struct stat fileStat;
-    const OwnedDescriptor fd = openSffInput(AT_FDCWD, path, path, fileStat);
+    const OwnedDescriptor fd = openSffInput(AT_FDCWD, path, shownName, fileStat);
     if (fd.fd < 0) doExit(-1);
-    r.attach(fd.fd, path, S_ISREG(fileStat.st_mode));
-    if (rescore) printf("  %s\n", pathLastComponent(path).c_str());
+    r.attach(fd.fd, shownName, S_ISREG(fileStat.st_mode));
+    if (rescore) printf("  %s\n", pathLastComponent(shownName).c_str());
     if (r.readHeader(false) != SFF_OK) failWith(r);
     const int F = r.header().numFlows;
     const uint32_t numReads = r.header().numReads;
@@ -235,7 +235,7 @@ void readFlowset(const char* path, int midHandle, void* collection, void* runLis
         const uint64_t length = rec.length();
         // Kept records are counted in 32-bit signed lengths.
         if (length + (convert ? 2 * (uint64_t)targetFlows : 0) > INT_MAX / 2) {
-            fprintf(stderr, "Error:  Read %u of SFF file is too long:  %s\n", count, path);
+            fprintf(stderr, "Error:  Read %u of SFF file is too long:  %s\n", count, shownName);
             doExit(-1);
         }
         const int numBases = (int)rh.numBases;
@@ -309,7 +309,7 @@ void readFlowset(const char* path, int midHandle, void* collection, void* runLis
     if (rescore) printf("\r    -> %u\n", count);
     if (count != numReads) {
         fprintf(stderr, "Error:  Number of reads found in SFF file does not equal number_of_reads field:  %s\n",
-                path);
+                shownName);
         doExit(-1);
     }
 }

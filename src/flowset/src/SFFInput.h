@@ -28,11 +28,11 @@ int checkFlowsetAt(int dirFd, const char* name, const char* path, int flowCountF
 // then says why).
 int checkRegularFileAt(int dirFd, const char* name, const char* path);
 
-// Reads every record of `path` into `collection` and the runs of its
-// manifest into `runList`. `midHandle` is the MID-layer handle or -1;
-// include/exclude tables may be null; `trims` holds `numTrims` pairs
-// (left, right) indexed through `trimTable`; `targetFlows` 0 converts
-// nothing. Errors end the program through doExit.
-void readFlowset(const char* path, int midHandle, void* collection, void* runList, void* includeTable,
-                 void* excludeTable, int* trims, int numTrims, void* trimTable, int trimReset, int rescore,
-                 int targetFlows);
+// Reads every record of `path`, named `shownName` in every message, into
+// `collection` and the runs of its manifest into `runList`. `midHandle` is
+// the MID-layer handle or -1; include/exclude tables may be null; `trims`
+// holds `numTrims` pairs (left, right) indexed through `trimTable`;
+// `targetFlows` 0 converts nothing. Errors end the program through doExit.
+void readFlowset(const char* path, const char* shownName, int midHandle, void* collection, void* runList,
+                 void* includeTable, void* excludeTable, int* trims, int numTrims, void* trimTable, int trimReset,
+                 int rescore, int targetFlows);

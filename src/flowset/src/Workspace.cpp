@@ -59,6 +59,6 @@ void workspaceAddRunDirectory(const std::string& workspace, const RunDirectory& 
             fprintf(stderr, "Error:  Unable to create workspace to convert run data.\n");
             doExit(-1);
         }
-        inputs.push_back(FlowsetInput{to, createMIDHandle(to)});
+        inputs.push_back(FlowsetInput{to, run.regionFile(name), createMIDHandle(to)});
     }
 }

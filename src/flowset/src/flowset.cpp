@@ -81,7 +81,7 @@ std::vector<FlowsetInput> collectInputs(const FlowsetOptions& o) {
             else
                 allAccepted = false;
         } else if (checkFlowset(path.c_str(), flowCountFree)) {
-            inputs.push_back(FlowsetInput{path, createMIDHandle(path)});
+            inputs.push_back(FlowsetInput{path, path, createMIDHandle(path)});
         } else {
             allAccepted = false;
         }
@@ -91,9 +91,9 @@ std::vector<FlowsetInput> collectInputs(const FlowsetOptions& o) {
 }
 
 // The SFF inputs as found now: a run directory's region files through
-// their links in the workspace.
+// their links in the workspace, named as they are in the run directory.
 void addSffInputs(const std::vector<FlowsetInput>& inputs, FilesRead& filesRead) {
-    for (const FlowsetInput& input : inputs) filesRead.addInput(input.path, identifyFile(input.path));
+    for (const FlowsetInput& input : inputs) filesRead.addInput(input.name, identifyFile(input.path));
 }
 
 }  // namespace
@@ -152,8 +152,9 @@ int main(int argc, char** argv) {
     void* collection = scNew();
     void* runList = manifestNew();
     for (const FlowsetInput& input : inputs) {
-        readFlowset(input.path.c_str(), input.midHandle, collection, runList, o.includeTable, o.excludeTable, o.trims,
-                    o.numTrims, o.trimTable, o.trimReset ? 1 : 0, o.rescore ? 1 : 0, o.targetFlows);
+        readFlowset(input.path.c_str(), input.name.c_str(), input.midHandle, collection, runList, o.includeTable,
+                    o.excludeTable, o.trims, o.numTrims, o.trimTable, o.trimReset ? 1 : 0, o.rescore ? 1 : 0,
+                    o.targetFlows);
     }
     if (o.rescore) qualDeleteProxy();
 
