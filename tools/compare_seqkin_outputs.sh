@@ -113,6 +113,33 @@ dedup() {
 if [ "${DEDUP:-0}" = 1 ]; then
     for f in fam short amplicons reads1 reads2 reads3; do dedup "$IN/$f.fna"; done
 fi
+# Quality files beside short.fna, a score of 30 for each base: read as the
+# stem's (q/stem), the first name's before the stem's (q/first, whose stem
+# file is no quality file), the stem's after a dangling link (q/dangling);
+# one of the wrong length (q/bad), a directory (q/dir). q/near leads to a
+# directory whose absolute name leaves 4,093 characters to a.fna, b.fna and
+# c.fna in it: the names of their quality files are longer than PATH_MAX;
+# a.fna.qual is there, c.qual fits and is there, b.fna has none.
+awk '/^>/ { if (q != "") print q; print; q = ""; next }
+    { for (i = 0; i < length($0); i++) q = q (q == "" ? "" : " ") "30" } END { print q }' "$IN/short.fna" > "$IN/short.qual"
+for d in stem first dangling bad dir; do mkdir -p "$IN/q/$d" && cp "$IN/short.fna" "$IN/q/$d/in.fna"; done
+cp "$IN/short.qual" "$IN/q/stem/in.qual"
+cp "$IN/short.qual" "$IN/q/first/in.fna.qual" && echo '>x' > "$IN/q/first/in.qual"
+ln -s nothere.qual "$IN/q/dangling/in.fna.qual" && cp "$IN/short.qual" "$IN/q/dangling/in.qual"
+printf '>r0\n30 30\n' > "$IN/q/bad/in.qual"
+mkdir "$IN/q/dir/in.fna.qual"
+near=$IN/q link=
+while [ $((4093 - 6 - ${#near})) -gt 1 ]; do
+    room=$((4093 - 6 - ${#near} - 1))
+    [ $room -gt 250 ] && room=200
+    name=$(printf "%${room}s" "" | tr ' ' d)
+    near=$near/$name
+    mkdir "$near"
+    link=${link:+$link/}$name
+done
+ln -s "$link" "$IN/q/near"
+for f in a b c; do cp "$IN/short.fna" "$near/$f.fna"; done
+(cd "$near" && cp "$IN/short.qual" a.fna.qual && cp "$IN/short.qual" c.qual)
 
 # run_both and run_mend (run_case is this script's own, below).
 . "$(dirname "$0")/compare_common.sh"
@@ -185,6 +212,15 @@ for opts in "" "-help" "-version" "-pct 0 \$IN/fam.fna" "-pct 101 \$IN/fam.fna" 
     "-sl 33 \$IN/fam.fna" "-ss 0 \$IN/fam.fna" "-cpu -1 \$IN/fam.fna" "-x \$IN/fam.fna" "\$IN/missing.fna" \
     "-omembers QelReadClusters.fna \$IN/fam.fna" "-o a.fna -omembers a.fna \$IN/fam.fna" "-from -2 \$IN/fam.fna"; do
     run_case "args $opts" "$opts"
+done
+
+# Quality files beside a FASTA input that the lookup of quality-file names
+# leaves alone: the stem's, the first name's before the stem's, the stem's
+# after a dangling link, one of the wrong length, a directory, and one that
+# is there beside an input near PATH_MAX, whose name no run reaches.
+for d in stem first dangling bad dir near; do
+    f=in; [ $d = near ] && f=a
+    run_case "quality $d" "-o out.fna -omembers m.tsv \$IN/q/$d/$f.fna"
 done
 
 # The amplicon-like sets, each mode at two thresholds and on one CPU and four.
@@ -375,6 +411,26 @@ if [ "$(id -u)" = 0 ] && command -v runuser > /dev/null && id nobody > /dev/null
     run_mend quality-unreadable "cp \$IN/fam.fna in.fna && echo '>x' > in.qual && chmod 600 in.qual &&
         runuser -u nobody -- \$(command -v seqkin) -o /dev/null in.fna 2> /dev/null; echo status \$?" "status 255"
 fi
+
+# A quality-file name that leads to no file is none, and the next name is
+# tried: beside an input named with 251 or 255 characters (the first name
+# longer than a file name may be), a loop of links, a link through a file,
+# and beside an input whose absolute name is 4,093 characters.
+run_mend quality-long-names "for n in \$(printf '%0247d' 0) \$(printf '%0251d' 0); do cp \$IN/short.fna \$n.fna &&
+    seqkin -quiet -o o.fna \$n.fna; echo status \$?; done | uniq" "status 0"
+run_mend quality-long-name-stem "n=\$(printf '%0247d' 0) && cp \$IN/short.fna \$n.fna && cp \$IN/short.qual \$n.qual &&
+    cp \$IN/short.fna in.fna && cp \$IN/short.qual in.qual && seqkin -o long.fna \$n.fna 2> e.txt &&
+    grep -q 'with quality scores' e.txt && seqkin -quiet -o short.fna in.fna && cmp -s long.fna short.fna &&
+    echo same, with quality scores" "same, with quality scores"
+run_mend quality-loop "cp \$IN/short.fna in.fna && ln -s in.fna.qual in.fna.qual && seqkin -quiet -o o.fna in.fna;
+    echo status \$?; rm in.fna.qual" "status 0"
+run_mend quality-loop-stem "cp \$IN/short.fna in.fna && ln -s in.fna.qual in.fna.qual && cp \$IN/short.qual in.qual &&
+    seqkin -o o.fna in.fna 2>&1 | grep -o 'with quality scores'; rm in.fna.qual" "with quality scores"
+run_mend quality-through-file "cp \$IN/short.fna in.fna && ln -s in.fna/x in.fna.qual && seqkin -quiet -o o.fna in.fna;
+    echo status \$?; rm in.fna.qual" "status 0"
+run_mend quality-near-path-max "seqkin -quiet -o o.fna \$IN/q/near/b.fna 2> /dev/null; echo status \$?" "status 0"
+run_mend quality-near-path-max-stem "seqkin -o o.fna \$IN/q/near/c.fna 2>&1 | grep -o 'with quality scores'" \
+    "with quality scores"
 
 # A standard output that is an input or an input's quality file refuses the
 # run before anything is loaded: -diff answers there, and -o falls back there

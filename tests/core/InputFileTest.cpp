@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ios>
 #include <string>
 #include <sys/stat.h>
@@ -192,13 +193,14 @@ TEST(InputFile, QualityCompanionFoundWithoutOpeningIt) {
 }
 
 // As a user who is not root: a companion that is there but cannot be read
-// is found, with the reason, for a caller to refuse rather than run
-// without it; a dangling link is none.
+// (also one behind a link into a directory this user may not search) is
+// found, with the reason, for a caller to refuse rather than run without
+// it; a dangling link or a loop of links is none.
 TEST(InputFile, QualityCompanionThatCannotBeReadIsFoundWithTheReason) {
     if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and the user nobody";
     TempDir dir;
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-    for (const char* name : {"secret.fna", "loop.fna", "dangling.fna", "open.fna"}) {
+    for (const char* name : {"secret.fna", "loop.fna", "dangling.fna", "open.fna", "hidden.fna"}) {
         writeFile(dir.file(name), ">r\nACGT\n");
         ASSERT_EQ(chmod(dir.file(name).c_str(), 0644), 0);
     }
@@ -206,6 +208,9 @@ TEST(InputFile, QualityCompanionThatCannotBeReadIsFoundWithTheReason) {
     ASSERT_EQ(chmod(dir.file("secret.qual").c_str(), 0600), 0);
     writeFile(dir.file("open.qual"), ">r\n20 20 20 20\n");
     ASSERT_EQ(chmod(dir.file("open.qual").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir(dir.file("priv").c_str(), 0700), 0);  // root's
+    writeFile(dir.file("priv/q.qual"), ">r\n20 20 20 20\n");
+    ASSERT_EQ(symlink("priv/q.qual", dir.file("hidden.fna.qual").c_str()), 0);
     ASSERT_EQ(symlink("loop.fna.qual", dir.file("loop.fna.qual").c_str()), 0);
     ASSERT_EQ(symlink("nothere", dir.file("dangling.qual").c_str()), 0);
     const struct {
@@ -214,7 +219,8 @@ TEST(InputFile, QualityCompanionThatCannotBeReadIsFoundWithTheReason) {
         int error;
     } CASES[] = {
         {"secret.fna", "secret.qual", EACCES},
-        {"loop.fna", "loop.fna.qual", ELOOP},
+        {"hidden.fna", "hidden.fna.qual", EACCES},
+        {"loop.fna", "", 0},
         {"dangling.fna", "", 0},
         {"open.fna", "open.qual", 0},
     };
@@ -225,5 +231,58 @@ TEST(InputFile, QualityCompanionThatCannotBeReadIsFoundWithTheReason) {
         EXPECT_EQ(in.hasQual(), *c.qual != '\0');
         EXPECT_EQ(in.qualPath, *c.qual ? dir.file(c.qual) : std::string());
         EXPECT_EQ(in.qualError, c.error);
+    }
+}
+
+// A quality-file name that leads to no file is none, and the next name is
+// tried: nothing there, a dangling link, a loop of links, a link through a
+// file, and a name longer than a file name may be (beside an input named
+// with 251 to 255 characters); the stem's companion is then read where its
+// own name fits.
+TEST(InputFile, QualityNamesThatLeadToNoFileAreNone) {
+    const struct {
+        const char* what;
+        const char* target;  // of the link "r.fna.qual"; "" = none
+        bool stem;           // "r.qual" is there
+    } LINKS[] = {
+        {"nothing there", "", false},
+        {"a dangling link", "nothere.qual", false},
+        {"a loop of links", "r.fna.qual", false},
+        {"a link through a file", "r.fna/x", false},
+        {"a dangling link, then the stem", "nothere.qual", true},
+        {"a loop of links, then the stem", "r.fna.qual", true},
+        {"a link through a file, then the stem", "r.fna/x", true},
+    };
+    for (const auto& c : LINKS) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir.file("r.fna"), ">r\nACGT\n");
+        if (c.stem) writeFile(dir.file("r.qual"), ">r\n20 20 20 20\n");
+        if (*c.target) {
+            ASSERT_EQ(symlink(c.target, dir.file("r.fna.qual").c_str()), 0);
+        }
+        InputFile in = fasta(dir.file("r.fna"));
+        EXPECT_EQ(in.hasQual(), c.stem);
+        EXPECT_EQ(in.qualPath, c.stem ? dir.file("r.qual") : std::string());
+        EXPECT_EQ(in.qualError, 0);
+    }
+
+    for (const char* extension : {".fna", ".fasta"}) {
+        for (size_t length = 251; length <= 255; ++length) {
+            const std::string stem(length - strlen(extension), 'x');
+            const bool stemFits = stem.size() + 5 <= 255;
+            for (bool withStem : {false, true}) {
+                if (withStem && !stemFits) continue;
+                SCOPED_TRACE(std::to_string(length) + " characters, " + extension +
+                             (withStem ? ", the stem's companion there" : ""));
+                TempDir dir;
+                writeFile(dir.file(stem + extension), ">r\nACGT\n");
+                if (withStem) writeFile(dir.file(stem + ".qual"), ">r\n20 20 20 20\n");
+                InputFile in = fasta(dir.file(stem + extension));
+                EXPECT_EQ(in.hasQual(), withStem);
+                EXPECT_EQ(in.qualPath, withStem ? dir.file(stem + ".qual") : std::string());
+                EXPECT_EQ(in.qualError, 0);
+            }
+        }
     }
 }

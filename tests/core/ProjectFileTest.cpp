@@ -296,6 +296,25 @@ TEST(ProjectFileTest, ReadFileReadingRules) {
     }
 }
 
+// A FASTA read file of a project finds its quality file as an input of a
+// run does: a first name that is a loop of links is none, and the stem's
+// quality file is taken.
+TEST(ProjectFileTest, AReadFileFindsItsQualityFileAsAnInputDoes) {
+    TempDir files;
+    writeFile(files.file("in.fna"), ">r\nACGT\n");
+    writeFile(files.file("in.qual"), ">r\n20 20 20 20\n");
+    ASSERT_EQ(symlink("in.fna.qual", files.file("in.fna.qual").c_str()), 0);
+    Project p;
+    p.writeSections("  <ReadFiles>\n    <File><Path>" + files.file("in.fna") +
+                    "</Path><Type>Fasta</Type></File>\n  </ReadFiles>\n");
+    Context ctx(p.dir, "assembly", true, false, false);
+    ASSERT_EQ(ctx.readFiles.size(), 1u);
+    const InputFile* f = ctx.readFiles[0];
+    EXPECT_TRUE(f->hasQual());
+    EXPECT_EQ(f->qualPath, files.file("in.qual"));
+    EXPECT_EQ(f->qualError, 0);
+}
+
 TEST(ProjectFileTest, SectionsRepeatAndUnknownElementsAreWarnedAbout) {
     Project p;
     p.writeSections(

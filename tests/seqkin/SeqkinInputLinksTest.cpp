@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <stdexcept>
 
 #include "SeqkinFixtures.h"
@@ -79,6 +80,24 @@ private:
     const TempDir& dir_;
     const std::string upper_, lower_;
 };
+
+// Makes in `dir` a chain of directories whose absolute name is `length`
+// characters long, reached from `dir` as "s" through a link: files beside
+// a name that nearly fills PATH_MAX are written by that short name. Its
+// absolute name, or "" when it cannot be made.
+std::string directoryOfLength(const TempDir& dir, size_t length) {
+    std::string at = resolved(dir.path()), chain;
+    if (at.size() + 2 > length) return "";
+    while (length - at.size() > 1) {
+        const size_t room = length - at.size() - 1;
+        const std::string name(room > 250 ? 200 : room, 'd');
+        chain += (chain.empty() ? "" : "/") + name;
+        at += "/" + name;
+        if (mkdir(at.c_str(), 0755) != 0) return "";
+    }
+    if (at.size() != length || symlink(chain.c_str(), dir.file("s").c_str()) != 0) return "";
+    return at;
+}
 
 }  // namespace
 
@@ -285,9 +304,10 @@ TEST(SeqkinInputLinks, TheFileCheckedIsTheFileLoaded) {
 }
 
 // An input no absolute name reaches is read by the name given, the quality
-// file beside it too: in a directory whose absolute name is longer than
-// PATH_MAX, and as a user who may not search a directory above the working
-// one. A name too long to open is refused with that reason.
+// file beside it too (the stem's, where the first name is a loop of links):
+// in a directory whose absolute name is longer than PATH_MAX, and as a user
+// who may not search a directory above the working one. A name too long to
+// open is refused with that reason.
 TEST(SeqkinInputLinks, AnInputNoAbsoluteNameReachesIsReadByTheNameGiven) {
     if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
     TempDir dir, wantDir;
@@ -301,6 +321,11 @@ TEST(SeqkinInputLinks, AnInputNoAbsoluteNameReachesIsReadByTheNameGiven) {
         writeFile(at + "/in.qual", quals);
         for (const char* name : {"/in.fna", "/in.qual"}) ASSERT_EQ(chmod((at + name).c_str(), 0644), 0);
     }
+    for (const std::string& at : {deep.shortName(), dir.file("priv/sub")}) {
+        ASSERT_EQ(link((at + "/in.fna").c_str(), (at + "/loop.fna").c_str()), 0);
+        ASSERT_EQ(link((at + "/in.qual").c_str(), (at + "/loop.qual").c_str()), 0);
+        ASSERT_EQ(symlink("loop.fna.qual", (at + "/loop.fna.qual").c_str()), 0);
+    }
     const std::vector<std::string> args = {"-exact", "-o", "-", "in.fna"};
     const auto want = seqkinAs("", args, wantDir);
     ASSERT_EQ(want.status, 0) << want.err;
@@ -310,21 +335,27 @@ TEST(SeqkinInputLinks, AnInputNoAbsoluteNameReachesIsReadByTheNameGiven) {
         const char* what;
         const char* user;
         std::string cwd;
+        const char* input;
     } CASES[] = {
-        {"a directory deeper than PATH_MAX", "", deep.shortName()},
-        {"the same as a user who is not root", "nobody", deep.shortName()},
-        {"below a directory this user may not search", "nobody", dir.file("priv/sub")},
+        {"a directory deeper than PATH_MAX", "", deep.shortName(), "in.fna"},
+        {"the same as a user who is not root", "nobody", deep.shortName(), "in.fna"},
+        {"below a directory this user may not search", "nobody", dir.file("priv/sub"), "in.fna"},
+        {"deeper than PATH_MAX, the first quality name a loop", "", deep.shortName(), "loop.fna"},
+        {"the same as a user who is not root", "nobody", deep.shortName(), "loop.fna"},
+        {"the same below a directory this user may not search", "nobody", dir.file("priv/sub"), "loop.fna"},
     };
     for (const auto& c : CASES) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + ", " + c.input);
         // The sanitizers' realpath() gives no name longer than PATH_MAX, so
         // the project directory of a run that deep is not found there.
         if (testsupport::UNDER_SANITIZER && c.cwd == deep.shortName()) continue;
         testsupport::RunOptions options;
         options.cwd = c.cwd;
-        const auto r = testsupport::runProgramAs(c.user, "seqkin", args, options);
+        const auto r = testsupport::runProgramAs(c.user, "seqkin", {"-exact", "-o", "-", c.input}, options);
+        std::string err = want.err;
+        err.replace(err.find("in.fna"), 6, c.input);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, want.err);
+        EXPECT_EQ(r.err, err);
         EXPECT_EQ(r.out, want.out);
     }
 
@@ -334,6 +365,66 @@ TEST(SeqkinInputLinks, AnInputNoAbsoluteNameReachesIsReadByTheNameGiven) {
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "Error:  Unable to read input read file:  " + tooLong + ":  File name too long\n");
     EXPECT_EQ(r.out, "");
+}
+
+// An input whose absolute name is 4,091 to 4,095 characters is read by it,
+// and the names of the quality files beside it are longer than PATH_MAX: one
+// with nothing there is none (the stem's is tried, and read where its
+// name fits), while a quality file that is there, which no name of the run
+// reaches, refuses the run as one that cannot be read. As root and as a
+// user who is not root.
+TEST(SeqkinInputLinks, QualityNamesBesideAnInputNearPathMax) {
+    if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
+    const std::string quals = readsQuals();
+    const std::vector<std::string> args = {"-exact", "-o", "-", "in.fna"};
+    for (const char* user : {"", "nobody"}) {
+        std::string want[2], wantErr[2];  // without and with qualities
+        for (bool withQuals : {false, true}) {
+            TempDir wantDir;
+            ASSERT_EQ(chmod(wantDir.path().c_str(), 0755), 0);
+            writeFile(wantDir.file("in.fna"), READS);
+            if (withQuals) writeFile(wantDir.file("in.qual"), quals);
+            const auto r = seqkinAs(user, args, wantDir);
+            ASSERT_EQ(r.status, 0) << r.err;
+            want[withQuals] = r.out;
+            wantErr[withQuals] = r.err;
+        }
+        for (size_t length = 4091; length <= 4095; ++length) {
+            TempDir dir;
+            ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+            const std::string deep = directoryOfLength(dir, length - strlen("/in.fna"));
+            ASSERT_NE(deep, "") << "cannot make a directory of " << length << " characters in " << dir.path();
+            writeFile(dir.file("s/in.fna"), READS);
+            const std::string refused = "Error:  Unable to read quality scores file:  " + deep;
+            const struct {
+                const char* what;
+                const char* qual;  // the quality file beside in.fna; "" = none
+                std::string err;   // "": the run of the short name
+            } CASES[] = {
+                {"no quality file", "", ""},
+                {"the stem's quality file", "in.qual",
+                 length < 4095 ? "" : refused + "/in.qual:  File name too long\n"},
+                {"the first quality file", "in.fna.qual", refused + "/in.fna.qual:  File name too long\n"},
+            };
+            for (const auto& c : CASES) {
+                SCOPED_TRACE(std::to_string(length) + " characters, " + c.what + " as " + (*user ? user : "root"));
+                if (*c.qual) writeFile(dir.file(std::string("s/") + c.qual), quals);
+                testsupport::RunOptions options;
+                options.cwd = dir.file("s");
+                const auto r = testsupport::runProgramAs(user, "seqkin", args, options);
+                if (c.err.empty()) {
+                    EXPECT_EQ(r.status, 0);
+                    EXPECT_EQ(r.err, wantErr[*c.qual != '\0']);
+                    EXPECT_EQ(r.out, want[*c.qual != '\0']);
+                } else {
+                    EXPECT_EQ(r.status, 255);
+                    EXPECT_EQ(r.err, c.err);
+                    EXPECT_EQ(r.out, "");
+                }
+                if (*c.qual) unlink(dir.file(std::string("s/") + c.qual).c_str());
+            }
+        }
+    }
 }
 
 // A file this user may read when seqkin checks it but no longer when it

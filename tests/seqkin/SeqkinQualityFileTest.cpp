@@ -1,13 +1,14 @@
 // The quality file found beside a FASTA input is read by the run, so it is
 // an input too: no output may be it (by its name, a link or a hard link),
 // and one that is no regular file, or cannot be read, is refused by name
-// before anything is loaded, never waited on. Inputs may share one; one that is not there
-// leaves the run as it was.
+// before anything is loaded, never waited on. Inputs may share one; a name
+// that leads to no file is none, and leaves the run as it was.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 
 #include "SeqkinFixtures.h"
@@ -102,9 +103,10 @@ TEST(SeqkinQualityFile, OneThatIsNoRegularFileIsRefusedByName) {
 }
 
 // As a user who is not root: a quality file that is there but cannot be
-// read refuses the run, naming it and the reason, before anything is
-// loaded, also where the other name would find a readable one. None there
-// (a dangling link too) runs as before, without qualities.
+// read (also behind a link into a directory this user may not search)
+// refuses the run, naming it and the reason, before anything is loaded,
+// also where the other name would find a readable one. None there (a
+// dangling link too) runs as before, without qualities.
 TEST(SeqkinQualityFile, OneThatCannotBeReadRefusesTheRun) {
     if (!testsupport::canRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
     TempDir dir;
@@ -124,13 +126,19 @@ TEST(SeqkinQualityFile, OneThatCannotBeReadRefusesTheRun) {
     } CASES[] = {
         {"one this user may not read", [&] { return readable("in.qual", 0600); },
          refused + "/in.qual:  Permission denied\n"},
-        {"a loop of links", [&] { return symlink("in.qual", dir.file("in.qual").c_str()); },
-         refused + "/in.qual:  Too many levels of symbolic links\n"},
+        {"a link into a directory this user may not search",
+         [&] { return symlink("priv/q.qual", dir.file("in.qual").c_str()); },
+         refused + "/in.qual:  Permission denied\n"},
         {"the first name unreadable, the second readable",
          [&] { return readable("in.fna.qual", 0600) | readable("in.qual", 0644); },
          refused + "/in.fna.qual:  Permission denied\n"},
+        {"the first name a loop of links, the second unreadable",
+         [&] { return symlink("in.fna.qual", dir.file("in.fna.qual").c_str()) | readable("in.qual", 0600); },
+         refused + "/in.qual:  Permission denied\n"},
         {"a dangling link", [&] { return symlink("nothere.qual", dir.file("in.qual").c_str()); }, ""},
     };
+    ASSERT_EQ(mkdir(dir.file("priv").c_str(), 0700), 0);  // root's
+    writeFile(dir.file("priv/q.qual"), pairQuals());
     testsupport::RunOptions options;
     options.cwd = dir.path();
     for (const auto& c : CASES) {
@@ -147,5 +155,76 @@ TEST(SeqkinQualityFile, OneThatCannotBeReadRefusesTheRun) {
             EXPECT_EQ(r.out, "");
         }
         for (const char* name : {"in.qual", "in.fna.qual"}) unlink(dir.file(name).c_str());
+    }
+}
+
+// A quality-file name that leads to no file is none, and the next name is
+// tried: a loop of links, a dangling link, a link through a file, and the
+// first name beside an input named with 251 to 255 characters, longer than
+// a file name may be. The run is the one of the same files under short
+// names, with the stem's quality file where there is one, without
+// qualities where there is none; as root and as a user who is not root.
+TEST(SeqkinQualityFile, ANameThatLeadsToNoFileIsNone) {
+    struct Case {
+        std::string what;
+        std::string input;
+        const char* link;  // target of the link input + ".qual"; nullptr: none
+        bool stem;         // the stem's quality file is there
+    };
+    std::vector<Case> cases = {
+        {"a loop of links", "in.fna", "in.fna.qual", false},
+        {"a loop of links, then the stem", "in.fna", "in.fna.qual", true},
+        {"a dangling link, then the stem", "in.fna", "nothere.qual", true},
+        {"a link through a file", "in.fna", "in.fna/x", false},
+        {"a link through a file, then the stem", "in.fna", "in.fna/x", true},
+    };
+    for (const char* extension : {".fna", ".fasta"}) {
+        for (size_t length = 251; length <= 255; ++length) {
+            const std::string stem(length - strlen(extension), 'x');
+            const std::string what = std::to_string(length) + " characters, " + extension;
+            cases.push_back({what, stem + extension, nullptr, false});
+            // The stem's name must fit a file name too.
+            if (stem.size() + 5 <= 255) cases.push_back({what + ", then the stem", stem + extension, nullptr, true});
+        }
+    }
+    for (const char* user : {"", "nobody"}) {
+        if (*user && !testsupport::canRunAsNobody()) continue;
+        std::string want[2], wantErr[2];  // without and with qualities
+        for (bool stem : {false, true}) {
+            TempDir dir;
+            ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+            writeFile(dir.file("in.fna"), PAIR);
+            if (stem) writeFile(dir.file("in.qual"), pairQuals());
+            testsupport::RunOptions options;
+            options.cwd = dir.path();
+            const auto r = testsupport::runProgramAs(user, "seqkin", {"-exact", "-o", "-", "in.fna"}, options);
+            ASSERT_EQ(r.status, 0) << r.err;
+            ASSERT_NE(r.err.find(stem ? "(with quality scores)" : "No quality scores file found."), std::string::npos);
+            want[stem] = r.out;
+            wantErr[stem] = r.err;
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what + " as " + (*user ? user : "root"));
+            TempDir dir;
+            ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+            writeFile(dir.file(c.input), PAIR);
+            ASSERT_EQ(chmod(dir.file(c.input).c_str(), 0644), 0);
+            if (c.stem) {
+                const std::string stemQual = c.input.substr(0, c.input.rfind('.')) + ".qual";
+                writeFile(dir.file(stemQual), pairQuals());
+                ASSERT_EQ(chmod(dir.file(stemQual).c_str(), 0644), 0);
+            }
+            if (c.link != nullptr) {
+                ASSERT_EQ(symlink(c.link, dir.file(c.input + ".qual").c_str()), 0);
+            }
+            testsupport::RunOptions options;
+            options.cwd = dir.path();
+            const auto r = testsupport::runProgramAs(user, "seqkin", {"-exact", "-o", "-", c.input}, options);
+            std::string err = wantErr[c.stem];
+            err.replace(err.find("in.fna"), 6, c.input);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.err, err);
+            EXPECT_EQ(r.out, want[c.stem]);
+        }
     }
 }

@@ -1,11 +1,13 @@
 #include "InputFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "InputLookup.h"
+#include "OwnedDescriptor.h"
 #include "PathNames.h"
 #include "Util.h"
 
@@ -42,13 +44,35 @@ InputFile::InputFile(const std::string& path, FileType type, bool refSeq)
 
 namespace {
 
-// Whether `candidate` is there as a quality companion: anything but no
-// file at all, so that one this user may not read is not passed over.
-// It is looked up as an input is, so that a FIFO is never opened; `error`
-// is why it cannot be read, or 0.
+// Look-up errors of a name that leads to no file: nothing there (a dangling
+// link too), a loop of links, a file where a directory should be (a link
+// to "file/x"), a name too long for any file to have. Any other (a link
+// into a directory this user may not search, no descriptor left) leaves
+// something there that cannot be read.
+bool leadsToNoFile(int error) {
+    return error == ENOENT || error == ELOOP || error == ENOTDIR || error == ENAMETOOLONG;
+}
+
+// Whether a file is there under `candidate`, a name too long to look up as
+// a whole: beside an input whose absolute name nearly fills PATH_MAX, one
+// may be. Its directory is the input's, which the input's name reaches, so
+// it is looked for from there; a last component too long is none.
+bool thereUnderTooLongName(const std::string& candidate) {
+    const OwnedDescriptor dir{open(pathDirectory(candidate).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd < 0) return !leadsToNoFile(errno);
+    struct stat st;
+    return fstatat(dir.fd, pathLastComponent(candidate).c_str(), &st, 0) == 0 || !leadsToNoFile(errno);
+}
+
+// Whether `candidate` is there as a quality companion: anything but a name
+// that leads to no file, so that one this user may not read is not passed
+// over. It is looked up as an input is, so that a FIFO is never opened;
+// `error` is why it cannot be read, or 0.
 bool qualCandidate(const std::string& candidate, FileIdentity& found, int& error) {
     const InputLookup lookup = lookUpInput(candidate.c_str());
-    if (lookup.lookupError == ENOENT) return false;
+    if (leadsToNoFile(lookup.lookupError) &&
+        !(lookup.lookupError == ENAMETOOLONG && thereUnderTooLongName(candidate)))
+        return false;
     found = lookup.file();
     error = lookup.lookupError != 0 ? lookup.lookupError : S_ISREG(lookup.st.st_mode) ? lookup.openError : 0;
     return true;
