@@ -1,9 +1,13 @@
 #include "readFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "InputImage.h"
 #include "InputKind.h"
+#include "StreamInput.h"
 #include "readFastaFile.h"
 #include "readPHDFile.h"
 #include "readSCFFile.h"
@@ -16,12 +20,20 @@ int notRead(InputImage& in, int report, const char* format, const char* path) {
     return 0;
 }
 
-// The SCF and PHD readers take a stream over the bytes already in the image:
-// the file is not opened again by its name, which may lead elsewhere by now.
-// No read points into the image afterwards.
+// The SCF and PHD readers take a stream: the file itself, or for an input
+// that is not a regular file the bytes already read from it. The file is
+// opened again without waiting: a FIFO put in its place since is not waited
+// on. No read points into the image afterwards.
+FILE* openAgain(const char* path) {
+    const int fd = openWithoutWaiting(AT_FDCWD, path);
+    FILE* fp = fd >= 0 ? fdopen(fd, "r") : nullptr;
+    if (fd >= 0 && !fp) close(fd);
+    return fp;
+}
+
 int readStream(InputImage& in, const char* path, int (*reader)(FILE*, const char*, void*, void*, void*),
                void* sc, void* include, void* exclude) {
-    FILE* fp = fmemopen(const_cast<char*>(in.data), in.size, "r");
+    FILE* fp = in.mapped ? openAgain(path) : fmemopen(const_cast<char*>(in.data), in.size, "r");
     int result = fp ? reader(fp, path, sc, include, exclude) : 0;
     if (fp) fclose(fp);
     closeInputImage(in);
