@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FastasetTestUtil.h"
+#include "ScfFixture.h"
 
 using namespace testsupport;
 using namespace fastasettest;
@@ -371,6 +372,27 @@ TEST(FastaQual, QualityFilesThatAreNoRegularFilesAreRefusedWithoutWaiting) {
             }
         }
     }
+    // An SCF or PHD input is read without a quality file: whatever its
+    // quality name leads to is left alone.
+    const struct {
+        const char* input;
+        std::string bytes;
+    } OTHERS[] = {
+        {"in.phd", "BEGIN_SEQUENCE p1\nBEGIN_DNA\na 25 1\nEND_DNA\nEND_SEQUENCE\n"},
+        {"in.scf", scf('2', calls("AC"), 0, 0)},
+    };
+    for (const auto& other : OTHERS) {
+        for (const auto& kind : NON_REGULAR_FILES) {
+            SCOPED_TRACE(std::string(kind.what) + " beside " + other.input);
+            TempDir dir;
+            writeFile(dir.file(other.input), other.bytes);
+            ASSERT_TRUE(kind.make(dir.file(std::string(other.input) + ".qual")));
+            RunResult r = runWithTimeout(dir, {"-o", "out.fna", other.input});
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.out, plainRunOutput({other.input}, 1));
+        }
+    }
 }
 
 // A quality file that cannot be opened, where no other kind of file is
@@ -384,6 +406,7 @@ TEST(FastaQual, AQualityFileThatCannotBeOpenedLeavesTheReadsWithoutQualities) {
         {"absent", [](const std::string&) {}, false},
         {"a link leading nowhere", [](const std::string& qual) { ASSERT_EQ(symlink("nothere", qual.c_str()), 0); },
          false},
+        {"a link to itself", [](const std::string& qual) { ASSERT_EQ(symlink("in.qual", qual.c_str()), 0); }, false},
         {"a file the user may not read",
          [](const std::string& qual) {
              writeFile(qual, ">r1\n1 2 3 4\n");
