@@ -86,7 +86,8 @@ FoundImage openFoundImage(const char* path, InputImage& image) {
     struct stat st;
     // A socket, or a device without a driver, cannot be opened at all: it
     // is there all the same.
-    if (fd.fd < 0) return stat(path, &st) == 0 && !S_ISREG(st.st_mode) ? FoundImage::NOT_REGULAR : FoundImage::MISSING;
+    if (fd.fd < 0)
+        return stat(path, &st) == 0 && !S_ISREG(st.st_mode) ? FoundImage::NOT_REGULAR : FoundImage::MISSING;
     if (fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return FoundImage::NOT_REGULAR;
     loadImage(fd.fd, st, image);
     return FoundImage::OPENED;
