@@ -215,5 +215,77 @@ run_mend appended-to-list "cp \$IN/some.txt l.txt && fastaset -o o.fna -i l.txt 
 run_case log-beside-inputs "mkdir d && cp \$IN/written.fna \$IN/written.qual d/ && fastaset -o o.fna d \$IN/wrapped.fna > log.txt"
 run_case mid-list-in-error "fastaset -mcf \$IN/mids.parse -o o.fna \$IN/wrapped.fna zz:XX@\$IN/written.fna"
 
+# Only a FASTA input is read with a quality file: standard output on the
+# quality name of a PHD or SCF input takes the run's lines; on that of a
+# FASTA input beside them it is refused as before, and so is standard output
+# on the quality name of a FIFO input, whose kind is not seen before it is
+# read.
+printf 'BEGIN_SEQUENCE p1\nBEGIN_DNA\na 25 1\nc 10 2\nEND_DNA\nEND_SEQUENCE\n' > "$IN/t.phd"
+run_mend phd-quality-stdout "cp \$IN/t.phd . && fastaset -o o.fna t.phd > t.phd.qual; echo status \$?; cat t.phd.qual" \
+    "status 0"
+run_case phd-run "fastaset -o o.fna \$IN/t.phd \$IN/written.fna"
+run_case fasta-quality-stdout-beside-phd "cp \$IN/written.fna \$IN/written.qual \$IN/t.phd . &&
+    fastaset -o o.fna t.phd written.fna >> written.qual; echo status \$?; cmp -s written.qual \$IN/written.qual && echo unchanged"
+run_case fifo-input-quality-stdout "mkfifo f.phd && timeout 10 fastaset -o o.fna f.phd > f.phd.qual; echo status \$?; rm f.phd"
+run_case entry-quality-stdout "mkdir d && cp \$IN/written.fna \$IN/t.phd d/ && echo earlier > d/t.phd.qual &&
+    fastaset -o o.fna d 1<> d/t.phd.qual; echo status \$?; cat d/t.phd.qual"
+if command -v python3 > /dev/null; then
+    # An SCF file of two bases, laid out by hand (version 2).
+    python3 -c 'import struct, sys
+bases = struct.pack(">I4BB3x", 0, 10, 30, 50, 70, ord("A")) + struct.pack(">I4BB3x", 10, 11, 31, 51, 71, ord("C"))
+head = b".scf" + struct.pack(">8I", 2, 128, 2, 0, 0, 144, 4, 168) + b"2.00" + struct.pack(">4I", 2, 4, 0, 0)
+sys.stdout.buffer.write(head + bytes(128 - len(head)) + bytes(16) + bases + b"COMM")' > "$IN/t.scf"
+    run_mend scf-quality-stdout "cp \$IN/t.scf . && fastaset -o o.fna t.scf > t.scf.qual; echo status \$?; cat t.scf.qual" \
+        "status 0"
+    run_case scf-run "fastaset -o o.fna \$IN/t.scf \$IN/written.fna"
+fi
+# Directory entries that are no regular files are passed over, never
+# opened: one that is a FIFO no longer makes the run wait, and the run is
+# the run of the directory without it. The others were passed over before.
+# (Files diff cannot compare are removed once the run is over.)
+run_mend fifo-entry "mkdir d && cp \$IN/written.fna \$IN/written.qual \$IN/wrapped.fna d/ && mkfifo d/p.fna &&
+    timeout 10 fastaset -o o.fna d > log; echo status \$?; rm d/p.fna && fastaset -o o2.fna d > log2;
+    cmp -s o.fna o2.fna && cmp -s o.qual o2.qual && cmp -s log log2 && echo same" "same"
+run_mend fifo-link-entry-split "mkdir d && cp \$IN/written.fna \$IN/written.qual d/ && mkfifo p && ln -s ../p d/p.fna &&
+    timeout 10 fastaset -mcf \$IN/mids.parse -umid none -s vqmids d; echo status \$?; rm p d/p.fna" "status 0"
+run_case special-entries "mkdir d d/sub && cp \$IN/written.fna \$IN/written.qual \$IN/wrapped.fna d/ &&
+    ln -s \$IN/t.phd d/t.phd && ln -s nothere d/gone.fna && ln -s /dev/null d/null.fna && ln -s loop.fna d/loop.fna &&
+    cp \$IN/messy.fna d/sub/ && fastaset -o o.fna d; echo status \$?; rm d/gone.fna d/loop.fna"
+run_case special-entries-split "mkdir d d/sub && cp \$IN/written.fna \$IN/written.qual \$IN/wrapped.fna d/ &&
+    ln -s \$IN/t.phd d/t.phd && ln -s nothere d/gone.fna && ln -s /dev/null d/null.fna && cp \$IN/messy.fna d/sub/ &&
+    fastaset -mcf \$IN/mids.parse -umid none -s vqmids d; echo status \$?; rm d/gone.fna"
+# A quality file beside a FASTA input that is there but is no regular file
+# is refused by name before the first line, never opened: a FIFO no longer
+# makes the run wait, and a directory or device is no longer read as an
+# empty quality file. One that is absent, or leads nowhere, gives reads
+# without qualities as before.
+run_mend fifo-quality "cp \$IN/written.fna a.fna && mkfifo a.qual && timeout 10 fastaset -o o.fna a.fna 2>&1; echo status \$?;
+    rm a.qual" \
+    "Error:  Quality scores file is not a regular file:  a.qual"
+run_mend fifo-quality-entry "mkdir d && cp \$IN/written.fna d/ && mkfifo d/written.qual &&
+    timeout 10 fastaset -o o.fna d 2>&1; echo status \$?; rm d/written.qual" "Error:  Quality scores file is not a regular file:  d/written.qual"
+run_mend directory-quality "cp \$IN/written.fna a.fna && mkdir a.qual && fastaset -o o.fna a.fna 2>&1; echo status \$?" \
+    "Error:  Quality scores file is not a regular file:  a.qual"
+run_mend device-quality "cp \$IN/written.fna a.fna && ln -s /dev/null a.qual && fastaset -o o.fna a.fna 2>&1; echo status \$?" \
+    "Error:  Quality scores file is not a regular file:  a.qual"
+run_case absent-quality "cp \$IN/written.fna a.fna && fastaset -o o.fna a.fna"
+run_case dangling-quality "cp \$IN/written.fna a.fna && ln -s nothere a.qual && fastaset -o o.fna a.fna; echo status \$?;
+    rm a.qual"
+run_case looping-quality "cp \$IN/written.fna a.fna && ln -s a.qual a.qual && fastaset -o o.fna a.fna; echo status \$?; rm a.qual"
+# A FIFO named on the command line is read as before, with the quality file
+# beside it; so is standard input on a pipe.
+run_case fifo-input "cp \$IN/written.qual p.qual && mkfifo p.fna && { cat \$IN/written.fna > p.fna & } &&
+    timeout 20 fastaset -o o.fna p.fna; echo status \$?; rm p.fna"
+run_case stdin-input "cat \$IN/written.fna | fastaset -o o.fna /dev/stdin"
+if [ "$(id -u)" = 0 ] && command -v runuser > /dev/null && id nobody > /dev/null 2>&1; then
+    # As a user who is not root: a quality file that user may not read gives
+    # reads without qualities; a FIFO entry anyone may open is passed over.
+    chmod 755 "$work"
+    run_case unreadable-quality "chmod 777 . && cp \$IN/written.fna \$IN/written.qual . && chmod 000 written.qual &&
+        runuser -u nobody -- \$(command -v fastaset) -o o.fna written.fna"
+    run_mend fifo-entry-nobody "chmod 777 . && mkdir d && cp \$IN/written.fna \$IN/written.qual d/ && mkfifo -m 666 d/p.fna &&
+        timeout 10 runuser -u nobody -- \$(command -v fastaset) -o o.fna d; echo status \$?; rm d/p.fna" "status 0"
+fi
+
 echo "$count cases, $failed differ, $mended mended"
 [ "$failed" -eq 0 ]

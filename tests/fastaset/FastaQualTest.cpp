@@ -1,10 +1,16 @@
 // FASTA and quality input through the real program: output bytes, line
 // layout, accession lists and the quality file's errors.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "FastasetTestUtil.h"
+#include "ScfFixture.h"
 
 using namespace testsupport;
 using namespace fastasettest;
@@ -318,5 +324,160 @@ TEST(FastaQual, InputsThatEndAtAPageBoundary) {
         RunResult r = runIn(dir, {"-o", "out.fna", "in.fna"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(readFile(dir.file("out.fna")).size(), size + (n + 59) / 60);
+    }
+}
+
+namespace {
+
+// The users a test runs fastaset as: the tests' own, and "nobody" where it
+// can, for whom a FIFO left open to anyone is what root's would be.
+std::vector<std::string> testUsers() {
+    std::vector<std::string> users = {""};
+    if (canRunAsNobody()) users.push_back("nobody");
+    return users;
+}
+
+std::string notRegular(const std::string& qual) {
+    return "Error:  Quality scores file is not a regular file:  " + qual + "\n";
+}
+
+}  // namespace
+
+// The quality file beside a FASTA input, named on the command line or an
+// entry of a directory, that is there but is no regular file is refused by
+// name before the run's first line, and never opened: a FIFO there would
+// have no writer.
+TEST(FastaQual, QualityFilesThatAreNoRegularFilesAreRefusedWithoutWaiting) {
+    const struct {
+        const char* what;
+        std::string fasta, argument, qual;
+    } PLACES[] = {
+        {"beside an input named", "in.fna", "in.fna", "in.qual"},
+        {"beside a directory entry", "d/in.fna", "d", "d/in.qual"},
+    };
+    for (const std::string& user : testUsers()) {
+        for (const auto& place : PLACES) {
+            for (const auto& kind : NON_REGULAR_FILES) {
+                SCOPED_TRACE(std::string(kind.what) + " " + place.what + (user.empty() ? "" : " as " + user));
+                TempDir dir;
+                ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+                writeFileIn(dir.file(place.fasta), ">r1\nACGT\n");
+                ASSERT_TRUE(kind.make(dir.file(place.qual)));
+                RunResult r = runWithTimeout(dir, {"-o", "out.fna", place.argument}, user);
+                EXPECT_EQ(r.status, 255);
+                EXPECT_EQ(r.err, notRegular(place.qual));
+                EXPECT_EQ(r.out, "");
+                EXPECT_FALSE(pathExists(dir.file("out.fna")));
+                EXPECT_FALSE(pathExists(dir.file("out.qual")));
+            }
+        }
+    }
+    // An SCF or PHD input is read without a quality file: whatever its
+    // quality name leads to is left alone.
+    const struct {
+        const char* input;
+        std::string bytes;
+    } OTHERS[] = {
+        {"in.phd", "BEGIN_SEQUENCE p1\nBEGIN_DNA\na 25 1\nEND_DNA\nEND_SEQUENCE\n"},
+        {"in.scf", scf('2', calls("AC"), 0, 0)},
+    };
+    for (const auto& other : OTHERS) {
+        for (const auto& kind : NON_REGULAR_FILES) {
+            SCOPED_TRACE(std::string(kind.what) + " beside " + other.input);
+            TempDir dir;
+            writeFile(dir.file(other.input), other.bytes);
+            ASSERT_TRUE(kind.make(dir.file(std::string(other.input) + ".qual")));
+            RunResult r = runWithTimeout(dir, {"-o", "out.fna", other.input});
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.out, plainRunOutput({other.input}, 1));
+        }
+    }
+}
+
+// A quality file that cannot be opened, where no other kind of file is
+// there, leaves the reads without qualities, as one that is absent does.
+TEST(FastaQual, AQualityFileThatCannotBeOpenedLeavesTheReadsWithoutQualities) {
+    const struct {
+        const char* what;
+        void (*make)(const std::string& qual);
+        bool asNobody;
+    } CASES[] = {
+        {"absent", [](const std::string&) {}, false},
+        {"a link leading nowhere", [](const std::string& qual) { ASSERT_EQ(symlink("nothere", qual.c_str()), 0); },
+         false},
+        {"a link to itself", [](const std::string& qual) { ASSERT_EQ(symlink("in.qual", qual.c_str()), 0); }, false},
+        {"a file the user may not read",
+         [](const std::string& qual) {
+             writeFile(qual, ">r1\n1 2 3 4\n");
+             ASSERT_EQ(chmod(qual.c_str(), 0), 0);
+         },
+         true},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        if (c.asNobody && !canRunAsNobody()) continue;
+        TempDir dir;
+        ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+        writeFile(dir.file("in.fna"), ">r1\nACGT\n");
+        c.make(dir.file("in.qual"));
+        RunResult r = runWithTimeout(dir, {"-o", "out.fna", "in.fna"}, c.asNobody ? "nobody" : "");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, plainRunOutput({"in.fna"}, 1));
+        EXPECT_EQ(readFile(dir.file("out.fna")), ">r1\nACGT\n");
+        EXPECT_FALSE(pathExists(dir.file("out.qual")));
+    }
+}
+
+// A FIFO named on the command line is read, its writer waited for; what it
+// holds is known only then. Its quality file, read only when it is FASTA,
+// is checked as it is opened: one that is a FIFO is refused, not waited on.
+TEST(FastaQual, TheQualityFileOfAStreamIsCheckedOnceTheStreamIsKnownToBeFasta) {
+    const struct {
+        const char* what;
+        const char* input;
+        const char* qual;
+        std::string bytes;
+        bool refused;
+    } CASES[] = {
+        {"FASTA", "in.fna", "in.qual", ">r1\nACGT\n", true},
+        {"PHD", "in.phd", "in.phd.qual", "BEGIN_SEQUENCE p1\nBEGIN_DNA\na 25 1\nEND_DNA\nEND_SEQUENCE\n", false},
+    };
+    for (const std::string& user : testUsers()) {
+        for (const auto& c : CASES) {
+            SCOPED_TRACE(std::string(c.what) + (user.empty() ? "" : " as " + user));
+            TempDir dir;
+            ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+            ASSERT_TRUE(makeFifo(dir.file(c.input)));
+            ASSERT_TRUE(makeFifo(dir.file(c.qual)));
+            // The writer waits for the program to open the input, and gives
+            // up when it ends without doing so.
+            std::atomic<bool> ended{false};
+            std::thread writer([&] {
+                int fd;
+                while ((fd = open(dir.file(c.input).c_str(), O_WRONLY | O_NONBLOCK)) < 0 && !ended) usleep(1000);
+                if (fd < 0) return;
+                EXPECT_EQ(write(fd, c.bytes.data(), c.bytes.size()), (ssize_t)c.bytes.size());
+                close(fd);
+            });
+            RunResult r = runWithTimeout(dir, {"-o", "out.fna", c.input}, user);
+            ended = true;
+            writer.join();
+            const std::string reading = "Reading the input files/directories...\n   -> Reading file " +
+                                        std::string(c.input) + "...\n";
+            if (c.refused) {
+                EXPECT_EQ(r.status, 255);
+                EXPECT_EQ(r.err, notRegular(c.qual));
+                EXPECT_EQ(r.out, reading);
+                EXPECT_FALSE(pathExists(dir.file("out.fna")));
+                EXPECT_FALSE(pathExists(dir.file("out.qual")));
+            } else {
+                EXPECT_EQ(r.status, 0) << r.err;
+                EXPECT_EQ(r.err, "");
+                EXPECT_EQ(r.out, plainRunOutput({c.input}, 1));
+                EXPECT_NE(readFile(dir.file("out.fna")).find("\nA\n"), std::string::npos);
+            }
+        }
     }
 }

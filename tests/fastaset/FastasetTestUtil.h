@@ -2,6 +2,9 @@
 // directory and read what it wrote.
 #pragma once
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +23,45 @@ inline RunResult runIn(const testsupport::TempDir& dir, const std::vector<std::s
     options.env = env;
     return testsupport::runProgramAs(user, "fastaset", args, options);
 }
+
+// The same through timeout(1): a run that would wait for ever ends with 124.
+inline RunResult runWithTimeout(const testsupport::TempDir& dir, const std::vector<std::string>& args,
+                                const std::string& user = "") {
+    std::vector<std::string> all = {"20", testsupport::binPath("fastaset")};
+    all.insert(all.end(), args.begin(), args.end());
+    testsupport::RunOptions options;
+    options.cwd = dir.path();
+    return testsupport::runProgramAs(user, "/usr/bin/timeout", all, options);
+}
+
+// A FIFO any user may open: a reader that opens it without a writer waits.
+inline bool makeFifo(const std::string& path) {
+    return mkfifo(path.c_str(), 0600) == 0 && chmod(path.c_str(), 0666) == 0;
+}
+
+// Files that are no regular files, each made at a path by `make`, which is
+// true when it could be. The FIFO linked to is made beside the link, under
+// the link's name followed by ".fifo".
+struct NonRegularFile {
+    const char* what;
+    bool (*make)(const std::string& path);
+};
+inline const NonRegularFile NON_REGULAR_FILES[] = {
+    {"a FIFO", makeFifo},
+    {"a directory", [](const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }},
+    {"a socket",
+     [](const std::string& path) {
+         const int sock = testsupport::boundSocket(path);
+         if (sock >= 0) close(sock);  // the socket file stays
+         return sock >= 0;
+     }},
+    {"a link to a device", [](const std::string& path) { return symlink("/dev/null", path.c_str()) == 0; }},
+    {"a link to a FIFO",
+     [](const std::string& path) {
+         const std::string name = std::filesystem::path(path).filename().string();
+         return makeFifo(path + ".fifo") && symlink((name + ".fifo").c_str(), path.c_str()) == 0;
+     }},
+};
 
 // Writes a file, creating the directories above it.
 inline void writeFileIn(const std::string& path, const std::string& bytes) {

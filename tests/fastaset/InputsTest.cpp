@@ -12,6 +12,7 @@
 
 #include "FastasetTestUtil.h"
 #include "OwnershipCases.h"
+#include "ScfFixture.h"
 #include "StandardOutputCases.h"
 #include "StickyLinks.h"
 
@@ -343,4 +344,112 @@ TEST(Inputs, StandardOutputOnAnInputIsRefused) {
     };
     runStandardOutputCases("fastaset", CASES, setUp, {"b.fna", "b.qual", "c.fna", "d/a.fna", "d/a.qual", "list.txt"},
                            {"o.fna", "o.qual"}, "\"$0\" -o o.fna -i list.txt b.fna c.fna d");
+}
+
+namespace {
+
+const std::string PHD = "BEGIN_SEQUENCE p1\nBEGIN_DNA\na 25 1\nc 10 2\nEND_DNA\nEND_SEQUENCE\n";
+
+}  // namespace
+
+// Only a FASTA input is read with a quality file: standard output on the
+// quality name of an SCF or PHD input takes the run's lines, while the
+// quality file of a FASTA input beside them is refused as before. A
+// directory's quality names are its entries, each refused as an input. A
+// FIFO's bytes cannot be looked at before it is read: its quality name
+// counts as if it were FASTA.
+TEST(Inputs, StandardOutputOnTheQualityNameOfAnInputThatIsNoFastaFile) {
+    const auto setUp = [](const TempDir& dir) {
+        writeFile(dir.file("t.scf"), scf('2', calls("ACGT"), 0, 0));
+        writeFile(dir.file("t.phd"), PHD);
+        writeFile(dir.file("a.fna"), ">a1\nACGT\n");
+        writeFile(dir.file("a.qual"), ">a1\n1 2 3 4\n");
+        writeFileIn(dir.file("d/s.scf"), scf('3', calls("GG"), 0, 0));
+        writeFile(dir.file("d/s.scf.qual"), "earlier\n");
+        writeFile(dir.file("d/f.fna"), ">f1\nTT\n");
+        writeFile(dir.file("d/f.qual"), ">f1\n5 6\n");
+    };
+    const std::vector<StandardOutputCase> CASES = {
+        {"the quality name of an SCF input", "exec \"$0\" -o o.fna t.scf > t.scf.qual", 0, "", "t.scf.qual",
+         plainRunOutput({"t.scf"}, 1)},
+        {"the quality name of a PHD input, appended to",
+         "echo earlier > t.phd.qual && exec \"$0\" -o o.fna t.phd >> t.phd.qual", 0, "", "t.phd.qual",
+         "earlier\n" + plainRunOutput({"t.phd"}, 1)},
+        {"the quality name of an SCF input beside a FASTA input", "exec \"$0\" -o o.fna a.fna t.scf > t.scf.qual", 0,
+         "", "t.scf.qual", plainRunOutput({"a.fna", "t.scf"}, 2)},
+        {"the quality file of a FASTA input beside SCF and PHD inputs",
+         "exec \"$0\" -o o.fna t.scf t.phd a.fna >> a.qual", 255, standardOutputQualityError("a.qual", "a.fna")},
+        {"the quality name of an SCF entry, an entry itself", "exec \"$0\" -o o.fna d 1<> d/s.scf.qual", 255,
+         standardOutputInputError("d/s.scf.qual")},
+        {"the quality file of a FASTA entry", "exec \"$0\" -o o.fna d 1<> d/f.qual", 255,
+         standardOutputInputError("d/f.qual")},
+        {"the quality name of a FIFO input", "mkfifo f.phd && exec timeout 20 \"$0\" -o o.fna f.phd > f.phd.qual",
+         255, standardOutputQualityError("f.phd.qual", "f.phd")},
+    };
+    runStandardOutputCases("fastaset", CASES, setUp,
+                           {"t.scf", "t.phd", "a.fna", "a.qual", "d/s.scf", "d/s.scf.qual", "d/f.fna", "d/f.qual"},
+                           {"o.fna", "o.qual"}, "\"$0\" -o o.fna t.scf t.phd a.fna d");
+}
+
+// An entry of a directory that is no regular file is passed over without a
+// word and never opened (a FIFO has no writer): the run is the run of the
+// directory without it, plain and split by MID, as root and as a user who
+// is not root. Subdirectories and links that lead nowhere are passed over
+// as before.
+TEST(Inputs, DirectoryEntriesThatAreNoRegularFilesArePassedOver) {
+    const std::vector<std::vector<std::string>> RUNS = {
+        {"-o", "out/r.fna", "d"},
+        {"-mcf", "mids.parse", "-umid", "none", "-s", "vqmids", "-o", "out/r.fna", "d"},
+    };
+    std::vector<std::string> users = {""};
+    if (canRunAsNobody()) users.push_back("nobody");
+    for (const std::string& user : users) {
+        for (const auto& args : RUNS) {
+            SCOPED_TRACE(args[0] + (user.empty() ? "" : " as " + user));
+            TempDir dir;
+            ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+            writeFile(dir.file("mids.parse"), "VQMIDS {\n   MID = MID1, CGAATGCTGC, 0;\n}\n");
+            writeFileIn(dir.file("d/a.fna"), ">a1\nCGAATGCTGCACGT\n>a2\nACGT\n");
+            writeFile(dir.file("d/a.qual"), ">a1\n1 2 3 4 5 6 7 8 9 10 11 12 13 14\n>a2\n1 2 3 4\n");
+            writeFile(dir.file("d/b.fna"), ">b1\nCGAATGCTGCGG\n");
+            writeFile(dir.file("d/s.scf"), scf('2', calls("AC"), 0, 0));
+            writeFile(dir.file("d/p.phd"), PHD);
+            writeFileIn(dir.file("d/sub/z.fna"), ">z\nTT\n");
+            ASSERT_EQ(mkdir(dir.file("out").c_str(), 0777), 0);
+            ASSERT_EQ(chmod(dir.file("out").c_str(), 0777), 0);
+            std::vector<std::string> made;
+            for (size_t i = 0; i < std::size(NON_REGULAR_FILES); ++i) {
+                const std::string entry = "d/x" + std::to_string(i) + ".fna";
+                ASSERT_TRUE(NON_REGULAR_FILES[i].make(dir.file(entry))) << NON_REGULAR_FILES[i].what;
+                made.push_back(entry);
+                if (pathExists(dir.file(entry + ".fifo")))
+                    made.push_back(entry + ".fifo");
+            }
+            ASSERT_EQ(symlink("nothere", dir.file("d/gone.fna").c_str()), 0);
+            made.push_back("d/gone.fna");
+
+            const RunResult with = runWithTimeout(dir, args, user);
+            const std::vector<std::string> outputs = namesIn(dir.file("out"));
+            std::vector<std::string> written;
+            for (const std::string& name : outputs) written.push_back(name + ": " + readFile(dir.file("out/" + name)));
+            removeTree(dir.file("out"));
+            ASSERT_EQ(mkdir(dir.file("out").c_str(), 0777), 0);
+            ASSERT_EQ(chmod(dir.file("out").c_str(), 0777), 0);
+            for (const std::string& entry : made) removeTree(dir.file(entry));
+            ASSERT_EQ(namesIn(dir.file("d")),
+                      (std::vector<std::string>{"a.fna", "a.qual", "b.fna", "p.phd", "s.scf", "sub"}));
+
+            const RunResult without = runWithTimeout(dir, args, user);
+            ASSERT_EQ(without.status, 0) << without.err;
+            EXPECT_EQ(without.err, "");
+            EXPECT_EQ(with.status, 0) << with.err;
+            EXPECT_EQ(with.err, "");
+            EXPECT_EQ(with.out, without.out);
+            std::vector<std::string> writtenWithout;
+            for (const std::string& name : namesIn(dir.file("out")))
+                writtenWithout.push_back(name + ": " + readFile(dir.file("out/" + name)));
+            EXPECT_EQ(written, writtenWithout);
+            EXPECT_FALSE(written.empty());
+        }
+    }
 }

@@ -8,10 +8,33 @@
 #include <cstring>
 
 #include "FastaNames.h"
+#include "InputKind.h"
 #include "LinkRefusal.h"
 #include "SffToolsProxy.h"
 
 namespace {
+
+// A file to read, by what its look-up found (`st`, from stat(); null when
+// there is nothing to read there): a directory entry that is no regular
+// file is passed over; the quality file beside a FASTA input is looked up.
+FastasetInput lookUpFile(const std::string& path, bool report, const struct stat* st) {
+    FastasetInput in{path, -1, report, st ? identifyStat(*st) : FileIdentity(), false, QualityRead::NO, "", {}};
+    const bool regular = st && S_ISREG(st->st_mode);
+    if (!report && !regular) {
+        in.passedOver = true;
+        return in;
+    }
+    InputKind kind;
+    if (!regular || !lookUpInputKind(path.c_str(), kind))
+        in.qualityRead = QualityRead::IF_FASTA;
+    else if (kind == InputKind::FASTA)
+        in.qualityRead = QualityRead::YES;
+    if (in.qualityRead != QualityRead::NO) {
+        makeQualFilename(path.c_str(), in.qualPath);
+        in.qual = identifyFile(in.qualPath);
+    }
+    return in;
+}
 
 // The entries of the directory `a.path`, each known by what it leads to.
 void listDirectory(InputArgument& a) {
@@ -23,8 +46,8 @@ void listDirectory(InputArgument& a) {
     while (struct dirent* e = readdir(dir)) {
         if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
         struct stat st;
-        const FileIdentity file = fstatat(dirfd(dir), e->d_name, &st, 0) == 0 ? identifyStat(st) : FileIdentity();
-        a.files.push_back({a.path + "/" + e->d_name, -1, false, file});
+        const bool found = fstatat(dirfd(dir), e->d_name, &st, 0) == 0;
+        a.files.push_back(lookUpFile(a.path + "/" + e->d_name, false, found ? &st : nullptr));
     }
     closedir(dir);
 }
@@ -45,7 +68,7 @@ std::vector<InputArgument> lookUpInputArguments(int argc, char** argv, int first
             a.directory = true;
             listDirectory(a);
         } else {
-            a.files.push_back({a.path, -1, true, identifyStat(st)});
+            a.files.push_back(lookUpFile(a.path, true, &st));
         }
         arguments.push_back(std::move(a));
     }
@@ -53,13 +76,22 @@ std::vector<InputArgument> lookUpInputArguments(int argc, char** argv, int first
 }
 
 void addFilesRead(const std::vector<InputArgument>& arguments, FilesRead& filesRead) {
-    std::string qual;
     for (const InputArgument& a : arguments)
         for (const FastasetInput& in : a.files) {
+            if (in.passedOver) continue;
             filesRead.addInput(in.path, in.file);
-            makeQualFilename(in.path.c_str(), qual);
-            filesRead.addQualityFile(qual, identifyFile(qual), in.path);
+            if (in.qualityRead != QualityRead::NO) filesRead.addQualityFile(in.qualPath, in.qual, in.path);
         }
+}
+
+bool qualityFilesRegular(const std::vector<InputArgument>& arguments) {
+    for (const InputArgument& a : arguments)
+        for (const FastasetInput& in : a.files)
+            if (in.qualityRead == QualityRead::YES && in.qual.exists && !in.qual.regular) {
+                fprintf(stderr, "Error:  Quality scores file is not a regular file:  %s\n", in.qualPath.c_str());
+                return false;
+            }
+    return true;
 }
 
 bool collectInputs(const std::vector<InputArgument>& arguments, std::vector<FastasetInput>& inputs) {

@@ -10,11 +10,24 @@
 #include "FileIdentity.h"
 #include "FilesRead.h"
 
+// Whether a run reads the quality file beside an input.
+enum class QualityRead {
+    NO,        // an input known to be no FASTA file
+    YES,       // a FASTA input
+    IF_FASTA,  // an input whose bytes its look-up could not see (a stream)
+};
+
 struct FastasetInput {
     std::string path;
     int midHandle;
     bool report;        // files named on the command line report their problems
     FileIdentity file;  // what its look-up found
+    // A directory entry that is no regular file: never opened, but given its
+    // MID handle as every entry is.
+    bool passedOver;
+    QualityRead qualityRead;
+    std::string qualPath;  // the quality file beside it
+    FileIdentity qual;     // what the look-up of that quality file found
 };
 
 // One input argument, looked up: a file, a directory with its entries, or
@@ -32,8 +45,14 @@ struct InputArgument {
 std::vector<InputArgument> lookUpInputArguments(int argc, char** argv, int first, const char* scheme);
 
 // Adds the files the arguments lead to, and the quality file that a FASTA
-// input takes beside each: a file that is both is named as an input.
+// input (or one of a kind not known yet) takes beside each: a file that is
+// both is named as an input.
 void addFilesRead(const std::vector<InputArgument>& arguments, FilesRead& filesRead);
+
+// Before the run's first line: false, after printing the error, when the
+// quality file beside a FASTA input is there but is no regular file, which
+// is never opened.
+bool qualityFilesRegular(const std::vector<InputArgument>& arguments);
 
 // Reports each argument as it is taken and gives its files their MID
 // handles. Returns false when an argument was missing or a directory could

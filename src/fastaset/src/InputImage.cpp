@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "OwnedDescriptor.h"
+#include "StreamInput.h"
 #include "Util.h"
 
 namespace {
@@ -54,6 +56,17 @@ const char* readAll(int fd, size_t& size) {
     return buf;
 }
 
+// The file open on `fd`, whose status is `st`.
+void loadImage(int fd, const struct stat& st, InputImage& image) {
+    image = InputImage();
+    if (S_ISREG(st.st_mode) && st.st_size > 0) {
+        image.size = (size_t)st.st_size;
+        image.data = mapWithEnd(fd, image.size);
+        image.mapped = image.data != nullptr;
+    }
+    if (!image.mapped) image.data = readAll(fd, image.size);
+}
+
 }  // namespace
 
 bool openInputImage(const char* path, InputImage& image) {
@@ -62,15 +75,22 @@ bool openInputImage(const char* path, InputImage& image) {
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return false;
     struct stat st;
-    image = InputImage();
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        image.size = (size_t)st.st_size;
-        image.data = mapWithEnd(fd, image.size);
-        image.mapped = image.data != nullptr;
-    }
-    if (!image.mapped) image.data = readAll(fd, image.size);
+    if (fstat(fd, &st) != 0) st.st_mode = 0;  // read as a stream
+    loadImage(fd, st, image);
     close(fd);
     return true;
+}
+
+FoundImage openFoundImage(const char* path, InputImage& image) {
+    const OwnedDescriptor fd{openWithoutWaiting(AT_FDCWD, path)};
+    struct stat st;
+    // A socket, or a device without a driver, cannot be opened at all: it
+    // is there all the same.
+    if (fd.fd < 0)
+        return stat(path, &st) == 0 && !S_ISREG(st.st_mode) ? FoundImage::NOT_REGULAR : FoundImage::MISSING;
+    if (fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return FoundImage::NOT_REGULAR;
+    loadImage(fd.fd, st, image);
+    return FoundImage::OPENED;
 }
 
 void closeInputImage(InputImage& image) {

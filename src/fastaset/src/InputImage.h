@@ -13,7 +13,18 @@ struct InputImage {
 };
 
 // False when `path` cannot be opened. A read error ends the bytes as the end
-// of the input does; the readers then report a short input.
+// of the input does; the readers then report a short input. A FIFO the user
+// named waits for its writer, as any reader's would.
 bool openInputImage(const char* path, InputImage& image);
+
+// A file the run came upon itself (a directory entry, the quality file
+// beside a FASTA input) is read only when it is a regular file, and its open
+// never waits: a FIFO or device put there is not read.
+enum class FoundImage {
+    OPENED,       // `image` holds it
+    MISSING,      // it cannot be opened, and is no other kind of file
+    NOT_REGULAR,  // it is there, and no regular file
+};
+FoundImage openFoundImage(const char* path, InputImage& image);
 // Gives back an image that no read points into.
 void closeInputImage(InputImage& image);

@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     const std::vector<InputArgument> arguments =
         lookUpInputArguments(argc, argv, opt.firstInput, splitting ? opt.scheme.c_str() : nullptr);
     addFilesRead(arguments, opt.filesRead);
-    if (!standardOutputOffTheInputs(standardOutput, opt.filesRead)) doExit(-1);
+    if (!qualityFilesRegular(arguments) || !standardOutputOffTheInputs(standardOutput, opt.filesRead)) doExit(-1);
     status("Reading the input files/directories...");
     void* sc = scNew();
     std::vector<FastasetInput> inputs;
@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
         if (in.midHandle >= 0) handleCount = in.midHandle + 1;
     bool failed = false;
     for (const FastasetInput& in : inputs) {
+        if (in.passedOver) continue;
         if (!readFile(sc, in.path.c_str(), in.midHandle, in.report, opt.include, opt.exclude) && in.report)
             failed = true;
     }

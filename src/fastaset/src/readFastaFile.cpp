@@ -126,7 +126,14 @@ int readFastaFile(const InputImage& in, const char* path, int midHandle, void* s
                   void* exclude) {
     static QualStream q;
     makeQualFilename(path, q.path);
-    q.open = openInputImage(q.path.c_str(), q.image);
+    // Checked before the run's first line where the input was known to be
+    // FASTA; here for one that was not (a stream), and for one swapped since.
+    const FoundImage qual = openFoundImage(q.path.c_str(), q.image);
+    if (qual == FoundImage::NOT_REGULAR) {
+        fprintf(stderr, "Error:  Quality scores file is not a regular file:  %s\n", q.path.c_str());
+        doExit(-1);
+    }
+    q.open = qual == FoundImage::OPENED;
     q.at = q.image.data;
 
     const char* p = in.data;

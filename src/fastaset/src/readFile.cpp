@@ -1,12 +1,13 @@
 #include "readFile.h"
 
-#include <strings.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 
-#include "CharClass.h"
 #include "InputImage.h"
+#include "InputKind.h"
+#include "StreamInput.h"
 #include "readFastaFile.h"
 #include "readPHDFile.h"
 #include "readSCFFile.h"
@@ -20,11 +21,19 @@ int notRead(InputImage& in, int report, const char* format, const char* path) {
 }
 
 // The SCF and PHD readers take a stream: the file itself, or for an input
-// that is not a regular file the bytes already read from it. No read points
-// into the image afterwards.
+// that is not a regular file the bytes already read from it. The file is
+// opened again without waiting: a FIFO put in its place since is not waited
+// on. No read points into the image afterwards.
+FILE* openAgain(const char* path) {
+    const int fd = openWithoutWaiting(AT_FDCWD, path);
+    FILE* fp = fd >= 0 ? fdopen(fd, "r") : nullptr;
+    if (fd >= 0 && !fp) close(fd);
+    return fp;
+}
+
 int readStream(InputImage& in, const char* path, int (*reader)(FILE*, const char*, void*, void*, void*),
                void* sc, void* include, void* exclude) {
-    FILE* fp = in.mapped ? fopen(path, "r") : fmemopen(const_cast<char*>(in.data), in.size, "r");
+    FILE* fp = in.mapped ? openAgain(path) : fmemopen(const_cast<char*>(in.data), in.size, "r");
     int result = fp ? reader(fp, path, sc, include, exclude) : 0;
     if (fp) fclose(fp);
     closeInputImage(in);
@@ -35,19 +44,26 @@ int readStream(InputImage& in, const char* path, int (*reader)(FILE*, const char
 
 int readFile(void* sc, const char* path, int midHandle, int report, void* include, void* exclude) {
     InputImage in;
-    if (!openInputImage(path, in)) {
+    // A directory entry is read only while it is a regular file: one made a
+    // FIFO since the look-up is passed over, not waited on.
+    const bool opened = report ? openInputImage(path, in) : openFoundImage(path, in) == FoundImage::OPENED;
+    if (!opened) {
         if (report) fprintf(stderr, "Error:  Cannot open file:  %s\n", path);
         return 0;
     }
-    if (in.size < 4) return notRead(in, report, "Error: Cannot read file:  %s\n", path);
-    if (memcmp(in.data, ".scf", 4) == 0) return readStream(in, path, readSCFFile, sc, include, exclude);
-
-    const char* p = in.data;
-    const char* end = in.data + in.size;
-    while (p < end && isSpaceChar(*p)) p++;
-    if (p == end) return notRead(in, report, "Error:  Invalid file format:  %s\n", path);
-    if (*p == '>') return readFastaFile(in, path, midHandle, sc, include, exclude);
-    if ((*p == 'B' || *p == 'b') && end - p >= 14 && strncasecmp(p + 1, "EGIN_SEQUENCE", 13) == 0)
+    switch (inputKindOf(in.data, in.size)) {
+    case InputKind::SHORT:
+        return notRead(in, report, "Error: Cannot read file:  %s\n", path);
+    case InputKind::SCF:
+        return readStream(in, path, readSCFFile, sc, include, exclude);
+    case InputKind::BLANK:
+        return notRead(in, report, "Error:  Invalid file format:  %s\n", path);
+    case InputKind::FASTA:
+        return readFastaFile(in, path, midHandle, sc, include, exclude);
+    case InputKind::PHD:
         return readStream(in, path, readPHDFile, sc, include, exclude);
+    case InputKind::UNKNOWN:
+        break;
+    }
     return notRead(in, report, "Error:  Unknown file format (not FASTA, PHD or SCF):  %s\n", path);
 }
