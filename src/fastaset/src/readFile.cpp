@@ -20,10 +20,8 @@ int notRead(InputImage& in, int report, const char* format, const char* path) {
     return 0;
 }
 
-// The SCF and PHD readers take a stream: the file itself, or for an input
-// that is not a regular file the bytes already read from it. The file is
-// opened again without waiting: a FIFO put in its place since is not waited
-// on. No read points into the image afterwards.
+// A mapped input opened again as a stream, without waiting: a FIFO put in
+// its place since is not waited on.
 FILE* openAgain(const char* path) {
     const int fd = openWithoutWaiting(AT_FDCWD, path);
     FILE* fp = fd >= 0 ? fdopen(fd, "r") : nullptr;
@@ -31,6 +29,9 @@ FILE* openAgain(const char* path) {
     return fp;
 }
 
+// The SCF and PHD readers take a stream: the file itself, or for an input
+// that is not a regular file the bytes already read from it. No read points
+// into the image afterwards.
 int readStream(InputImage& in, const char* path, int (*reader)(FILE*, const char*, void*, void*, void*),
                void* sc, void* include, void* exclude) {
     FILE* fp = in.mapped ? openAgain(path) : fmemopen(const_cast<char*>(in.data), in.size, "r");
