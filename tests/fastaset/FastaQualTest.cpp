@@ -1,12 +1,9 @@
 // FASTA and quality input through the real program: output bytes, line
 // layout, accession lists and the quality file's errors.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "FastasetTestUtil.h"
@@ -451,19 +448,9 @@ TEST(FastaQual, TheQualityFileOfAStreamIsCheckedOnceTheStreamIsKnownToBeFasta) {
             ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
             ASSERT_TRUE(makeFifo(dir.file(c.input)));
             ASSERT_TRUE(makeFifo(dir.file(c.qual)));
-            // The writer waits for the program to open the input, and gives
-            // up when it ends without doing so.
-            std::atomic<bool> ended{false};
-            std::thread writer([&] {
-                int fd;
-                while ((fd = open(dir.file(c.input).c_str(), O_WRONLY | O_NONBLOCK)) < 0 && !ended) usleep(1000);
-                if (fd < 0) return;
-                EXPECT_EQ(write(fd, c.bytes.data(), c.bytes.size()), (ssize_t)c.bytes.size());
-                close(fd);
-            });
+            FifoWriter writer(dir.file(c.input), c.bytes);
             RunResult r = runWithTimeout(dir, {"-o", "out.fna", c.input}, user);
-            ended = true;
-            writer.join();
+            writer.finish();
             const std::string reading = "Reading the input files/directories...\n   -> Reading file " +
                                         std::string(c.input) + "...\n";
             if (c.refused) {

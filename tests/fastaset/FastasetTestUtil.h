@@ -2,11 +2,15 @@
 // directory and read what it wrote.
 #pragma once
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -38,6 +42,30 @@ inline RunResult runWithTimeout(const testsupport::TempDir& dir, const std::vect
 inline bool makeFifo(const std::string& path) {
     return mkfifo(path.c_str(), 0600) == 0 && chmod(path.c_str(), 0666) == 0;
 }
+
+// Writes `bytes` into the FIFO `path` once the program opens it for
+// reading; gives up, writing nothing, when finish() comes first (the
+// program ended without opening it).
+class FifoWriter {
+public:
+    FifoWriter(const std::string& path, const std::string& bytes)
+        : _thread([this, path, bytes] {
+              int fd;
+              while ((fd = open(path.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && !_ended) usleep(1000);
+              if (fd < 0) return;
+              EXPECT_EQ(write(fd, bytes.data(), bytes.size()), (ssize_t)bytes.size());
+              close(fd);
+          }) {}
+    ~FifoWriter() { finish(); }
+    void finish() {
+        _ended = true;
+        if (_thread.joinable()) _thread.join();
+    }
+
+private:
+    std::atomic<bool> _ended{false};
+    std::thread _thread;
+};
 
 // Files that are no regular files, each made at a path by `make`, which is
 // true when it could be. The FIFO linked to is made beside the link, under

@@ -1,13 +1,10 @@
 // Input recognition, directories, output names and the command line.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "FastasetTestUtil.h"
@@ -287,19 +284,9 @@ TEST(Inputs, PipesAreReadWhole) {
         TempDir dir;
         writeFile(dir.file("in.qual"), ">r1\n1 2 3 4 5 6\n>r2\n7 8\n");
         ASSERT_EQ(mkfifo(dir.file(c.name).c_str(), 0600), 0);
-        // The writer waits for the program to open the pipe, and gives up
-        // when it ends without doing so.
-        std::atomic<bool> ended{false};
-        std::thread writer([&] {
-            int fd;
-            while ((fd = open(dir.file(c.name).c_str(), O_WRONLY | O_NONBLOCK)) < 0 && !ended) usleep(1000);
-            if (fd < 0) return;
-            EXPECT_EQ(write(fd, c.bytes.data(), c.bytes.size()), (ssize_t)c.bytes.size());
-            close(fd);
-        });
+        FifoWriter writer(dir.file(c.name), c.bytes);
         RunResult r = runIn(dir, {"-o", "out.fna", c.name});
-        ended = true;
-        writer.join();
+        writer.finish();
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         std::string out = readFile(dir.file("out.fna"));
